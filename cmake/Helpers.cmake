@@ -1,9 +1,17 @@
 # clipmint_library(NAME DEPS...) builds the static library of the calling folder from every source in it.
 function(clipmint_library name)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${_src})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE clipmint_warnings PUBLIC ${ARGN})
+  file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_cpp)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE clipmint_warnings PUBLIC ${ARGN})
+  else()
+    # A folder whose sources are still to come: headers only for now.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
 endfunction()
 
 # clipmint_test(NAME SOURCES... LIBS libs...) builds one GoogleTest program and registers its tests.
@@ -14,4 +22,14 @@ function(clipmint_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CLIPMINT_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# clipmint_test_folder(NAME LIBS libs...) builds one GoogleTest program from every *.cpp of the calling
+# test folder, so that new test files join without editing the build.
+function(clipmint_test_folder name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_src)
+    clipmint_test(${name} SOURCES ${_src} LIBS ${T_LIBS})
+  endif()
 endfunction()
