@@ -8,10 +8,7 @@
 #include "Exceptions.h"
 #include "GifError.h"
 #include "GifImage.h"
-#if __has_include("LzwEncoder.h")
 #include "LzwEncoder.h"
-#define CLIPMINT_HAVE_LZW_ENCODER 1
-#endif
 #include "Numeric.h"
 #include "StreamPrimitives.h"
 
@@ -312,17 +309,11 @@ void TGIFSubImage::EncodePixels(TStream& stream) {
         bits = OwnerImage() ? OwnerImage()->MaxBitsPerPixel() : 0;
         colors = 1 << std::max(bits, 0);
     }
-#ifndef CLIPMINT_HAVE_LZW_ENCODER
-    (void)stream;
-    (void)colors;
-    RaiseGifError("LZW encoder missing");
-#else
     // The run-length encoder of EncoderKind 1 is not built; every frame is written with LZW.
     TLZWEncoder encoder;
     encoder.OnWarning = [this](int severity, const std::string& text) { ReportWarning(static_cast<uint8_t>(severity), text); };
     encoder.EncodeImage(stream, static_cast<uint8_t>(bits), FrameWidth(), FrameHeight(), IsInterlaced(),
                         std::span<const uint8_t>(pixels_.data(), pixels_.size()), colors);
-#endif
 }
 
 void TGIFSubImage::LoadFromStream(TStream& stream) {
