@@ -21,15 +21,6 @@ int64_t ReadList(TGIFSubImage& frame, const Bytes& bytes) {
     return ms->Position();
 }
 
-std::string GifErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const GIFException& e) {
-        return e.what();
-    }
-    return "";
-}
-
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -174,7 +165,7 @@ TEST(ApplicationExtension, OddSizesAndCutBlocks) {
     };
     for (const Case& c : cases) {
         TGIFSubImage& g = giftest::AddRawFrame(image, 1, 1, {0}, 2);
-        EXPECT_EQ(GifErrorOf([&] { ReadList(g, c.bytes); }), c.error);
+        EXPECT_EQ(giftest::GifErrorOf([&] { ReadList(g, c.bytes); }), c.error);
         EXPECT_EQ(g.Extensions().ItemCount(), 0);
     }
 }
@@ -216,7 +207,7 @@ TEST(ExtensionList, StopsAtSeparatorTrailerOrAStrangeByte) {
     TGIFSubImage& f = giftest::AddRawFrame(image, 1, 1, {0}, 2);
     TGIFCommentExtension c(f);
     auto wrongLabel = giftest::StreamOf({0x21, 0xF9, 0});
-    EXPECT_EQ(GifErrorOf([&] { c.LoadFromStream(*wrongLabel); }), "Internal error: Extension Instance does not match Extension Label");
+    EXPECT_EQ(giftest::GifErrorOf([&] { c.LoadFromStream(*wrongLabel); }), "Internal error: Extension Instance does not match Extension Label");
     auto wrongIntro = giftest::StreamOf({0x22, 0xFE, 0});
-    EXPECT_EQ(GifErrorOf([&] { c.LoadFromStream(*wrongIntro); }), "Invalid extension introducer");
+    EXPECT_EQ(giftest::GifErrorOf([&] { c.LoadFromStream(*wrongIntro); }), "Invalid extension introducer");
 }

@@ -18,15 +18,6 @@ TBitmap Bitmap8(int w, int h, int colors, const std::function<uint8_t(int, int)>
     return b;
 }
 
-std::string GifErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const GIFException& e) {
-        return e.what();
-    }
-    return "";
-}
-
 struct ProgressLog {
     std::vector<std::pair<TProgressStage, int>> reports;
     void Attach(TGIFImage& image) {
@@ -103,11 +94,11 @@ TEST(FrameImport, RefusedImportsLeaveTheImageUnchanged) {
     progress.Attach(image);
     TBitmap many(257, 1, TPixelFormat::pf24bit);
     for (int x = 0; x < 257; ++x) many.SetPixel(x, 0, RGBColor(static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8), 1));
-    EXPECT_EQ(GifErrorOf([&] { image.AddFrame(many); }), "Color table overflow");
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.AddFrame(many); }), "Color table overflow");
     EXPECT_EQ(progress.reports.back(), std::make_pair(TProgressStage::psEnding, 0));
     // An index the bitmap's table does not hold is refused before it reaches sorting or writing.
     const TBitmap bad = Bitmap8(4, 1, 3, [](int x, int) { return static_cast<uint8_t>(x); });
-    EXPECT_EQ(GifErrorOf([&] { image.AddFrame(bad); }), "Color not in color table");
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.AddFrame(bad); }), "Color not in color table");
     EXPECT_EQ(image.FrameCount(), 0);
 }
 
@@ -119,7 +110,7 @@ TEST(FrameImport, EmptyBitmapGivesAnEmptyFrameThatWritesOnlyItsExtensions) {
     TMemoryStream ms;
     f.SaveToStream(ms);
     EXPECT_EQ(ms.Bytes(), (Bytes{0x21, 0xF9, 4, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(GifErrorOf([&] { f.FrameRow(0); }), "Invalid pixel coordinates");
+    EXPECT_EQ(giftest::GifErrorOf([&] { f.FrameRow(0); }), "Invalid pixel coordinates");
 }
 
 TEST(FrameImport, TransparencyFromTheBitmapsMask) {
@@ -174,10 +165,10 @@ TEST(FrameBounds, ResizingReallocatesAndLimitsAreEnforced) {
     EXPECT_EQ(f.PixelAt(3, 1), 0);
     EXPECT_EQ(f.PixelAt(0, 0), 0);
     for (auto [x, y] : {std::pair{-1, 0}, {4, 0}, {0, -1}, {0, 2}})
-        EXPECT_EQ(GifErrorOf([&] { f.PixelAt(x, y); }), "Invalid pixel coordinates");
+        EXPECT_EQ(giftest::GifErrorOf([&] { f.PixelAt(x, y); }), "Invalid pixel coordinates");
     // 16-bit fields: larger values are refused, not cut.
-    EXPECT_EQ(GifErrorOf([&] { f.SetFrameLeft(65533); }), "Image dimensions exceed the GIF limit of 65535 pixels");
-    EXPECT_EQ(GifErrorOf([&] { f.SetFrameWidth(70000); }), "Image dimensions exceed the GIF limit of 65535 pixels");
+    EXPECT_EQ(giftest::GifErrorOf([&] { f.SetFrameLeft(65533); }), "Image dimensions exceed the GIF limit of 65535 pixels");
+    EXPECT_EQ(giftest::GifErrorOf([&] { f.SetFrameWidth(70000); }), "Image dimensions exceed the GIF limit of 65535 pixels");
     EXPECT_EQ(f.FrameLeft(), 0);
     EXPECT_EQ(f.FrameWidth(), 4);
     EXPECT_THROW(f.ApplyFrameBounds(0, 0, 65535, 65535), EOutOfRange); // a pixel count beyond 32 bits

@@ -1,11 +1,13 @@
 #pragma once
 // Small builders shared by the codec tests.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "GifError.h"
 #include "GifImage.h"
 #include "Stream.h"
 
@@ -37,6 +39,16 @@ inline clipmint::TGIFSubImage& AddRawFrame(clipmint::TGIFImage& image, int width
     for (int i = 0; i < colors; ++i) frame->LocalColorMap().AppendColor(ColorNo(i));
     const int index = image.AddFrame(std::move(frame));
     return image.FrameAt(index);
+}
+
+// The text of the GIFException the call raises; empty when it raises none.
+inline std::string GifErrorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const clipmint::GIFException& e) {
+        return e.what();
+    }
+    return "";
 }
 
 // Records the warnings of an image.
