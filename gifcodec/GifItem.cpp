@@ -30,6 +30,11 @@ int TGIFList::AppendItem(std::unique_ptr<TGIFItem> item) {
     return ItemCount() - 1;
 }
 
+void TGIFList::InsertItem(int index, std::unique_ptr<TGIFItem> item) {
+    if (index < 0 || index > ItemCount()) throw EOutOfRange("List index out of bounds (" + std::to_string(index) + ")");
+    blocks_.insert(blocks_.begin() + index, std::move(item));
+}
+
 void TGIFList::DeleteItem(int index) {
     ItemAt(index); // range check
     // Out of the list first, so that the item's destructor sees a consistent list.

@@ -60,6 +60,8 @@ public:
     int ItemCount() const { return static_cast<int>(blocks_.size()); }
     // Appends; the list owns the item from then on. Returns its index.
     int AppendItem(std::unique_ptr<TGIFItem> item);
+    // Puts the item at the index (0 to ItemCount()); the list owns it from then on.
+    void InsertItem(int index, std::unique_ptr<TGIFItem> item);
     // Takes the item out of the list, then frees it.
     void DeleteItem(int index);
     // Deletes the item if it is in the list; returns whether it was.
