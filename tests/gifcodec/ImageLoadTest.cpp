@@ -10,12 +10,6 @@ using giftest::Bytes;
 
 namespace {
 
-Bytes Saved(TGIFImage& image) {
-    TMemoryStream ms;
-    image.SaveToStream(ms);
-    return ms.Bytes();
-}
-
 uint32_t Rgb(TColor c) { return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c); }
 
 // Our reading of a file against giflib's, frame by frame and pixel by pixel.
@@ -53,7 +47,7 @@ TEST(GifImageLoad, ReadsBackWhatItWrote) {
     }
     auto image = giftest::BuildLikeConverter(clip);
     image->OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables, 0);
-    const Bytes file = Saved(*image);
+    const Bytes file = giftest::Saved(*image);
     TGIFImage back;
     std::vector<std::string> progress;
     back.OnProgress = [&](const void*, TProgressStage, uint8_t p, bool, const std::string& text) { progress.push_back(text + std::to_string(p)); };
@@ -65,7 +59,7 @@ TEST(GifImageLoad, ReadsBackWhatItWrote) {
     back.OnProgress = nullptr;
     // Written again it plays the same (the sort bit of a table read back is not kept, as in the
     // original, so the bytes may differ there).
-    const giflibtest::SlurpedFile first = giflibtest::SlurpWithGiflib(file), again = giflibtest::SlurpWithGiflib(Saved(back));
+    const giflibtest::SlurpedFile first = giflibtest::SlurpWithGiflib(file), again = giflibtest::SlurpWithGiflib(giftest::Saved(back));
     ASSERT_EQ(again.frames.size(), first.frames.size());
     for (size_t i = 0; i < first.frames.size(); ++i) {
         EXPECT_EQ(again.frames[i].rgb, first.frames[i].rgb);
@@ -90,7 +84,7 @@ TEST(GifImageLoad, ReadsFilesOfOtherEncoders) {
 
 TEST(GifImageLoad, SignatureOffsetsMissingTrailerAndFailures) {
     auto image = giftest::BuildLikeConverter({4, 3, {Bytes(12, 1)}, {5}, true});
-    Bytes file = Saved(*image);
+    Bytes file = giftest::Saved(*image);
     {
         Bytes prefixed = {1, 2, 3, 4};
         prefixed.insert(prefixed.end(), file.begin(), file.end());
