@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Exceptions.h"
 #include "GifError.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr uint32_t kDoublingCycle = 4004;
 // Codes are at most 12 bits wide; 4095 is never assigned, so a clear code goes out instead.
 constexpr int kLastAssignableCode = 4094;
+constexpr size_t kRecentCount = 4096;
+constexpr uint32_t kNoRecent = 0xFFFF0000u;
 } // namespace
 
 // ---- string dictionary ----
@@ -30,26 +33,28 @@ void THashTable::StoreCode(uint32_t key, uint16_t code) {
 
 void THashTable::RaiseFull() { throw EOutOfRange("LZW string table is full"); }
 
-int THashTable::ProbeOn(uint32_t key, uint32_t h, uint32_t& slot) const {
+int THashTable::ProbeSlowly(uint32_t key, uint32_t& slot) const {
     // Once the doubling probe has gone round its cycle, the search walks every slot in order, so that
     // it ends even when all the slots the cycle reaches are taken.
-    for (uint32_t i = 1; i < kDoublingCycle; ++i) {
-        h = NextProbeSlot(h);
+    auto check = [&](uint32_t h, int& result) {
         const uint32_t s = slots_[h];
-        if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
+        if ((s >> 12) == key) {
+            result = static_cast<int>(s & 0xFFF);
+            return true;
+        }
         if ((s >> 12) == kEmptyKey) {
             slot = h;
-            return -1;
+            result = -1;
+            return true;
         }
-    }
-    for (h = 0; h < kSlotCount; ++h) {
-        const uint32_t s = slots_[h];
-        if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
-        if ((s >> 12) == kEmptyKey) {
-            slot = h;
-            return -1;
-        }
-    }
+        return false;
+    };
+    int result = -1;
+    uint32_t h = HashSlot(key);
+    for (uint32_t i = 0; i < kDoublingCycle; ++i, h = NextProbeSlot(h))
+        if (check(h, result)) return result;
+    for (h = 0; h < kSlotCount; ++h)
+        if (check(h, result)) return result;
     slot = kNoSlot;
     return -1;
 }
@@ -80,9 +85,7 @@ void TGIFEncoder::EncodeImage(TStream& target, uint8_t bitsPerPixel, int32_t wid
     endCode_ = clearCode_ + 1;
     firstFreeCode_ = clearCode_ + 2;
     resetFlag_ = false;
-    bitBuffer_ = 0;
-    bitCount_ = 0;
-    byteCount_ = 0;
+    packer_ = TCodePacker{};
     pixelsLeft_ = interlaced ? width : static_cast<int64_t>(width) * height;
     currentRow_ = 0;
     pass_ = 0;
@@ -145,21 +148,22 @@ bool TGIFEncoder::StepPixel() {
 }
 
 void TGIFEncoder::DrainBits(bool roundUp) {
-    while (bitCount_ >= 8 || (roundUp && bitCount_ > 0)) {
-        bytes_[byteCount_++] = static_cast<uint8_t>(bitBuffer_);
-        bitBuffer_ >>= 8;
-        bitCount_ -= 8;
+    TCodePacker& p = packer_;
+    while (p.count >= 8 || (roundUp && p.count > 0)) {
+        bytes_[p.fill++] = static_cast<uint8_t>(p.bits);
+        p.bits >>= 8;
+        p.count -= 8;
     }
-    if (bitCount_ <= 0) {
-        bitCount_ = 0;
-        bitBuffer_ = 0;
+    if (p.count <= 0) {
+        p.count = 0;
+        p.bits = 0;
     }
 }
 
 void TGIFEncoder::FlushBytes() {
-    const size_t n = byteCount_;
+    const size_t n = packer_.fill;
     // Counted as gone before the write, so that nothing goes out twice after a failed write.
-    byteCount_ = 0;
+    packer_.fill = 0;
     if (n > 0) writer_->Write(bytes_.data(), static_cast<int64_t>(n));
 }
 
@@ -172,56 +176,105 @@ void TLZWEncoder::EmitCode(int code) {
 
 void TLZWEncoder::EmitClear() {
     TGIFEncoder::EmitClear();
-    if (table_) table_->ResetSlots();
+    ResetDictionary();
     nextFreeCode_ = firstFreeCode_;
+}
+
+void TLZWEncoder::ResetDictionary() {
+    if (table_) table_->ResetSlots();
+    if (recent_) std::fill_n(recent_, kRecentCount, kNoRecent);
 }
 
 void TLZWEncoder::EncodeAll() {
     THashTable table;
+    std::vector<uint32_t> recent(kRecentCount, kNoRecent);
     table_ = &table;
+    recent_ = recent.data();
     try {
         EmitClear();
-        EncodeSpans(table);
+        EncodeSpans(table, recent.data());
         EmitCode(currentString_);
     } catch (...) {
         table_ = nullptr;
+        recent_ = nullptr;
         throw;
     }
     table_ = nullptr;
+    recent_ = nullptr;
 }
 
 // The pixels come in spans that are contiguous in memory: the whole frame, or one row at a time in
-// interlace order.
-void TLZWEncoder::EncodeSpans(THashTable& table) {
-    const uint32_t limit = colorLimit_ > 0 ? static_cast<uint32_t>(colorLimit_) : 0;
+// interlace order. The packer, code width and next free code live in locals here and go back to the
+// members before anything else runs.
+void TLZWEncoder::EncodeSpans(THashTable& table, uint32_t* recent) {
+    const uint32_t colorLimit = colorLimit_ > 0 ? static_cast<uint32_t>(colorLimit_) : 0;
     const int64_t spanLength = interlaced_ ? width_ : static_cast<int64_t>(width_) * height_;
     int32_t row = 0;
     int pass = 0;
     const uint8_t* p = pixels_;
     const uint8_t* end = p + spanLength;
+    uint8_t* const bytes = bytes_.data();
+
+    TCodePacker packer = packer_;
+    int width = codeWidth_;
+    int limit = codeLimit_;
+    int nextFree = nextFreeCode_;
+    auto save = [&] {
+        packer_ = packer;
+        codeWidth_ = width;
+        codeLimit_ = limit;
+        nextFreeCode_ = nextFree;
+    };
+    auto load = [&] {
+        packer = packer_;
+        width = codeWidth_;
+        limit = codeLimit_;
+        nextFree = nextFreeCode_;
+    };
 
     uint32_t current = *p++;
-    if (current >= limit) RaiseGifError(gifmsg::sInvalidColor);
+    if (current >= colorLimit) RaiseGifError(gifmsg::sInvalidColor);
     for (;;) {
         for (; p != end; ++p) {
             const uint32_t pixel = *p;
-            if (pixel >= limit) RaiseGifError(gifmsg::sInvalidColor);
+            if (pixel >= colorLimit) {
+                save();
+                RaiseGifError(gifmsg::sInvalidColor);
+            }
+            const uint32_t last = recent[current];
+            if ((last >> 16) == pixel) {
+                current = last & 0xFFFF;
+                continue;
+            }
             const uint32_t key = (current << 8) | pixel;
             uint32_t slot;
             const int code = table.Probe(key, slot);
             if (code >= 0) {
+                recent[current] = (pixel << 16) | static_cast<uint32_t>(code);
                 current = static_cast<uint32_t>(code);
                 continue;
             }
-            PackCode(current);
-            AdjustWidth();
-            current = pixel;
-            if (nextFreeCode_ >= kLastAssignableCode + 1) {
-                EmitClear();
-            } else {
-                table.StoreAt(slot, key, static_cast<uint16_t>(nextFreeCode_));
-                ++nextFreeCode_;
+            // The string ends here: its code goes out, and the string plus this pixel gets the next
+            // free code (unless the table is full, which starts it over).
+            if (packer.Put(current, width, bytes)) {
+                save();
+                FlushBytes();
+                load();
             }
+            if (nextFree > limit) {
+                ++width;
+                limit = width == 12 ? 4096 : LargestCodeForWidth(width);
+            }
+            if (nextFree >= kLastAssignableCode + 1) {
+                save();
+                EmitClear();
+                load();
+            } else {
+                table.StoreAt(slot, key, static_cast<uint16_t>(nextFree));
+                recent[current] = (pixel << 16) | static_cast<uint32_t>(nextFree);
+                ++nextFree;
+            }
+            current = pixel;
         }
         if (!interlaced_) break;
         row = NextInterlacedRow(row, pass, height_);
@@ -229,6 +282,7 @@ void TLZWEncoder::EncodeSpans(THashTable& table) {
         p = pixels_ + static_cast<int64_t>(row) * width_;
         end = p + width_;
     }
+    save();
     currentString_ = static_cast<int>(current);
 }
 
