@@ -10,13 +10,19 @@
 namespace clipmint {
 
 namespace {
-// The doubling probe returns to its start after this many steps (the order of 2 modulo 8009), so it
-// reaches only half of the slots.
-constexpr uint32_t kDoublingCycle = 4004;
 // Codes are at most 12 bits wide; 4095 is never assigned, so a clear code goes out instead.
 constexpr int kLastAssignableCode = 4094;
 constexpr size_t kRecentCount = 4096;
 constexpr uint32_t kNoRecent = 0xFFFF0000u;
+
+// The first pixel of [begin, end) that is not below limit, or end.
+const uint8_t* FirstOutsideTable(const uint8_t* begin, const uint8_t* end, uint32_t limit) {
+    if (limit > 255) return end;
+    uint8_t highest = 0;
+    for (const uint8_t* q = begin; q != end; ++q) highest = std::max(highest, *q);
+    if (highest < limit) return end;
+    return std::find_if(begin, end, [limit](uint8_t v) { return v >= limit; });
+}
 } // namespace
 
 // ---- string dictionary ----
@@ -32,32 +38,6 @@ void THashTable::StoreCode(uint32_t key, uint16_t code) {
 }
 
 void THashTable::RaiseFull() { throw EOutOfRange("LZW string table is full"); }
-
-int THashTable::ProbeSlowly(uint32_t key, uint32_t& slot) const {
-    // Once the doubling probe has gone round its cycle, the search walks every slot in order, so that
-    // it ends even when all the slots the cycle reaches are taken.
-    auto check = [&](uint32_t h, int& result) {
-        const uint32_t s = slots_[h];
-        if ((s >> 12) == key) {
-            result = static_cast<int>(s & 0xFFF);
-            return true;
-        }
-        if ((s >> 12) == kEmptyKey) {
-            slot = h;
-            result = -1;
-            return true;
-        }
-        return false;
-    };
-    int result = -1;
-    uint32_t h = HashSlot(key);
-    for (uint32_t i = 0; i < kDoublingCycle; ++i, h = NextProbeSlot(h))
-        if (check(h, result)) return result;
-    for (h = 0; h < kSlotCount; ++h)
-        if (check(h, result)) return result;
-    slot = kNoSlot;
-    return -1;
-}
 
 // ---- encoder base ----
 
@@ -204,8 +184,7 @@ void TLZWEncoder::EncodeAll() {
 }
 
 // The pixels come in spans that are contiguous in memory: the whole frame, or one row at a time in
-// interlace order. The packer, code width and next free code live in locals here and go back to the
-// members before anything else runs.
+// interlace order.
 void TLZWEncoder::EncodeSpans(THashTable& table, uint32_t* recent) {
     const uint32_t colorLimit = colorLimit_ > 0 ? static_cast<uint32_t>(colorLimit_) : 0;
     const int64_t spanLength = interlaced_ ? width_ : static_cast<int64_t>(width_) * height_;
@@ -213,77 +192,89 @@ void TLZWEncoder::EncodeSpans(THashTable& table, uint32_t* recent) {
     int pass = 0;
     const uint8_t* p = pixels_;
     const uint8_t* end = p + spanLength;
-    uint8_t* const bytes = bytes_.data();
-
-    TCodePacker packer = packer_;
-    int width = codeWidth_;
-    int limit = codeLimit_;
-    int nextFree = nextFreeCode_;
-    auto save = [&] {
-        packer_ = packer;
-        codeWidth_ = width;
-        codeLimit_ = limit;
-        nextFreeCode_ = nextFree;
-    };
-    auto load = [&] {
-        packer = packer_;
-        width = codeWidth_;
-        limit = codeLimit_;
-        nextFree = nextFreeCode_;
-    };
 
     uint32_t current = *p++;
     if (current >= colorLimit) RaiseGifError(gifmsg::sInvalidColor);
     for (;;) {
-        for (; p != end; ++p) {
-            const uint32_t pixel = *p;
-            if (pixel >= colorLimit) {
-                save();
-                RaiseGifError(gifmsg::sInvalidColor);
-            }
-            const uint32_t last = recent[current];
-            if ((last >> 16) == pixel) {
-                current = last & 0xFFFF;
-                continue;
-            }
-            const uint32_t key = (current << 8) | pixel;
-            uint32_t slot;
-            const int code = table.Probe(key, slot);
-            if (code >= 0) {
-                recent[current] = (pixel << 16) | static_cast<uint32_t>(code);
-                current = static_cast<uint32_t>(code);
-                continue;
-            }
-            // The string ends here: its code goes out, and the string plus this pixel gets the next
-            // free code (unless the table is full, which starts it over).
-            if (packer.Put(current, width, bytes)) {
-                save();
-                FlushBytes();
-                load();
-            }
-            if (nextFree > limit) {
-                ++width;
-                limit = width == 12 ? 4096 : LargestCodeForWidth(width);
-            }
-            if (nextFree >= kLastAssignableCode + 1) {
-                save();
-                EmitClear();
-                load();
-            } else {
-                table.StoreAt(slot, key, static_cast<uint16_t>(nextFree));
-                recent[current] = (pixel << 16) | static_cast<uint32_t>(nextFree);
-                ++nextFree;
-            }
-            current = pixel;
+        // Colours are checked a span ahead, so that the loop itself needs no check; encoding stops
+        // at the first pixel outside the table.
+        const uint8_t* const stop = FirstOutsideTable(p, end, colorLimit);
+        TRun run{p, current, packer_, codeWidth_, nextFreeCode_};
+        for (;;) {
+            const TRunStop why = RunSpan(run, stop, table, recent, bytes_.data());
+            packer_ = run.packer;
+            codeWidth_ = run.width;
+            codeLimit_ = codeWidth_ == 12 ? 4096 : LargestCodeForWidth(codeWidth_);
+            nextFreeCode_ = run.nextFree;
+            if (packer_.fill >= kByteFlushMark) FlushBytes();
+            if (why == TRunStop::kClear) EmitClear();
+            if (why == TRunStop::kSpanEnd) break;
+            run.packer = packer_;
+            run.width = codeWidth_;
+            run.nextFree = nextFreeCode_;
         }
+        current = run.current;
+        if (stop != end) RaiseGifError(gifmsg::sInvalidColor);
         if (!interlaced_) break;
         row = NextInterlacedRow(row, pass, height_);
         if (row < 0) break;
         p = pixels_ + static_cast<int64_t>(row) * width_;
         end = p + width_;
     }
-    save();
     currentString_ = static_cast<int>(current);
+}
+
+// The hot loop: it calls nothing that returns, so that its state stays in registers.
+TLZWEncoder::TRunStop TLZWEncoder::RunSpan(TRun& run, const uint8_t* stop, THashTable& table, uint32_t* recent,
+                                           uint8_t* bytes) {
+    const uint8_t* p = run.next;
+    uint32_t current = run.current;
+    TCodePacker packer = run.packer;
+    int width = run.width;
+    int nextFree = run.nextFree;
+    TRunStop why = TRunStop::kSpanEnd;
+    // A local view of the table, so that the compiler keeps its address in a register.
+    THashTable::TView dict = table.View();
+    while (p != stop) {
+        const uint32_t pixel = *p++;
+        const uint32_t last = recent[current];
+        if ((last >> 16) == pixel) {
+            current = last & 0xFFFF;
+            continue;
+        }
+        const uint32_t key = (current << 8) | pixel;
+        uint32_t slot;
+        const int code = dict.Probe(key, slot);
+        if (code >= 0) {
+            recent[current] = (pixel << 16) | static_cast<uint32_t>(code);
+            current = static_cast<uint32_t>(code);
+            continue;
+        }
+        // The string ends here: its code goes out, and the string plus this pixel gets the next free
+        // code, unless the table is full, which starts it over.
+        const bool full = packer.Put(current, width, bytes);
+        // Below width 12 the limit is 2^width - 1; at 12 the next free code never reaches 4096.
+        if ((nextFree >> width) != 0) ++width;
+        if (nextFree >= kLastAssignableCode + 1) {
+            current = pixel;
+            why = TRunStop::kClear;
+            break;
+        }
+        dict.StoreAt(slot, key, static_cast<uint16_t>(nextFree));
+        recent[current] = (pixel << 16) | static_cast<uint32_t>(nextFree);
+        ++nextFree;
+        current = pixel;
+        if (full) {
+            why = TRunStop::kFlush;
+            break;
+        }
+    }
+    run.next = p;
+    run.current = current;
+    run.packer = packer;
+    run.width = width;
+    run.nextFree = nextFree;
+    return why;
 }
 
 } // namespace clipmint

@@ -28,6 +28,9 @@ public:
     static constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
     static constexpr uint32_t kEmptyKey = kEmptySlot >> 12;
     static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+    // The doubling probe returns to its start after this many steps (the order of 2 modulo 8009), so
+    // it reaches only half of the slots.
+    static constexpr uint32_t kDoublingCycle = 4004;
 
     THashTable();
     THashTable(const THashTable&) = delete;
@@ -57,34 +60,73 @@ public:
         return h == 0 ? kSlotCount - 1 : next;
     }
 
-    // Looks the key up. Returns its code, or -1 with slot set to the empty slot where the key belongs
-    // (kNoSlot when every slot is taken). The first two slots of the probe are read together and
-    // chosen between without a branch; longer probes take the slow path.
-    int Probe(uint32_t key, uint32_t& slot) const {
-        const uint32_t* slots = slots_.get();
-        const uint32_t h1 = HashSlot(key);
-        const uint32_t h2 = NextProbeSlot(h1);
-        const uint32_t s1 = slots[h1];
-        const uint32_t s2 = slots[h2];
-        const bool firstDecides = ((s1 >> 12) == key) | ((s1 >> 12) == kEmptyKey);
-        const uint32_t s = firstDecides ? s1 : s2;
-        if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
-        if ((s >> 12) == kEmptyKey) {
-            slot = firstDecides ? h1 : h2;
+    // The table as a plain pointer to its slots: what the encoder's inner loop works with, so that
+    // the compiler keeps the address in a register.
+    struct TView {
+        uint32_t* slots;
+
+        // Looks the key up. Returns its code, or -1 with slot set to the empty slot where the key belongs
+        // (kNoSlot when every slot is taken). The first two slots of the probe are read together and
+        // chosen between without a branch; longer probes take the slow path.
+        int Probe(uint32_t key, uint32_t& slot) const {
+            const uint32_t h1 = HashSlot(key);
+            const uint32_t h2 = NextProbeSlot(h1);
+            const uint32_t s1 = slots[h1];
+            const uint32_t s2 = slots[h2];
+            // All ones when the first slot holds the key or is empty; masks rather than a conditional,
+            // which compilers tend to turn back into a branch.
+            const uint32_t first = 0u - static_cast<uint32_t>(((s1 >> 12) == key) | ((s1 >> 12) == kEmptyKey));
+            const uint32_t s = (s1 & first) | (s2 & ~first);
+            if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
+            if ((s >> 12) == kEmptyKey) {
+                slot = (h1 & first) | (h2 & ~first);
+                return -1;
+            }
+            return ProbeSlowly(key, slot);
+        }
+        // Fills the empty slot that Probe gave for key. Callers keep the table under half full, so a
+        // full table is a fault of the caller.
+        void StoreAt(uint32_t slot, uint32_t key, uint16_t code) {
+            if (slot == kNoSlot) RaiseFull();
+            slots[slot] = (key << 12) | (code & 0xFFFu);
+        }
+
+        // The whole probe: doubling round its cycle, then every slot in order.
+        int ProbeSlowly(uint32_t key, uint32_t& slot) const {
+            auto check = [&](uint32_t h, int& result) {
+                const uint32_t s = slots[h];
+                if ((s >> 12) == key) {
+                    result = static_cast<int>(s & 0xFFF);
+                    return true;
+                }
+                if ((s >> 12) == kEmptyKey) {
+                    slot = h;
+                    result = -1;
+                    return true;
+                }
+                return false;
+            };
+            // Once the doubling probe has gone round its cycle, the search walks every slot in order, so
+            // that it ends even when all the slots the cycle reaches are taken.
+            int result = -1;
+            uint32_t h = HashSlot(key);
+            for (uint32_t i = 0; i < kDoublingCycle; ++i, h = NextProbeSlot(h))
+                if (check(h, result)) return result;
+            for (h = 0; h < kSlotCount; ++h)
+                if (check(h, result)) return result;
+            slot = kNoSlot;
             return -1;
         }
-        return ProbeSlowly(key, slot);
-    }
-    // Fills the empty slot that Probe gave for key. Callers keep the table under half full, so a
-    // full table is a fault of the caller.
-    void StoreAt(uint32_t slot, uint32_t key, uint16_t code) {
-        if (slot == kNoSlot) RaiseFull();
-        slots_[slot] = (key << 12) | (code & 0xFFFu);
-    }
+    };
+    TView View() const { return TView{slots_.get()}; }
+
+    // Looks the key up. Returns its code, or -1 with slot set to the empty slot where the key belongs
+    // (kNoSlot when every slot is taken).
+    int Probe(uint32_t key, uint32_t& slot) const { return View().Probe(key, slot); }
+    // Fills the empty slot that Probe gave for key.
+    void StoreAt(uint32_t slot, uint32_t key, uint16_t code) { View().StoreAt(slot, key, code); }
 
 private:
-    // The whole probe: doubling round its cycle, then every slot in order.
-    [[gnu::noinline]] int ProbeSlowly(uint32_t key, uint32_t& slot) const;
     [[noreturn]] static void RaiseFull();
 
     std::unique_ptr<uint32_t[]> slots_;
@@ -209,6 +251,18 @@ private:
     }
     void EncodeSpans(THashTable& table, uint32_t* recent);
     void ResetDictionary();
+
+    // What the inner loop keeps in registers; it goes back to the members whenever the loop stops.
+    struct TRun {
+        const uint8_t* next;
+        uint32_t current;
+        TCodePacker packer;
+        int width;
+        int nextFree;
+    };
+    enum class TRunStop { kSpanEnd, kFlush, kClear };
+    // Encodes pixels up to stop; returns early after a pixel that filled the byte buffer or the table.
+    static TRunStop RunSpan(TRun& run, const uint8_t* stop, THashTable& table, uint32_t* recent, uint8_t* bytes);
 
     int currentString_ = 0;
     int nextFreeCode_ = 0;
