@@ -106,17 +106,6 @@ void TGIFEncoder::EmitClear() {
     EmitCode(clearCode_);
 }
 
-int32_t TGIFEncoder::NextInterlacedRow(int32_t row, int& pass, int32_t height) {
-    static constexpr int32_t kFirstRow[4] = {0, 4, 2, 1};
-    static constexpr int32_t kRowStep[4] = {8, 8, 4, 2};
-    row += kRowStep[pass];
-    while (row >= height) {
-        if (++pass > 3) return -1;
-        row = kFirstRow[pass];
-    }
-    return row;
-}
-
 bool TGIFEncoder::StepPixel() {
     if (--pixelsLeft_ > 0) return true;
     if (!interlaced_ || currentRow_ < 0) return false;

@@ -15,6 +15,7 @@
 
 #include "Events.h"
 #include "GifWriter.h"
+#include "Interlace.h"
 #include "Stream.h"
 
 namespace clipmint {
@@ -163,9 +164,6 @@ protected:
     // Moves on to the next pixel in encoding order (the caller has already advanced cursor_ past the
     // pixel it read); false when every pixel has been read.
     bool StepPixel();
-    // The next row in interlace order after row in the given pass (pass moves on as needed), or -1
-    // when none is left.
-    static int32_t NextInterlacedRow(int32_t row, int& pass, int32_t height);
 
     // Packs code at the current width.
     void PackCode(uint32_t code) {
