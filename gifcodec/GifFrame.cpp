@@ -347,8 +347,8 @@ void TGIFSubImage::DecodePixels(TStream& stream) {
     AllocatePixels();
     if (HasTransparency()) std::fill(pixels_.begin(), pixels_.end(), graphicControl_->TransparentIndex());
     TLZWDecoder decoder;
-    decoder.OnWarning = [this](uint8_t severity, const std::string& text) { ReportWarning(severity, text); };
-    decoder.DecodeImage(stream, FrameWidth(), FrameHeight(), IsInterlaced(), std::span<uint8_t>(pixels_.data(), pixels_.size()));
+    decoder.OnWarning = [this](int severity, const std::string& text) { ReportWarning(static_cast<uint8_t>(severity), text); };
+    decoder.DecodePixels(stream, FrameWidth(), FrameHeight(), IsInterlaced(), std::span<uint8_t>(pixels_.data(), pixels_.size()));
 }
 
 } // namespace clipmint
