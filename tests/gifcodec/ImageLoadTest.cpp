@@ -73,7 +73,7 @@ TEST(GifImageLoad, ReadsBackWhatItWrote) {
 TEST(GifImageLoad, ReadsFilesOfOtherEncoders) {
     testsupport::TempDir dir;
     const std::string a = dir.file("a.gif"), b = dir.file("b.gif");
-    ASSERT_EQ(testsupport::Run("convert -size 61x37 plasma:fractal -seed 3 -colors 50 -interlace GIF '" + a + "'").exitCode, 0);
+    ASSERT_EQ(testsupport::Run("convert -size 61x37 gradient:yellow-navy -swirl 120 -colors 50 -interlace GIF '" + a + "'").exitCode, 0);
     ASSERT_EQ(testsupport::Run("convert -delay 7 -size 30x20 gradient:red-blue -size 30x20 xc:none -fill green -draw 'circle 15,10 15,3' "
                                "-loop 2 '" + b + "'").exitCode, 0);
     for (const std::string& path : {a, b}) {
