@@ -1,15 +1,12 @@
 // Scaling a 1280x720 32-bit frame to 480x270 with the fast linear filter, and reducing a photo-like
 // 480x270 frame to 64 colours with Floyd-Steinberg diffusion (palette, mapping and diffusion).
 #include "ImageProc.h"
+#include "BenchTiming.h"
 #include "TestImages.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace clipmint;
 
@@ -50,17 +47,6 @@ void BM_Reduce480x270To64ColoursDiffused(benchmark::State& state) {
 }
 BENCHMARK(BM_Reduce480x270To64ColoursDiffused)->Unit(benchmark::kMillisecond);
 
-double MedianMs(const std::function<void()>& f) {
-    std::vector<double> ms;
-    for (int i = 0; i < 9; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +54,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // Both figures include copying the source frame, as the conversion does.
-    std::printf("scale_1280x720_to_480x270_ms: %.2f\n", MedianMs(Scale));
-    std::printf("reduce_480x270_64_fs_ms: %.2f\n", MedianMs(Reduce64));
+    std::printf("scale_1280x720_to_480x270_ms: %.2f\n", testsupport::MedianMs(Scale));
+    std::printf("reduce_480x270_64_fs_ms: %.2f\n", testsupport::MedianMs(Reduce64));
     return 0;
 }

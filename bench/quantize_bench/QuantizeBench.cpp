@@ -1,16 +1,14 @@
 // Time to build the palette and map every pixel of a 640x360 photo-like frame, with the PSNR of the
 // mapped frame against the source: the network at 256 colours and the box split at 64 colours.
 #include "PaletteQuantizer.h"
+#include "BenchTiming.h"
 #include "TestImages.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 using namespace clipmint;
 
@@ -56,18 +54,6 @@ void BM_BoxSplit64(benchmark::State& state) {
 }
 BENCHMARK(BM_BoxSplit64)->Unit(benchmark::kMillisecond);
 
-// Median milliseconds of a few runs.
-double MedianMs(int n, int choice, double& psnr) {
-    std::vector<double> ms;
-    for (int i = 0; i < 7; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        psnr = QuantizeFrame(n, choice);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,8 +61,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     double psnrBox = 0, psnrNet = 0;
-    const double box = MedianMs(64, 1, psnrBox);
-    const double net = MedianMs(256, 0, psnrNet);
+    const double box = testsupport::MedianMs([&] { psnrBox = QuantizeFrame(64, 1); }, 7);
+    const double net = testsupport::MedianMs([&] { psnrNet = QuantizeFrame(256, 0); }, 7);
     std::printf("boxsplit_64_ms_per_frame: %.2f\n", box);
     std::printf("boxsplit_64_psnr_db: %.2f\n", psnrBox);
     std::printf("neuralnet_256_psnr_db: %.2f\n", psnrNet);
