@@ -62,10 +62,12 @@ void TImageBitmap::FillArea(int x1, int y1, int x2, int y2, TBGR color) {
 
 void TImageBitmap::BlendOnto(TImageBitmap& target, int x, int y) const {
     // The overlap of this image placed at (x, y) with the target, in this image's coordinates.
-    const int sx0 = std::max(0, -x), sy0 = std::max(0, -y);
-    const int sx1 = static_cast<int>(std::min<int64_t>(width_, int64_t{target.width_} - x));
-    const int sy1 = static_cast<int>(std::min<int64_t>(height_, int64_t{target.height_} - y));
-    if (sx1 <= sx0 || sy1 <= sy0) return;
+    const int64_t sx0l = std::max<int64_t>(0, -int64_t{x}), sy0l = std::max<int64_t>(0, -int64_t{y});
+    const int64_t sx1l = std::min<int64_t>(width_, int64_t{target.width_} - x);
+    const int64_t sy1l = std::min<int64_t>(height_, int64_t{target.height_} - y);
+    if (sx1l <= sx0l || sy1l <= sy0l) return;
+    const int sx0 = static_cast<int>(sx0l), sy0 = static_cast<int>(sy0l);
+    const int sx1 = static_cast<int>(sx1l), sy1 = static_cast<int>(sy1l);
     const bool opaque = AlphaAllOpaque();
     const bool direct = format_ != TIEPixelFormat::ie8p && target.format_ != TIEPixelFormat::ie8p;
     const int sbpp = BytesPerPixel(format_), tbpp = BytesPerPixel(target.format_);

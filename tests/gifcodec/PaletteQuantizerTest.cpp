@@ -66,6 +66,7 @@ TEST(PaletteQuantizer, ChoosesTheWayByFormatGreyColoursAndSetting) {
         {"grey 32-bit", GreyTwoColors(TIEPixelFormat::ie32RGB), 4, 1, TQuantizerWay::qwGreyRamp},
         {"paletted", paletted, 16, -1, TQuantizerWay::qwOwnPalette},
         {"32-bit colour", colour32, 16, -1, TQuantizerWay::qwUntouched},
+        {"empty (no pixel fails the grey test)", TImageBitmap(), 16, -1, TQuantizerWay::qwGreyRamp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

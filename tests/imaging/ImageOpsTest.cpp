@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace clipmint;
 using testsupport::MakePicture;
 using testsupport::Picture;
@@ -131,16 +133,16 @@ TEST(BlendOnto, OpaqueWithoutAPlaneOrWithAnAllOpaqueOne) {
 TEST(BlendOnto, ClipsAtEveryEdgeWithNegativeOffsets) {
     const struct {
         int x, y;
-    } offsets[] = {{-1, -2}, {2, 1}, {-3, 0}, {0, 3}, {-2, 2}, {1, -1}};
+    } offsets[] = {{-1, -2}, {2, 1}, {-3, 0}, {0, 3}, {-2, 2}, {1, -1}, {INT_MIN, 0}, {0, INT_MAX}, {INT_MAX, INT_MIN}};
     const TImageBitmap src = Numbered(3, 3, TIEPixelFormat::ie32RGB);
     for (const auto& o : offsets) {
         TImageBitmap target = Solid(3, 3, TBGR{9, 9, 9});
         src.BlendOnto(target, o.x, o.y);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 3; ++x) {
-                const int sx = x - o.x, sy = y - o.y;
+                const int64_t sx = int64_t{x} - o.x, sy = int64_t{y} - o.y;
                 const bool covered = sx >= 0 && sx < 3 && sy >= 0 && sy < 3;
-                const TBGR want = covered ? src.Pixel(sx, sy) : TBGR{9, 9, 9};
+                const TBGR want = covered ? src.Pixel(static_cast<int>(sx), static_cast<int>(sy)) : TBGR{9, 9, 9};
                 EXPECT_EQ(target.Pixel(x, y), want) << o.x << "," << o.y;
             }
     }
