@@ -73,3 +73,9 @@ inline constexpr const char* sUnsupportedClipboardFormat = "Unsupported clipboar
 } // namespace gifmsg
 
 } // namespace clipmint
+
+namespace clipmint::gifmsg {
+// Our own addition: GIF stores sizes and positions in 16 bits, so larger values are refused rather
+// than cut.
+inline constexpr const char* sDimensionTooLarge = "Image dimensions exceed the GIF limit of 65535 pixels";
+} // namespace clipmint::gifmsg

@@ -41,3 +41,24 @@ using TPalette = std::vector<TPaletteEntry>;
 inline constexpr int kMaxPaletteEntries = 256;
 
 } // namespace clipmint
+
+namespace clipmint {
+
+// A rectangle by its edges; Right and Bottom lie just outside.
+struct TRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+// The overlap of two rectangles; empty (all zero) when they do not meet.
+inline TRect IntersectRect(const TRect& a, const TRect& b) {
+    TRect r{a.Left > b.Left ? a.Left : b.Left, a.Top > b.Top ? a.Top : b.Top, a.Right < b.Right ? a.Right : b.Right,
+            a.Bottom < b.Bottom ? a.Bottom : b.Bottom};
+    if (r.IsEmpty()) return {};
+    return r;
+}
+
+} // namespace clipmint
