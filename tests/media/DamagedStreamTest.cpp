@@ -67,3 +67,17 @@ TEST_F(DamagedStreams, APictureSizeChangeRendersEachPictureAtItsOwnSize) {
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(seen[i], std::make_pair(i < 10 ? 64 : 96, i % 10)) << i;
 }
+
+TEST_F(DamagedStreams, PicturesWithoutTimeStampsFollowThePreviousOne) {
+    // A raw stream read again from its start after a seek carries no time stamps at all.
+    const auto& clip = mediatest::kIndexClips[5];
+    ASSERT_STREQ(clip.name, "raw.h264");
+    ASSERT_TRUE(dec->OpenMediaFile(mediatest::MakeClip(clip)));
+    ASSERT_TRUE(dec->Seek(kSeekBackward, 600000));
+    int n = 0;
+    while (dec->Decode()) {
+        EXPECT_EQ(dec->CurrentFrameTime(), mediatest::ClipFrameTime(clip, Index())) << n;
+        ++n;
+    }
+    EXPECT_EQ(n, clip.frames);
+}
