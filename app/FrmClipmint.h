@@ -6,13 +6,17 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "Bitmap.h"
 #include "Components.h"
 #include "Controls.h"
 #include "Editors.h"
 #include "Form.h"
 #include "FormShadow.h"
+#include "ImageBitmap.h"
+#include "Messages.h"
 #include "Skin.h"
 
 namespace clipmint {
@@ -20,6 +24,8 @@ namespace clipmint {
 // Where the program keeps its files, and the desktop services the window calls on.
 struct TMainWindowSetup {
     QString appDir; // the program folder, ending in a separator
+    // The English name of the system's language; empty: the one of the locale.
+    std::function<QString()> systemLanguage;
 };
 
 class TFrmClipmint : public TForm {
@@ -33,7 +39,9 @@ public:
 
     // ---- state (the other parts of the converter use these names)
     std::unique_ptr<TFormShadow> ShadowWindow;
-    QImage FrameBitmap; // the last decoded frame, 32-bit B,G,R,A of the video size
+    TBitmap FrameBitmap; // the last decoded frame, 32-bit B,G,R,A of the video size
+    // The watermark shown by ImageWM; there is one when it is wider and taller than 2 pixels.
+    TImageBitmap WatermarkBitmap;
     int64_t Duration = 0;
     int64_t CurrentPts = 0;
     int64_t ClipStart = 0;
@@ -56,6 +64,8 @@ public:
     QString CurrentLanguage;
     QString AppVersion;
     QStringList LanguageNames;
+    // The message table; it holds the English defaults until a language file is applied.
+    TMessages Messages;
 
     // ---- controls: whole window and title strip
     TImage* ImageBk = nullptr;
@@ -146,10 +156,33 @@ public:
     void ShowVideoInfo(bool clear);
     void BtnSysMinSizeClick();
     void BtnSysCloseClick();
-    void LabelFormTopMouseDown(Qt::MouseButton button);
+    void LabelFormTopMouseDown(Qt::MouseButton button, QPoint globalPos);
     void BtnHelpClick();
     void LabelTitleClick();
     void LabelLanguageClick();
+
+    // ---- settings and languages
+    void LoadOptions();
+    void SaveOptions();
+    void BuildLanguageMenu();
+    TMenuItem* FindLanguageMenuItem(const QString& name) const;
+    void LanguageMenuClick(TMenuItem* item);
+    void ApplyLanguage(const QString& name);
+    void LoadMessages(const QString& fileName);
+    QString MsgText(std::string TMessages::*field) const { return QString::fromStdString(Messages.*field); }
+    // The language file of a language: the .isl file found for it, or the name it would have.
+    QString LanguageFile(const QString& name) const;
+
+    // ---- the watermark
+    bool HasWatermark() const { return WatermarkBitmap.Width() > 2 && WatermarkBitmap.Height() > 2; }
+    // Empties the thumbnail view: a 1 x 1 picture of its background colour, which counts as none.
+    void ClearWatermark();
+    // Shows WatermarkBitmap in the thumbnail view after it was changed.
+    void RefreshWatermarkView();
+
+    // ---- provided by the parts that own them
+    void ClosePreview();
+    void CloseMediaFile();
     // The web pages: help and home, each for the "Chinese" interface and for every other language.
     QString HelpPageAddress() const;
     QString HomePageAddress() const;
@@ -164,7 +197,6 @@ protected:
     void hideEvent(QHideEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
     void CreateControls();
     void CreateTitleStrip();
     void CreateVideoPanel();
@@ -175,6 +207,9 @@ private:
     TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption, TButtonStyle style);
     TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
 
+private:
+    std::function<QString()> systemLanguage_;
+    bool centred_ = false;
     bool closed_ = false;
     bool destroyed_ = false;
     int refusedCloses_ = 0;
