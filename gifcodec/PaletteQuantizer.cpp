@@ -104,6 +104,18 @@ TPaletteQuantizer::TPaletteQuantizer(const TImageBitmap& source, TBGR* palette, 
     way_ = TQuantizerWay::qwUntouched;
 }
 
+int TPaletteQuantizer::MadeCount() const {
+    switch (way_) {
+    case TQuantizerWay::qwExactColors: return exactCount_;
+    case TQuantizerWay::qwBoxSplit: return boxSplit_->boxCount;
+    case TQuantizerWay::qwOwnPalette: return std::min(paletteCount_, sourceBitmap_->PaletteLength());
+    case TQuantizerWay::qwUntouched: return 0;
+    case TQuantizerWay::qwGreyRamp:
+    case TQuantizerWay::qwNeuralNet: break;
+    }
+    return paletteCount_;
+}
+
 int TPaletteQuantizer::IndexOfColor(TBGR c) const {
     if (exactColors_) {
         const auto it = exactIndex_.find(Key(c));

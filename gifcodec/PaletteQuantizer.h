@@ -33,6 +33,8 @@ public:
     int IndexOfColor(TBGR c) const;
 
     TQuantizerWay Way() const { return way_; }
+    // How many palette entries, from index 0, the construction wrote.
+    int MadeCount() const;
     bool IsGrey() const { return isGrey_; }
     int32_t PaletteCount() const { return paletteCount_; }
     int32_t ExactCount() const { return exactCount_; }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace clipmint {
@@ -17,6 +18,11 @@ struct TBGR {
 };
 static_assert(sizeof(TBGR) == 3);
 
+// Resampling filters: a bilinear filter on pixel centres.
+enum class TResampleFilter { rfFastLinear };
+
+class TBitmap;
+
 enum class TIEPixelFormat {
     ie8p,    // 8-bit indexes into a 256-entry B,G,R palette
     ie24RGB, // B,G,R
@@ -29,6 +35,8 @@ int BytesPerPixel(TIEPixelFormat fmt);
 // Named limits for every image size, checked before anything is allocated.
 inline constexpr int kMaxImageSide = 65535;
 inline constexpr uint64_t kMaxImageBytes = uint64_t{1} << 30;
+// A picture that is scaled only to cut a window out of it is never held whole, so it may be larger.
+inline constexpr int64_t kMaxScaledSide = int64_t{1} << 20;
 
 class TImageBitmap {
 public:
@@ -87,10 +95,47 @@ public:
     uint8_t Alpha(int x, int y) const;
     void SetAlpha(int x, int y, uint8_t a);
 
+    // ---- Resampling, copying, filling, blending (ImageOps.cpp, Resample.cpp) ----
+
+    // Resamples to exactly width x height; nothing happens when the size is the same or the image is
+    // empty. A paletted image comes out 24-bit; the alpha plane is resampled with the colours.
+    void ScaleTo(int width, int height, TResampleFilter filter = TResampleFilter::rfFastLinear);
+    // Resamples to Round(width x factor) x Round(height x factor), halves to even.
+    void ScaleBy(TResampleFilter filter, double factor);
+    // Becomes the width x height window at (left, top) of source scaled by factor, without holding the
+    // scaled picture: the same pixels as copying the window out of source.ScaleBy(factor), and black
+    // where the window lies outside the scaled picture.
+    void ScaleWindowFrom(const TImageBitmap& source, double factor, int left, int top, int width, int height);
+    // Becomes (right - left + 1) x (bottom - top + 1) in the source's format, corners inclusive; only
+    // the overlap with the source is copied, the rest is black (and opaque where there is an alpha plane).
+    void CopyRectFrom(const TImageBitmap& source, int left, int top, int right, int bottom);
+    // The inclusive rectangle, clamped to the image, takes the colour (black by default).
+    void FillArea(int x1, int y1, int x2, int y2, TBGR color = TBGR{});
+    // Draws this image 1:1 onto target at (x, y), clipped; offsets may be negative. Without an alpha
+    // plane, or with an all-255 one, an opaque copy; else each channel t += (a * (s - t)) shr 8. The
+    // target's alpha plane is left alone.
+    void BlendOnto(TImageBitmap& target, int x, int y) const;
+    // A paletted image becomes an 8-bit TBitmap with its 256-entry colour table; true colour exports
+    // as 24- or 32-bit.
+    void ExportBitmap(TBitmap& target) const;
+
+    // ---- Picture files (PngFile.cpp) ----
+
+    // Loads a picture, its format taken from the extension, else from the content (PNG); the alpha
+    // plane is kept. False for a missing, unreadable, corrupt or oversized file; the image is then
+    // left as it was.
+    bool LoadImageFile(const std::string& fileName);
+    // Saves in the format of the extension (PNG): RGB 8-bit, or RGBA 8-bit when an alpha plane with a
+    // value below 255 exists. Written safely: a failure leaves any previous file as it was. Raises
+    // EFOpenError / EWriteError when the file cannot be written, EConvertError for an unknown format.
+    void SaveImageFile(const std::string& fileName) const;
+
     // The grey test: every palette entry (paletted) or every pixel (true colour) has blue = green = red.
     bool IsGreyImage() const;
 
 private:
+    void ScaleWindowFromScaled(const TImageBitmap& source, int64_t scaledW, int64_t scaledH, int64_t left, int64_t top,
+                               int width, int height);
     void CheckPixel(int x, int y) const;
     void CheckRow(int y) const;
 
