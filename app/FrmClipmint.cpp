@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "Languages.h"
 #include "Locale.h"
 #include "Numeric.h"
 #include "Properties.h"
@@ -74,8 +75,10 @@ void TFrmClipmint::FormCreate() {
     ClearWatermark();
     LoadOptions();
     BuildLanguageMenu();
-    if (CurrentLanguage.isEmpty()) CurrentLanguage = systemLanguage_().trimmed();
-    if (!LanguageNames.contains(CurrentLanguage, Qt::CaseInsensitive)) CurrentLanguage = QStringLiteral("English");
+    std::vector<std::string> names;
+    for (const QString& n : LanguageNames) names.push_back(n.toStdString());
+    CurrentLanguage = QString::fromStdString(
+        ChooseStartupLanguage(CurrentLanguage.toStdString(), names, systemLanguage_().toStdString()));
     ApplyLanguage(CurrentLanguage);
     LabelStart->SetCaption(MsgText(&TMessages::MS_NAStr));
     LabelEnd->SetCaption(MsgText(&TMessages::MS_NAStr));

@@ -3,8 +3,6 @@
 #include "FrmClipmint.h"
 #include "Settings.h"
 
-#include <stdexcept>
-
 namespace clipmint {
 
 namespace {
@@ -20,27 +18,6 @@ QImage ToQImage(const TImageBitmap& bmp) {
         }
     }
     return img;
-}
-
-// Interim picture files through Qt until the imaging layer's PNG functions arrive.
-bool LoadPicture(TImageBitmap& bmp, const std::string& path) {
-    QImage img;
-    if (!img.load(QString::fromStdString(path))) return false;
-    img = img.convertToFormat(QImage::Format_ARGB32);
-    bmp.Allocate(img.width(), img.height(), TIEPixelFormat::ie24RGB);
-    bmp.EnsureAlphaChannel();
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = img.pixel(x, y);
-            bmp.SetPixel(x, y, TBGR{static_cast<uint8_t>(qBlue(c)), static_cast<uint8_t>(qGreen(c)), static_cast<uint8_t>(qRed(c))});
-            bmp.SetAlpha(x, y, static_cast<uint8_t>(qAlpha(c)));
-        }
-    if (bmp.AlphaAllOpaque()) bmp.RemoveAlphaChannel();
-    return true;
-}
-
-void SavePicture(const TImageBitmap& bmp, const std::string& path) {
-    if (!ToQImage(bmp).save(QString::fromStdString(path), "PNG")) throw std::runtime_error("Can not create file " + path);
 }
 
 } // namespace
@@ -81,7 +58,7 @@ void TFrmClipmint::LoadOptions() {
             TImageBitmap loaded;
             bool ok = false;
             try {
-                ok = LoadPicture(loaded, picture);
+                ok = loaded.LoadImageFile(picture);
             } catch (const std::exception&) {
                 ok = false;
             }
@@ -112,7 +89,7 @@ void TFrmClipmint::SaveOptions() {
         o.WMPosX = WMPosX;
         o.WMPosY = WMPosY;
         const TImageBitmap& wm = WatermarkBitmap;
-        clipmint::SaveOptions(AppDir.toStdString(), o, HasWatermark(), [&wm](const std::string& path) { SavePicture(wm, path); });
+        clipmint::SaveOptions(AppDir.toStdString(), o, HasWatermark(), [&wm](const std::string& path) { wm.SaveImageFile(path); });
     } catch (const std::exception&) {
         // A settings save that fails stays silent.
     }

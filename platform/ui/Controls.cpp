@@ -140,6 +140,7 @@ void TImage::paintEvent(QPaintEvent*) {
     if (background_.isValid()) p.fillRect(rect(), background_);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (picture_.isNull()) {
+        // nothing to draw but the background and the frame
     } else if (fit_) {
         QSize s = picture_.size();
         if (s.width() > width() || s.height() > height()) s.scale(size(), Qt::KeepAspectRatio);
@@ -210,13 +211,21 @@ void TBitmapButton::paintEvent(QPaintEvent*) {
     if (pic->isNull()) pic = &pictures_[Normal];
     if (!pic->isNull()) p.drawImage(rect(), *pic);
     const int shift = s == Down ? 1 : 0;
-    const QString caption = text();
+    // A caption too long for the face drops the glyph first, then loses its end to an ellipsis.
     const QFontMetrics fm(font());
-    const int textWidth = caption.isEmpty() ? 0 : fm.horizontalAdvance(caption);
-    const int gap = (!glyph_.isNull() && textWidth > 0) ? 6 : 0;
-    const int total = (glyph_.isNull() ? 0 : glyph_.width()) + gap + textWidth;
+    const int room = std::max(0, width() - 8);
+    QString caption = text();
+    int textWidth = caption.isEmpty() ? 0 : fm.horizontalAdvance(caption);
+    bool withGlyph = !glyph_.isNull();
+    if (withGlyph && textWidth > 0 && glyph_.width() + 6 + textWidth > room) withGlyph = false;
+    if (textWidth > room) {
+        caption = fm.elidedText(caption, Qt::ElideRight, room);
+        textWidth = fm.horizontalAdvance(caption);
+    }
+    const int gap = (withGlyph && textWidth > 0) ? 6 : 0;
+    const int total = (withGlyph ? glyph_.width() : 0) + gap + textWidth;
     int x = (width() - total) / 2 + shift;
-    if (!glyph_.isNull()) {
+    if (withGlyph) {
         QImage g = glyph_;
         if (s == Disabled) p.setOpacity(0.45);
         p.drawImage(QPoint(x, (height() - g.height()) / 2 + shift), g);
