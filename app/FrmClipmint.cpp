@@ -150,7 +150,7 @@ void TFrmClipmint::CloseMediaFile() {
     // The decoder closes its file here once it exists.
 }
 
-void TFrmClipmint::BtnSysMinSizeClick() { showMinimized(); }
+void TFrmClipmint::BtnSysMinSizeClick() { Application::Minimize(); }
 
 void TFrmClipmint::BtnSysCloseClick() {
     if (!Busy) close();

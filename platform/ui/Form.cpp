@@ -12,6 +12,11 @@ QString Title() { return QGuiApplication::applicationDisplayName(); }
 
 void SetTitle(const QString& title) { QGuiApplication::setApplicationDisplayName(title); }
 
+void Minimize() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) w->showMinimized();
+}
+
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void ShowException(IDialogs& dialogs, QWidget* parent, const QString& message) {

@@ -15,6 +15,8 @@ namespace Application {
 // The program's title: the caption of the error box that reports an unhandled error.
 QString Title();
 void SetTitle(const QString& title);
+// Minimises the application: every visible top-level window that is not a tool window.
+void Minimize();
 // Runs the window messages that are waiting, then returns.
 void ProcessMessages();
 // Shows the standard error box: the error's own text under the program's title.
