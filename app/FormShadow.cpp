@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "Desktop.h"
 #include "Numeric.h"
 
 namespace clipmint {
@@ -141,7 +142,8 @@ bool TFormShadow::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormShadow::RefreshFormFrame() {
     if (!attachedForm_ || !attachedForm_->isWindow()) return;
-    const bool wanted = shadowVisible_ && FormIsNormal() && attachedForm_->isVisible();
+    // Without a compositing desktop the translucent shadow would show as a black box: none is better.
+    const bool wanted = shadowVisible_ && FormIsNormal() && attachedForm_->isVisible() && DesktopComposites();
     if (!wanted) {
         hide();
         return;
