@@ -88,7 +88,7 @@ void TFrmClipmint::FormCreate() {
     ImageBk->SetPicture(QImage(ImageBk->size(), QImage::Format_ARGB32_Premultiplied));
     PaintSkin();
     for (TBitmapButton* b : {BtnOpen, BtnSave, BtnHelp}) b->SetPicture(TBitmapButton::Disabled, b->Picture(TBitmapButton::Normal));
-    // Double-buffered painting: every Qt widget already paints through a back buffer.
+    EnableDoubleBuffering(this);
     LabelLanguage->hide();
     ImageLanguage->hide();
 }

@@ -27,6 +27,10 @@ void ShowException(IDialogs& dialogs, QWidget* parent, const QString& message);
 // that no exception ever crosses Qt's event loop.
 void Guarded(IDialogs& dialogs, QWidget* parent, const std::function<void()>& fn);
 
+// Double-buffered painting for a form and its windowed controls. Nothing to do on Qt: every widget
+// already paints through the window's back buffer, so there is no flicker to prevent.
+inline void EnableDoubleBuffering(QWidget*) {}
+
 class TForm : public QWidget, public ICaptioned {
     Q_OBJECT
 public:
