@@ -108,18 +108,23 @@ void SetAnsiCodePage(const std::string& codePage) {
     gCodePage = codePage;
 }
 
-std::string AnsiToUtf8(std::string_view bytes, const std::string& codePage) {
-    TIconv cd("UTF-8", codePage);
+struct TCodePageConverter::TImpl {
+    explicit TImpl(const std::string& codePage) : toUtf8("UTF-8", codePage), fromUtf8(codePage, "UTF-8") {}
+    TIconv toUtf8;
+    TIconv fromUtf8;
+};
+
+TCodePageConverter::TCodePageConverter(const std::string& codePage) : impl_(std::make_unique<TImpl>(codePage)) {}
+TCodePageConverter::~TCodePageConverter() = default;
+
+std::string TCodePageConverter::ToUtf8(std::string_view bytes) {
     if (IsAscii(bytes)) return std::string(bytes);
-    return Convert(cd, bytes, "\xEF\xBF\xBD", [](std::string_view) { return size_t{1}; });
+    return Convert(impl_->toUtf8, bytes, "\xEF\xBF\xBD", [](std::string_view) { return size_t{1}; });
 }
 
-std::string AnsiToUtf8(std::string_view bytes) { return AnsiToUtf8(bytes, AnsiCodePage()); }
-
-std::string Utf8ToAnsi(std::string_view text, const std::string& codePage) {
-    TIconv cd(codePage, "UTF-8");
+std::string TCodePageConverter::FromUtf8(std::string_view text) {
     if (IsAscii(text)) return std::string(text);
-    return Convert(cd, text, "?", [](std::string_view rest) {
+    return Convert(impl_->fromUtf8, text, "?", [](std::string_view rest) {
         // A well-formed character the code page lacks goes whole; a broken sequence byte by byte.
         const size_t n = Utf8SequenceLength(static_cast<unsigned char>(rest[0]));
         if (n > rest.size()) return size_t{1};
@@ -127,6 +132,16 @@ std::string Utf8ToAnsi(std::string_view text, const std::string& codePage) {
             if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) return size_t{1};
         return n;
     });
+}
+
+std::string AnsiToUtf8(std::string_view bytes, const std::string& codePage) {
+    return TCodePageConverter(codePage).ToUtf8(bytes);
+}
+
+std::string AnsiToUtf8(std::string_view bytes) { return AnsiToUtf8(bytes, AnsiCodePage()); }
+
+std::string Utf8ToAnsi(std::string_view text, const std::string& codePage) {
+    return TCodePageConverter(codePage).FromUtf8(text);
 }
 
 std::string Utf8ToAnsi(std::string_view text) { return Utf8ToAnsi(text, AnsiCodePage()); }

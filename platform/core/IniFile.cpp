@@ -5,6 +5,8 @@
 #include "Stream.h"
 #include "Text.h"
 
+#include <unordered_map>
+
 namespace clipmint {
 
 namespace {
@@ -66,7 +68,7 @@ void TIniFile::Parse(std::string_view bytes) {
         if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++count;
     if (count > kMaxIniLineCount) throw EOutOfRange("The settings file has too many lines");
 
-    const std::string encoding = utf8Bom_ ? std::string("UTF-8") : codePage_;
+    TCodePageConverter converter(utf8Bom_ ? std::string("UTF-8") : codePage_);
     std::vector<TLine> lines;
     lines.reserve(count);
     bool inSection = false;
@@ -81,7 +83,7 @@ void TIniFile::Parse(std::string_view bytes) {
                                                                                                     : std::string(1, bytes[end]);
         }
         line.raw = std::string(bytes.substr(start, end - start));
-        Classify(line, AnsiToUtf8(line.raw, encoding), inSection);
+        Classify(line, converter.ToUtf8(line.raw), inSection);
         inSection = inSection || line.kind == TLineKind::Section;
         start = end + line.ending.size();
         lines.push_back(std::move(line));
@@ -152,8 +154,16 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
 }
 
 std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) const {
+    // One pass with the first value of each key at hand, so that a long section takes linear time.
     std::vector<std::string> result;
-    for (const std::string& key : ReadSection(section)) result.push_back(key + "=" + ReadString(section, key, ""));
+    const size_t h = FindSection(section);
+    if (h == npos) return result;
+    std::unordered_map<std::string, const std::string*> firstValue;
+    for (size_t i = h + 1; i < lines_.size() && lines_[i].kind != TLineKind::Section; ++i) {
+        if (lines_[i].kind != TLineKind::Key) continue;
+        const std::string* value = firstValue.try_emplace(LowerCaseAscii(lines_[i].name), &lines_[i].value).first->second;
+        result.push_back(lines_[i].name + "=" + CutToCharacters(Unquote(*value), kMaxIniValueLength));
+    }
     return result;
 }
 
@@ -179,13 +189,13 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         throw EConvertError("Invalid key name \"" + std::string(key) + "\"");
     if (HasLineBreak(value)) throw EConvertError("A value cannot hold a line break");
 
-    const std::string encoding = utf8Bom_ ? std::string("UTF-8") : codePage_;
+    TCodePageConverter converter(utf8Bom_ ? std::string("UTF-8") : codePage_);
     const std::string ending = NewLineEnding();
     auto makeLine = [&](const std::string& text, bool inSection) {
         TLine line;
-        line.raw = Utf8ToAnsi(text, encoding);
+        line.raw = converter.FromUtf8(text);
         line.ending = ending;
-        Classify(line, AnsiToUtf8(line.raw, encoding), inSection);
+        Classify(line, converter.ToUtf8(line.raw), inSection);
         return line;
     };
     auto endLastLine = [&] {
