@@ -32,6 +32,7 @@ TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup)
     systemLanguage_ = setup.systemLanguage ? setup.systemLanguage : [] { return QString::fromStdString(SystemLanguageName()); };
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(kClientWidth, kClientHeight);
+    setWindowTitle(QStringLiteral("Clipmint"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     SetColor(QColor(224, 232, 241));
     CreateControls();
