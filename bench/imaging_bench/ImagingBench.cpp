@@ -1,0 +1,60 @@
+// Scaling a 1280x720 32-bit frame to 480x270 with the fast linear filter, and reducing a photo-like
+// 480x270 frame to 64 colours with Floyd-Steinberg diffusion (palette, mapping and diffusion).
+#include "ImageProc.h"
+#include "BenchTiming.h"
+#include "TestImages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace clipmint;
+
+namespace {
+
+const TImageBitmap& Frame720() {
+    static const TImageBitmap frame =
+        testsupport::MakePicture(testsupport::Picture::PhotoLike, 1280, 720, 5, TIEPixelFormat::ie32RGB);
+    return frame;
+}
+
+const TImageBitmap& Frame270() {
+    static const TImageBitmap frame = testsupport::MakePicture(testsupport::Picture::PhotoLike, 480, 270, 6);
+    return frame;
+}
+
+void Scale() {
+    TImageBitmap img = Frame720();
+    img.ScaleTo(480, 270);
+    benchmark::DoNotOptimize(img.Bits());
+}
+
+void Reduce64() {
+    TImageBitmap img = Frame270();
+    TImageProc proc;
+    proc.BindBitmap(&img);
+    proc.QuantizeColors(64, kDitherFloydSteinberg);
+    benchmark::DoNotOptimize(img.Bits());
+}
+
+void BM_Scale1280x720To480x270(benchmark::State& state) {
+    for (auto _ : state) Scale();
+}
+BENCHMARK(BM_Scale1280x720To480x270)->Unit(benchmark::kMillisecond);
+
+void BM_Reduce480x270To64ColoursDiffused(benchmark::State& state) {
+    for (auto _ : state) Reduce64();
+}
+BENCHMARK(BM_Reduce480x270To64ColoursDiffused)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Both figures include copying the source frame, as the conversion does.
+    std::printf("scale_1280x720_to_480x270_ms: %.2f\n", testsupport::MedianMs(Scale));
+    std::printf("reduce_480x270_64_fs_ms: %.2f\n", testsupport::MedianMs(Reduce64));
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "GifError.h"
+
+namespace clipmint {
+
+void RaiseGifError(const std::string& text) { throw GIFException(text); }
+
+} // namespace clipmint

@@ -1,0 +1,351 @@
+#include "GifFrame.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+
+#include "Exceptions.h"
+#include "GifError.h"
+#include "GifImage.h"
+#include "LzwEncoder.h"
+#include "Numeric.h"
+#include "StreamPrimitives.h"
+
+namespace clipmint {
+
+namespace {
+
+void CheckFrameValue(int v) {
+    if (v < 0 || v > kMaxGifDimension) RaiseGifError(gifmsg::sDimensionTooLarge);
+}
+
+// Unpacks one row of a 1-, 4- or 8-bit bitmap into one index a pixel.
+void UnpackRow(const uint8_t* src, uint8_t* dst, int width, int bits) {
+    switch (bits) {
+    case 8: std::memcpy(dst, src, static_cast<size_t>(width)); break;
+    case 4:
+        for (int x = 0; x < width; ++x) dst[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
+        break;
+    default:
+        for (int x = 0; x < width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+        break;
+    }
+}
+
+} // namespace
+
+TGIFSubImage::TGIFSubImage(TGIFImage* image)
+    : TGIFItem(image), localColorMap_(std::make_unique<TGIFLocalColorMap>(this)),
+      extensions_(std::make_unique<TGIFExtensionList>(image)) {}
+
+TGIFSubImage::~TGIFSubImage() {
+    // The extensions go first: a graphic control extension updates this frame as it is freed.
+    extensions_->ClearItems();
+}
+
+bool TGIFSubImage::IsEmpty() const { return pixels_.empty() || FrameHeight() == 0 || FrameWidth() == 0; }
+
+TGIFColorMap& TGIFSubImage::EffectiveColorMap() {
+    if (localColorMap_->Count() > 0) return *localColorMap_;
+    if (TGIFImage* image = OwnerImage(); image && image->GlobalColorMap().Count() != 0) return image->GlobalColorMap();
+    return *localColorMap_;
+}
+
+uint8_t TGIFSubImage::RequiredVersion() const { return (localColorMap_->Sorted() || extensions_->ItemCount() > 0) ? 2 : 1; }
+
+uint8_t TGIFSubImage::PixelAt(int x, int y) {
+    if (x < 0 || x >= FrameWidth()) RaiseGifError(gifmsg::sBadPixelCoordinates);
+    return FrameRow(y)[x];
+}
+
+uint8_t* TGIFSubImage::FrameRow(int y) {
+    if (y < 0 || y >= FrameHeight()) RaiseGifError(gifmsg::sBadPixelCoordinates);
+    EnsurePixels();
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(FrameWidth());
+}
+
+void TGIFSubImage::EnsurePixels() {
+    if (pixels_.empty()) AllocatePixels();
+    if (pixels_.empty()) RaiseGifError(gifmsg::sEmptyImage);
+}
+
+void TGIFSubImage::AllocatePixels() {
+    ReleasePixels();
+    const uint64_t n = uint64_t{descriptor_.Width} * descriptor_.Height;
+    if (n > kMaxFramePixels)
+        throw EOutOfRange("Frame of " + std::to_string(descriptor_.Width) + " x " + std::to_string(descriptor_.Height) +
+                          " pixels is too large");
+    pixels_.assign(static_cast<size_t>(n), 0);
+}
+
+void TGIFSubImage::ReleasePixels() {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
+void TGIFSubImage::ReplacePixels(std::vector<uint8_t> pixels) {
+    if (pixels.size() != uint64_t{descriptor_.Width} * descriptor_.Height) RaiseGifError(gifmsg::sInvalidImageDimensions);
+    pixels_ = std::move(pixels);
+}
+
+void TGIFSubImage::CreateCachedBitmap() {
+    DropCachedBitmap();
+    cachedBitmap_ = std::make_unique<TBitmap>();
+}
+
+void TGIFSubImage::ResetFrame() {
+    extensions_->ClearItems();
+    localColorMap_->EmptyTable();
+    ReleasePixels();
+    ApplyFrameBounds(FrameLeft(), FrameTop(), FrameWidth(), 0);
+    ApplyFrameBounds(FrameLeft(), FrameTop(), 0, 0);
+    hasTransparency_ = false;
+    graphicControl_ = nullptr;
+    DropCachedBitmap();
+    DropMask();
+}
+
+void TGIFSubImage::ApplyFrameBounds(int left, int top, int width, int height) {
+    for (int v : {left, top, width, height, left + width, top + height}) CheckFrameValue(v);
+    if (uint64_t{static_cast<uint32_t>(width)} * static_cast<uint32_t>(height) > kMaxFramePixels)
+        throw EOutOfRange("Frame of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large");
+    const bool changed = width != FrameWidth() || height != FrameHeight();
+    descriptor_.Left = static_cast<uint16_t>(left);
+    descriptor_.Top = static_cast<uint16_t>(top);
+    descriptor_.Width = static_cast<uint16_t>(width);
+    descriptor_.Height = static_cast<uint16_t>(height);
+    if (changed) {
+        DropCachedBitmap();
+        DropMask();
+        ReleasePixels();
+        AllocatePixels();
+    }
+    TGIFImage* image = OwnerImage();
+    if (!image) return;
+    bool warned = false;
+    if (image->Width() < left + width) {
+        if (image->Width() > 0) {
+            ReportWarning(1, gifmsg::sScreenBadWidth);
+            warned = true;
+        }
+        image->SetWidth(left + width);
+    }
+    if (image->Height() < top + height) {
+        if (image->Height() > 0) {
+            ReportWarning(1, gifmsg::sScreenBadHeight);
+            warned = true;
+        }
+        image->SetHeight(top + height);
+    }
+    if (warned) ReportWarning(1, gifmsg::sBadDimension);
+}
+
+void TGIFSubImage::Progress(TProgressStage stage, uint8_t percent) {
+    if (TGIFImage* image = OwnerImage()) image->Progress(this, stage, percent, false, gifmsg::sProgressConverting);
+}
+
+// ---- import ----
+
+void TGIFSubImage::ImportGraphic(const TGIFSubImage& source) {
+    if (&source == this) return;
+    ResetFrame();
+    if (source.IsEmpty()) return;
+    descriptor_ = source.descriptor_;
+    hasTransparency_ = source.hasTransparency_;
+    AllocatePixels();
+    std::copy(source.pixels_.begin(), source.pixels_.end(), pixels_.begin());
+    localColorMap_->Assign(*source.localColorMap_);
+    if (source.extensions_->ItemCount() > 0) {
+        // Re-created from their bytes, so that every extension belongs to this frame.
+        TMemoryStream ms;
+        source.extensions_->SaveToStream(ms);
+        ms.SetPosition(0);
+        extensions_->LoadFromStream(ms, *this);
+    }
+    if (source.HasCachedBitmap()) cachedBitmap_ = std::make_unique<TBitmap>(*source.cachedBitmap_);
+}
+
+void TGIFSubImage::ImportGraphic(const TBitmap& source) {
+    ResetFrame();
+    if (source.Empty()) return;
+    SetFrameWidth(source.Width());
+    SetFrameHeight(source.Height());
+    // Bitmaps of more than 8 bits are taken with their exact colours; more than a table holds raises
+    // "Color table overflow".
+    cachedBitmap_ = std::make_unique<TBitmap>(source);
+    AllocatePixels();
+    Progress(TProgressStage::psStarting, 0);
+    try {
+        const TPixelFormat format = source.PixelFormat();
+        const bool indexed = format == TPixelFormat::pf1bit || format == TPixelFormat::pf4bit || format == TPixelFormat::pf8bit;
+        if (!indexed) cachedBitmap_->SetPixelFormat(TPixelFormat::pf24bit);
+        if (indexed)
+            ImportIndexed(*cachedBitmap_);
+        else
+            ImportTrueColor(*cachedBitmap_);
+        if (source.Transparent()) ApplyTransparencyMask(source.MaskBitmap());
+    } catch (...) {
+        Progress(TProgressStage::psEnding, 0);
+        throw;
+    }
+    Progress(TProgressStage::psEnding, 100);
+}
+
+void TGIFSubImage::ImportIndexed(const TBitmap& bitmap) {
+    const TPalette& own = bitmap.Palette();
+    localColorMap_->LoadFromPalette(own.empty() ? TBitmap::DefaultPalette(bitmap.PixelFormat()) : own);
+    const int count = localColorMap_->Count();
+    const int height = FrameHeight(), width = FrameWidth();
+    for (int row = 0; row < height; ++row) {
+        if (row % 32 == 0) Progress(TProgressStage::psRunning, static_cast<uint8_t>(MulDiv(row, 100, height)));
+        uint8_t* dst = FrameRow(row);
+        UnpackRow(bitmap.ScanLine(row), dst, width, bitmap.BitsPerPixel());
+        // An index the table does not hold would be sorted and written as garbage: refuse it here.
+        for (int x = 0; x < width; ++x)
+            if (dst[x] >= count) RaiseGifError(gifmsg::sInvalidColor);
+    }
+}
+
+void TGIFSubImage::ImportTrueColor(const TBitmap& bitmap) {
+    struct Slot {
+        uint32_t Key = 0;
+        int Index = -1;
+    };
+    std::array<Slot, 8> cache{};
+    int last = 0;
+    const int height = FrameHeight(), width = FrameWidth();
+    for (int row = 0; row < height; ++row) {
+        if (row % 32 == 0) Progress(TProgressStage::psRunning, static_cast<uint8_t>(MulDiv(row, 100, height)));
+        const uint8_t* src = bitmap.ScanLine(row);
+        uint8_t* dst = FrameRow(row);
+        for (int x = 0; x < width; ++x, src += 3) {
+            const uint32_t key = src[0] | (uint32_t{src[1]} << 8) | (uint32_t{src[2]} << 16);
+            int index = -1;
+            int s = last;
+            for (int seen = 0; seen < 8; ++seen) {
+                if (cache[static_cast<size_t>(s)].Index < 0) break;
+                if (cache[static_cast<size_t>(s)].Key == key) {
+                    index = cache[static_cast<size_t>(s)].Index;
+                    last = s;
+                    break;
+                }
+                s = (s + 7) % 8;
+            }
+            if (index < 0) {
+                index = localColorMap_->AppendUniqueColor(RGBColor(src[2], src[1], src[0]));
+                last = (last + 1) % 8;
+                cache[static_cast<size_t>(last)] = {key, index};
+            }
+            dst[x] = static_cast<uint8_t>(index);
+        }
+    }
+}
+
+void TGIFSubImage::ApplyTransparencyMask(const TBitmap& mask) {
+    if (mask.Empty()) return;
+    localColorMap_->SortAndTrim();
+    const int count = localColorMap_->Count();
+    if (count == 0 || count == kMaxColors) return;
+    const int index = localColorMap_->AppendColor(clBlack);
+    TBitmap values(mask);
+    values.SetPixelFormat(TPixelFormat::pf8bit);
+    bool any = false;
+    const int rows = std::min(FrameHeight(), values.Height()), cols = std::min(FrameWidth(), values.Width());
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* m = values.ScanLine(y);
+        uint8_t* dst = FrameRow(y);
+        for (int x = 0; x < cols; ++x)
+            if (m[x] != 0) {
+                dst[x] = static_cast<uint8_t>(index);
+                any = true;
+            }
+    }
+    if (!any) {
+        localColorMap_->DeleteColor(index);
+        return;
+    }
+    auto gce = std::make_unique<TGIFGraphicControlExtension>(*this);
+    gce->SetTransparentFlag(true);
+    gce->SetTransparentIndex(static_cast<uint8_t>(index));
+    extensions_->AppendItem(std::move(gce));
+}
+
+// ---- writing and reading ----
+
+void TGIFSubImage::PrepareDescriptor() {
+    if (localColorMap_->Count() > 0) {
+        uint8_t flags = 0x80;
+        if (localColorMap_->Sorted()) flags |= 0x20;
+        flags |= static_cast<uint8_t>((FrameBitsPerPixel() - 1) & 7);
+        descriptor_.Flags = flags;
+    } else {
+        descriptor_.Flags &= 0x58;
+    }
+}
+
+void TGIFSubImage::SaveToStream(TStream& stream) {
+    extensions_->SaveToStream(stream);
+    if (IsEmpty()) return;
+    PrepareDescriptor();
+    uint8_t d[10];
+    d[0] = descriptor_.Separator;
+    PutLE16(d + 1, descriptor_.Left);
+    PutLE16(d + 3, descriptor_.Top);
+    PutLE16(d + 5, descriptor_.Width);
+    PutLE16(d + 7, descriptor_.Height);
+    d[9] = descriptor_.Flags;
+    stream.WriteBuffer(d, 10);
+    localColorMap_->WriteTable(stream);
+    EncodePixels(stream);
+}
+
+void TGIFSubImage::EncodePixels(TStream& stream) {
+    int bits, colors;
+    if (localColorMap_->Count() > 0) {
+        bits = FrameBitsPerPixel();
+        colors = localColorMap_->Count();
+    } else {
+        bits = OwnerImage() ? OwnerImage()->MaxBitsPerPixel() : 0;
+        colors = 1 << std::max(bits, 0);
+    }
+    // The run-length encoder of EncoderKind 1 is not built; every frame is written with LZW.
+    TLZWEncoder encoder;
+    encoder.OnWarning = [this](int severity, const std::string& text) { ReportWarning(static_cast<uint8_t>(severity), text); };
+    encoder.EncodeImage(stream, static_cast<uint8_t>(bits), FrameWidth(), FrameHeight(), IsInterlaced(),
+                        std::span<const uint8_t>(pixels_.data(), pixels_.size()), colors);
+}
+
+void TGIFSubImage::LoadFromStream(TStream& stream) {
+    ResetFrame();
+    extensions_->LoadFromStream(stream, *this);
+    uint8_t b = 0;
+    if (!TryGetByte(stream, b)) return;
+    stream.Seek(-1, TSeekOrigin::soCurrent);
+    if (b == 0x3B || b == 0x00) return;
+    uint8_t d[10];
+    ReadExactly(stream, d, 10);
+    descriptor_.Separator = d[0];
+    descriptor_.Left = GetLE16(d + 1);
+    descriptor_.Top = GetLE16(d + 3);
+    descriptor_.Width = GetLE16(d + 5);
+    descriptor_.Height = GetLE16(d + 7);
+    descriptor_.Flags = d[9];
+    if (descriptor_.Width == 0 || descriptor_.Height == 0) {
+        if (TGIFImage* image = OwnerImage()) {
+            descriptor_.Height = static_cast<uint16_t>(image->Height());
+            descriptor_.Width = static_cast<uint16_t>(image->Width());
+        }
+        ReportWarning(1, gifmsg::sBadDimension);
+    }
+    if (descriptor_.Flags & 0x80) localColorMap_->ReadTable(stream, 2 << (descriptor_.Flags & 7));
+    DecodePixels(stream);
+}
+
+void TGIFSubImage::DecodePixels(TStream& stream) {
+    (void)stream;
+    AllocatePixels();
+    RaiseGifError("Reading GIF image data is not supported");
+}
+
+} // namespace clipmint

@@ -1,0 +1,115 @@
+#pragma once
+// TGIFSubImage: one frame of an animated GIF: its rectangle on the logical screen, one colour index
+// per pixel, a local colour table and the extension blocks that precede it in the file. Frames are
+// made from bitmaps (import) or read from a stream, and write their own part of a GIF file.
+#include <cstdint>
+#include <memory>
+
+#include "Bitmap.h"
+#include "ColorTable.h"
+#include "GifExtensions.h"
+#include "GifItem.h"
+
+namespace clipmint {
+
+// Largest pixel buffer a frame may hold (GIF allows 65535 x 65535, which no frame of ours needs).
+inline constexpr uint64_t kMaxFramePixels = uint64_t{1} << 30;
+inline constexpr int kMaxGifDimension = 65535;
+
+// The 10-byte image descriptor.
+struct TImageDescriptor {
+    uint8_t Separator = 0x2C;
+    uint16_t Left = 0, Top = 0, Width = 0, Height = 0;
+    uint8_t Flags = 0;
+};
+
+class TGIFSubImage final : public TGIFItem {
+public:
+    explicit TGIFSubImage(TGIFImage* image);
+    ~TGIFSubImage() override;
+
+    int FrameLeft() const { return descriptor_.Left; }
+    int FrameTop() const { return descriptor_.Top; }
+    int FrameWidth() const { return descriptor_.Width; }
+    int FrameHeight() const { return descriptor_.Height; }
+    void SetFrameLeft(int v) { ApplyFrameBounds(v, FrameTop(), FrameWidth(), FrameHeight()); }
+    void SetFrameTop(int v) { ApplyFrameBounds(FrameLeft(), v, FrameWidth(), FrameHeight()); }
+    void SetFrameWidth(int v) { ApplyFrameBounds(FrameLeft(), FrameTop(), v, FrameHeight()); }
+    void SetFrameHeight(int v) { ApplyFrameBounds(FrameLeft(), FrameTop(), FrameWidth(), v); }
+    TRect FrameBounds() const { return {FrameLeft(), FrameTop(), FrameLeft() + FrameWidth(), FrameTop() + FrameHeight()}; }
+    const TImageDescriptor& Descriptor() const { return descriptor_; }
+    uint8_t DescriptorFlags() const { return descriptor_.Flags; }
+    void SetDescriptorFlags(uint8_t flags) { descriptor_.Flags = flags; }
+
+    bool IsEmpty() const;
+    TGIFColorMap& EffectiveColorMap();
+    bool IsInterlaced() const { return (descriptor_.Flags & 0x40) != 0; }
+    int FrameBitsPerPixel() const { return localColorMap_->TableBitsPerPixel(); }
+    int ColorResolutionBits() const { return FrameBitsPerPixel() - 1; }
+    uint8_t RequiredVersion() const override;
+
+    uint8_t PixelAt(int x, int y);
+    uint8_t* FrameRow(int y);
+    void EnsurePixels();
+    void AllocatePixels();
+    void ReleasePixels();
+    uint8_t* FramePixels() { return pixels_.empty() ? nullptr : pixels_.data(); }
+    const uint8_t* FramePixels() const { return pixels_.empty() ? nullptr : pixels_.data(); }
+    int64_t PixelBytes() const { return static_cast<int64_t>(pixels_.size()); }
+    // Takes over a buffer of exactly FrameWidth x FrameHeight bytes (used by the optimiser's crop).
+    void ReplacePixels(std::vector<uint8_t> pixels);
+
+    TGIFLocalColorMap& LocalColorMap() { return *localColorMap_; }
+    const TGIFLocalColorMap& LocalColorMap() const { return *localColorMap_; }
+    TGIFExtensionList& Extensions() { return *extensions_; }
+    const TGIFExtensionList& Extensions() const { return *extensions_; }
+
+    // Transparent only with a linked graphic control, whose index the transparent pixels hold; a
+    // flag left set without that link counts as opaque.
+    bool HasTransparency() const { return hasTransparency_ && graphicControl_ != nullptr; }
+    void SetHasTransparency(bool value) { hasTransparency_ = value; }
+    TGIFGraphicControlExtension* GraphicControl() const { return graphicControl_; }
+    void SetGraphicControl(TGIFGraphicControlExtension* gce) { graphicControl_ = gce; }
+
+    bool HasCachedBitmap() const { return cachedBitmap_ != nullptr; }
+    TBitmap* CachedBitmap() const { return cachedBitmap_.get(); }
+    void CreateCachedBitmap();
+    void DropCachedBitmap() { cachedBitmap_.reset(); }
+    // Frames keep no transparency mask yet; kept so that the callers say when a mask goes stale.
+    void DropMask() {}
+
+    void ResetFrame();
+    // Stores the rectangle, reallocates the pixels when the size changes and grows the logical screen.
+    // Values beyond 65535 raise before anything changes.
+    void ApplyFrameBounds(int left, int top, int width, int height);
+
+    // Nothing for the frame itself; a copy of another frame; an import of a bitmap.
+    void ImportGraphic(const TGIFSubImage& source);
+    void ImportGraphic(const TBitmap& source);
+    void ImportGraphic(std::nullptr_t) { ResetFrame(); }
+    void Assign(const TGIFSubImage& source) { ImportGraphic(source); }
+    void Assign(const TBitmap& source) { ImportGraphic(source); }
+    // Pixels where the mask is not 0 become transparent, through a black entry appended to the table.
+    void ApplyTransparencyMask(const TBitmap& mask);
+
+    void PrepareDescriptor();
+    void SaveToStream(TStream& stream) override;
+    void LoadFromStream(TStream& stream) override;
+    void EncodePixels(TStream& stream);
+    void DecodePixels(TStream& stream);
+
+private:
+    void Progress(TProgressStage stage, uint8_t percent);
+    void ImportIndexed(const TBitmap& bitmap);
+    void ImportTrueColor(const TBitmap& bitmap);
+
+    std::unique_ptr<TBitmap> cachedBitmap_;
+    std::vector<uint8_t> pixels_;
+    std::unique_ptr<TGIFLocalColorMap> localColorMap_;
+    TImageDescriptor descriptor_;
+    std::unique_ptr<TGIFExtensionList> extensions_;
+    bool hasTransparency_ = false;
+    TGIFGraphicControlExtension* graphicControl_ = nullptr;
+};
+
+} // namespace clipmint

@@ -1,0 +1,242 @@
+#include "GifImage.h"
+
+#include "Exceptions.h"
+#include "GifError.h"
+#include "Numeric.h"
+#include "StreamPrimitives.h"
+
+namespace clipmint {
+
+namespace {
+uint8_t Percent(int64_t done, int64_t total) {
+    return static_cast<uint8_t>(MulDiv(static_cast<int32_t>(done), 100, static_cast<int32_t>(total)));
+}
+} // namespace
+
+// ---- the frame list ----
+
+void TGIFImageList::SaveToStream(TStream& stream) {
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        FrameAt(i).SaveToStream(stream);
+        if (TGIFImage* image = OwnerImage())
+            image->Progress(this, TProgressStage::psRunning, Percent(i + 1, count), false, gifmsg::sProgressSaving);
+    }
+}
+
+void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage& parent) {
+    uint8_t b = 0;
+    auto next = [&]() {
+        while (TryGetByte(stream, b))
+            if (b != 0) return true;
+        return false;
+    };
+    if (!next()) return;
+    while (b != 0x3B) {
+        stream.Seek(-1, TSeekOrigin::soCurrent);
+        if (b == 0x21 || b == 0x2C) {
+            auto frame = std::make_unique<TGIFSubImage>(&parent);
+            frame->LoadFromStream(stream);
+            AppendItem(std::move(frame));
+            const int64_t size = stream.Size();
+            parent.Progress(this, TProgressStage::psRunning,
+                            size > 0 ? Percent(std::min<int64_t>(stream.Position(), INT32_MAX / 100), std::min<int64_t>(size, INT32_MAX / 100)) : 0,
+                            false, gifmsg::sProgressLoading);
+        } else {
+            ReportWarning(1, gifmsg::sUnknownBlockType);
+            return;
+        }
+        if (!next()) return;
+    }
+    stream.Seek(-1, TSeekOrigin::soCurrent);
+}
+
+// ---- the image ----
+
+TGIFImage::TGIFImage()
+    : frameList_(std::make_unique<TGIFImageList>(this)), header_(std::make_unique<TGIFHeader>(this)) {
+    ResetImage();
+}
+
+TGIFImage::~TGIFImage() {
+    StopPainters();
+    // Frames first: their tables and extensions may look at the header while they go.
+    frameList_->ClearItems();
+}
+
+void TGIFImage::ResetImage() {
+    StopPainters();
+    DropImageBitmap();
+    frameList_->ClearItems();
+    header_->GlobalColorMap().EmptyTable();
+    header_->LogicalScreenHeight = 0;
+    header_->LogicalScreenWidth = 0;
+    header_->PrepareDescriptor();
+}
+
+int TGIFImage::AddFrame(const TBitmap& source) {
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    frame->ImportGraphic(source);
+    return AddFrame(std::move(frame));
+}
+
+int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
+    if (!frame) RaiseGifError(gifmsg::sUnsupportedClass);
+    const int index = frameList_->AppendItem(std::move(frame));
+    DropImageBitmap();
+    return index;
+}
+
+uint8_t TGIFImage::RequiredVersion() const {
+    uint8_t version = 0;
+    for (int i = 0; i < FrameCount() && version < 2; ++i) version = std::max(version, FrameAt(i).RequiredVersion());
+    return version;
+}
+
+int TGIFImage::MaxColorResolution() const {
+    int r = header_->ScreenColorResolution();
+    for (int i = 0; i < FrameCount(); ++i) r = std::max(r, FrameAt(i).ColorResolutionBits());
+    return r;
+}
+
+int TGIFImage::MaxBitsPerPixel() const {
+    int b = header_->ScreenBitsPerPixel();
+    for (int i = 0; i < FrameCount(); ++i) b = std::max(b, FrameAt(i).FrameBitsPerPixel());
+    return b;
+}
+
+void TGIFImage::CheckScreenValue(int value) const {
+    if (value < 0 || value > kMaxGifDimension) RaiseGifError(gifmsg::sDimensionTooLarge);
+}
+
+void TGIFImage::SetWidth(int value) {
+    CheckScreenValue(value);
+    for (int i = 0; i < FrameCount(); ++i)
+        if (FrameAt(i).FrameLeft() + FrameAt(i).FrameWidth() > value) RaiseGifError(gifmsg::sScreenBadWidth);
+    if (value != Width()) {
+        header_->LogicalScreenWidth = static_cast<uint16_t>(value);
+        DropImageBitmap();
+    }
+}
+
+void TGIFImage::SetHeight(int value) {
+    CheckScreenValue(value);
+    for (int i = 0; i < FrameCount(); ++i)
+        if (FrameAt(i).FrameTop() + FrameAt(i).FrameHeight() > value) RaiseGifError(gifmsg::sScreenBadHeight);
+    if (value != Height()) {
+        header_->LogicalScreenHeight = static_cast<uint16_t>(value);
+        DropImageBitmap();
+    }
+}
+
+void TGIFImage::FitScreenToFrames() {
+    int w = Width(), h = Height();
+    for (int i = 0; i < FrameCount(); ++i) {
+        w = std::max(w, FrameAt(i).FrameLeft() + FrameAt(i).FrameWidth());
+        h = std::max(h, FrameAt(i).FrameTop() + FrameAt(i).FrameHeight());
+    }
+    CheckScreenValue(w);
+    CheckScreenValue(h);
+    header_->LogicalScreenWidth = static_cast<uint16_t>(w);
+    header_->LogicalScreenHeight = static_cast<uint16_t>(h);
+}
+
+void TGIFImage::Assign(const TGIFImage* source) {
+    if (source == this) return;
+    ResetImage();
+    if (!source) return;
+    // For the time of the copy, progress and warnings go to the source's handlers.
+    OnProgress = source->OnProgress;
+    WarningHandler = source->WarningHandler;
+    struct ClearHandlers {
+        TGIFImage& image;
+        ~ClearHandlers() {
+            image.OnProgress = nullptr;
+            image.WarningHandler = nullptr;
+        }
+    } clearAtEnd{*this};
+    Progress(this, TProgressStage::psStarting, 0, false, gifmsg::sProgressCopying);
+    try {
+        header_->Assign(source->Header());
+        DrawFlags = source->DrawFlags;
+        PaletteMethod = source->PaletteMethod;
+        DitherKind = source->DitherKind;
+        PinnedFrame = source->PinnedFrame;
+        BackdropColor = source->BackdropColor;
+        const int count = source->FrameCount();
+        for (int i = 0; i < count; ++i) {
+            auto frame = std::make_unique<TGIFSubImage>(this);
+            frame->Assign(source->FrameAt(i));
+            AddFrame(std::move(frame));
+            Progress(this, TProgressStage::psRunning, Percent(i + 1, count), false, gifmsg::sProgressCopying);
+        }
+        FitScreenToFrames();
+    } catch (...) {
+        Progress(this, TProgressStage::psEnding, 0, false, gifmsg::sProgressCopying);
+        throw;
+    }
+    Progress(this, TProgressStage::psEnding, 100, false, gifmsg::sProgressCopying);
+}
+
+void TGIFImage::Assign(const TBitmap& source) {
+    ResetImage();
+    AddFrame(source);
+}
+
+void TGIFImage::SaveToStream(TStream& stream) {
+    Progress(this, TProgressStage::psStarting, 0, false, gifmsg::sProgressSaving);
+    try {
+        header_->SaveToStream(stream);
+        frameList_->SaveToStream(stream);
+        TGIFTrailer trailer(this);
+        trailer.SaveToStream(stream);
+    } catch (...) {
+        Progress(this, TProgressStage::psEnding, 0, true, gifmsg::sProgressSaving);
+        throw;
+    }
+    Progress(this, TProgressStage::psEnding, 100, true, gifmsg::sProgressSaving);
+}
+
+void TGIFImage::SaveToFile(const std::string& fileName) {
+    if (Empty()) RaiseGifError(gifmsg::sUnsupportedVersion);
+    TSafeFileWriter writer(fileName);
+    SaveToStream(writer.Stream());
+    writer.Commit();
+}
+
+void TGIFImage::LoadFromStream(TStream& stream) {
+    Progress(this, TProgressStage::psStarting, 0, false, gifmsg::sProgressLoading);
+    try {
+        ResetImage();
+        const int64_t start = stream.Position();
+        try {
+            header_->LoadFromStream(stream);
+            frameList_->LoadFromStream(stream, *this);
+            FitScreenToFrames();
+            TGIFTrailer trailer(this);
+            trailer.LoadFromStream(stream);
+        } catch (...) {
+            stream.SetPosition(start);
+            throw;
+        }
+    } catch (...) {
+        Progress(this, TProgressStage::psEnding, 0, true, gifmsg::sProgressLoading);
+        throw;
+    }
+    Progress(this, TProgressStage::psEnding, 100, true, gifmsg::sProgressLoading);
+}
+
+void TGIFImage::LoadFromFile(const std::string& fileName) {
+    TFileStream stream(fileName, TFileMode::fmOpenRead);
+    LoadFromStream(stream);
+}
+
+void TGIFImage::ReportWarning(const void* sender, uint8_t severity, const std::string& text) {
+    if (WarningHandler) WarningHandler(sender, severity, text);
+}
+
+void TGIFImage::Progress(const void* sender, TProgressStage stage, uint8_t percent, bool redrawNow, const std::string& text) {
+    if (OnProgress) OnProgress(sender, stage, percent, redrawNow, text);
+}
+
+} // namespace clipmint

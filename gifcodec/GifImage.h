@@ -1,0 +1,131 @@
+#pragma once
+// TGIFImage: an animated GIF in memory. It owns the header (logical screen and global colour table)
+// and the frames, holds the settings that import and writing read, and writes and reads whole GIF
+// files. OptimizeFrames (FrameOptimizer.cpp) shrinks the animation before it is written.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Bitmap.h"
+#include "GifFrame.h"
+#include "GifHeader.h"
+#include "GifItem.h"
+
+namespace clipmint {
+
+// The frames in display and file order.
+class TGIFImageList final : public TGIFList {
+public:
+    using TGIFList::TGIFList;
+    TGIFSubImage& FrameAt(int index) const { return static_cast<TGIFSubImage&>(ItemAt(index)); }
+    // Each frame, followed by a "Saving..." progress report.
+    void SaveToStream(TStream& stream) override;
+    // Frames with their extensions until the trailer, the end of the stream or an unknown block.
+    void LoadFromStream(TStream& stream, TGIFImage& parent);
+};
+
+// Palette used when a frame of more than 8 bits per pixel is imported.
+enum TGIFPaletteMethod : uint8_t {
+    plTrueColor = 0, plSystem20 = 1, plHalftone = 2, plGray4 = 3, plBlackWhite = 4,
+    plGray256 = 5, plWeb216 = 6, plOctree = 7, plOctreeSystem = 8, plGiven = 9
+};
+enum TGIFDitherKind : uint8_t {
+    dtClosest = 0, dtFloydSteinberg = 1, dtStucki = 2, dtSierra = 3, dtJarvisJudiceNinke = 4, dtStevensonArce = 5, dtBurkes = 6
+};
+enum TGIFEncoderKind : uint8_t { ekLZW = 0, ekRunLength = 1 };
+
+// Drawing and animation options.
+enum TGIFDrawFlag : uint16_t {
+    dfThreaded = 0x0001, dfTransparent = 0x0002, dfAnimate = 0x0004, dfRepeat = 0x0008, dfRepeatForever = 0x0010,
+    dfCheckCanvas = 0x0020, dfDirect = 0x0040, dfClearOnRepeat = 0x0080, dfTile = 0x0100, dfDither = 0x0200, dfAutoDither = 0x0400
+};
+inline constexpr uint16_t kDefaultDrawFlags = 0x068F;
+// The class library's "no colour".
+inline constexpr TColor clNone = 0x1FFFFFFF;
+
+// Options of OptimizeFrames.
+enum TGIFOptimizeOption : uint8_t {
+    foCropTransparent = 1, foMaskUnchanged = 2, foDropRedundant = 4, foSortTables = 8, foReducePalette = 16
+};
+
+class TGIFImage {
+public:
+    TGIFImage();
+    ~TGIFImage();
+    TGIFImage(const TGIFImage&) = delete;
+    TGIFImage& operator=(const TGIFImage&) = delete;
+
+    // Settings.
+    uint16_t DrawFlags = kDefaultDrawFlags;
+    uint8_t PaletteMethod = plWeb216;
+    int32_t QuantizeDepth = 8;
+    uint8_t DitherKind = dtClosest;
+    uint8_t EncoderKind = ekLZW;
+    int32_t PlaybackSpeed = 100;
+    int32_t PinnedFrame = -1;
+    TColor BackdropColor = clNone;
+    TGIFWarningEvent WarningHandler;
+    TGIFProgressEvent OnProgress;
+
+    TGIFHeader& Header() { return *header_; }
+    const TGIFHeader& Header() const { return *header_; }
+    TGIFImageList& Frames() { return *frameList_; }
+    TGIFGlobalColorMap& GlobalColorMap() { return header_->GlobalColorMap(); }
+
+    // Frees every frame, empties the global table and zeroes the screen size.
+    void ResetImage();
+    // Imports a bitmap as a new frame; returns its index. A failed import leaves the image unchanged.
+    int AddFrame(const TBitmap& source);
+    // Appends the frame as it is; the image owns it from then on.
+    int AddFrame(std::unique_ptr<TGIFSubImage> frame);
+    TGIFSubImage& FrameAt(int index) const { return frameList_->FrameAt(index); }
+    int FrameCount() const { return frameList_->ItemCount(); }
+    bool Empty() const { return FrameCount() == 0; }
+
+    // 0 without frames, else 1 (GIF87a) or 2 (GIF89a) as the frames need.
+    uint8_t RequiredVersion() const;
+    int MaxColorResolution() const;
+    int MaxBitsPerPixel() const;
+    TColor BackgroundColor() { return header_->ScreenBackgroundColor(); }
+
+    int Width() const { return header_->LogicalScreenWidth; }
+    int Height() const { return header_->LogicalScreenHeight; }
+    // Refuse a value below a frame's edge ("Image width too small for contained frames") or beyond
+    // 65535; nothing changes then.
+    void SetWidth(int value);
+    void SetHeight(int value);
+    // Grows the screen to hold every frame; never shrinks it.
+    void FitScreenToFrames();
+
+    bool Equals(const TGIFImage& other) const { return &other == this; }
+    void Assign(const TGIFImage* source);
+    void Assign(const TBitmap& source);
+
+    // Writes the whole file; "Unsupported GIF version" before any byte when there are no frames.
+    void SaveToStream(TStream& stream);
+    // Writes to a temporary file beside the target, which replaces the target only when the whole
+    // save succeeded. An empty image raises before any file is touched.
+    void SaveToFile(const std::string& fileName);
+    // Reads a whole file; on error the stream position is restored and the frames read so far stay.
+    void LoadFromStream(TStream& stream);
+    void LoadFromFile(const std::string& fileName);
+
+    void ReportWarning(const void* sender, uint8_t severity, const std::string& text);
+    void Progress(const void* sender, TProgressStage stage, uint8_t percent, bool redrawNow, const std::string& text);
+
+    // Shrinks the animation before writing it; see FrameOptimizer.h.
+    void OptimizeFrames(uint8_t options, uint8_t paletteMethod);
+
+    // No painters draw images yet; kept so that the callers say where drawing must stop.
+    void StopPainters() {}
+    // No picture of the whole image is cached yet.
+    void DropImageBitmap() {}
+
+private:
+    void CheckScreenValue(int value) const;
+
+    std::unique_ptr<TGIFImageList> frameList_;
+    std::unique_ptr<TGIFHeader> header_;
+};
+
+} // namespace clipmint

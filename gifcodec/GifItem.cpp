@@ -1,0 +1,77 @@
+#include "GifItem.h"
+
+#include "Exceptions.h"
+#include "GifImage.h"
+
+namespace clipmint {
+
+void TGIFItem::ReportWarning(uint8_t severity, const std::string& text) {
+    if (ownerImage_) ownerImage_->ReportWarning(this, severity, text);
+}
+
+void TGIFItem::WriteToFile(const std::string& fileName) {
+    TSafeFileWriter writer(fileName);
+    SaveToStream(writer.Stream());
+    writer.Commit();
+}
+
+void TGIFItem::ReadFromFile(const std::string& fileName) {
+    TFileStream stream(fileName, TFileMode::fmOpenRead);
+    LoadFromStream(stream);
+}
+
+TGIFItem& TGIFList::ItemAt(int index) const {
+    if (index < 0 || index >= ItemCount()) throw EOutOfRange("List index out of bounds (" + std::to_string(index) + ")");
+    return *blocks_[static_cast<size_t>(index)];
+}
+
+int TGIFList::AppendItem(std::unique_ptr<TGIFItem> item) {
+    blocks_.push_back(std::move(item));
+    return ItemCount() - 1;
+}
+
+void TGIFList::InsertItem(int index, std::unique_ptr<TGIFItem> item) {
+    if (index < 0 || index > ItemCount()) throw EOutOfRange("List index out of bounds (" + std::to_string(index) + ")");
+    blocks_.insert(blocks_.begin() + index, std::move(item));
+}
+
+void TGIFList::DeleteItem(int index) {
+    ItemAt(index); // range check
+    // Out of the list first, so that the item's destructor sees a consistent list.
+    std::unique_ptr<TGIFItem> item = std::move(blocks_[static_cast<size_t>(index)]);
+    blocks_.erase(blocks_.begin() + index);
+    item.reset();
+}
+
+bool TGIFList::DeleteItem(const TGIFItem* item) {
+    std::unique_ptr<TGIFItem> taken = RemoveItem(item);
+    return taken != nullptr;
+}
+
+void TGIFList::ClearItems() {
+    while (!blocks_.empty()) DeleteItem(0);
+}
+
+std::unique_ptr<TGIFItem> TGIFList::RemoveItem(const TGIFItem* item) {
+    const int index = IndexOf(item);
+    if (index < 0) return nullptr;
+    std::unique_ptr<TGIFItem> taken = std::move(blocks_[static_cast<size_t>(index)]);
+    blocks_.erase(blocks_.begin() + index);
+    return taken;
+}
+
+int TGIFList::IndexOf(const TGIFItem* item) const {
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        if (blocks_[i].get() == item) return static_cast<int>(i);
+    return -1;
+}
+
+void TGIFList::ReportWarning(uint8_t severity, const std::string& text) {
+    if (ownerImage_) ownerImage_->ReportWarning(this, severity, text);
+}
+
+void TGIFList::SaveToStream(TStream& stream) {
+    for (const auto& item : blocks_) item->SaveToStream(stream);
+}
+
+} // namespace clipmint

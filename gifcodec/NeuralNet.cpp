@@ -1,0 +1,253 @@
+#include "NeuralNet.h"
+
+#include "GifError.h"
+#include "Numeric.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace clipmint {
+
+namespace {
+
+constexpr int32_t kBiasScale = 65536;
+constexpr unsigned kFreqDecayShift = 10;  // frequency decays by 1/1024 per sample
+constexpr int32_t kWinnerFreqGain = 64;
+constexpr int32_t kWinnerBiasCharge = 65536;
+constexpr unsigned kBiasShift = 12;
+constexpr int32_t kInitAlpha = 1024;
+constexpr int32_t kRadiusScale = 64;
+constexpr int32_t kRadiusDecrease = 30;
+constexpr int32_t kLearningCycles = 100;
+constexpr int32_t kNeighbourScale = 262144;
+constexpr int32_t kRadPowerScale = 256;
+constexpr int32_t kMinSampleFactor = 1;
+constexpr int32_t kMaxSampleFactor = 30;
+
+void InitNeuralNet(TNeuralNet& net) {
+    for (int32_t i = 0; i < net.netSize; ++i) {
+        const int32_t v = (i * 4096) / net.netSize;
+        net.network[static_cast<size_t>(i)] = {v, v, v, 0};
+        net.freq[static_cast<size_t>(i)] = kBiasScale / net.netSize;
+        net.bias[static_cast<size_t>(i)] = 0;
+    }
+}
+
+int32_t RadiusInNeurons(int32_t radius) {
+    const int32_t rad = radius >> 6;
+    return rad <= 1 ? 0 : rad;
+}
+
+void ComputeRadPowers(TNeuralNet& net, int32_t alpha, int32_t rad) {
+    for (int32_t j = 0; j < rad; ++j)
+        net.radPower[static_cast<size_t>(j)] = alpha * (((rad * rad - j * j) * kRadPowerScale) / (rad * rad));
+}
+
+void MoveWinningNeuron(TNeuralNet& net, int32_t alpha, int i, int32_t b, int32_t g, int32_t r) {
+    auto& n = net.network[static_cast<size_t>(i)];
+    n[0] -= ((n[0] - b) * alpha) / kInitAlpha;
+    n[1] -= ((n[1] - g) * alpha) / kInitAlpha;
+    n[2] -= ((n[2] - r) * alpha) / kInitAlpha;
+}
+
+void MoveNeuron(TNeuralNet::TNeuron& n, int32_t a, int32_t b, int32_t g, int32_t r) {
+    n[0] -= ((n[0] - b) * a) / kNeighbourScale;
+    n[1] -= ((n[1] - g) * a) / kNeighbourScale;
+    n[2] -= ((n[2] - r) * a) / kNeighbourScale;
+}
+
+void MoveNeighbourNeurons(TNeuralNet& net, int32_t rad, int i, int32_t b, int32_t g, int32_t r) {
+    const int lo = std::max(i - rad, -1);
+    const int hi = std::min(i + rad, net.netSize);
+    int j = i + 1, k = i - 1, m = 1;
+    while (j < hi || k > lo) {
+        const int32_t a = net.radPower[static_cast<size_t>(m)];
+        ++m;
+        if (j < hi) MoveNeuron(net.network[static_cast<size_t>(j++)], a, b, g, r);
+        if (k > lo) MoveNeuron(net.network[static_cast<size_t>(k--)], a, b, g, r);
+    }
+}
+
+int32_t SamplingStep(int32_t lengthCount) {
+    if (lengthCount % 499 != 0) return 499;
+    if (lengthCount % 491 != 0) return 491;
+    if (lengthCount % 487 != 0) return 487;
+    return 503;
+}
+
+void TrainNet(TNeuralNet& net) {
+    net.alphaDec = 30 + (net.sampleFac - 1) / 3;
+    const int32_t pixelCount = net.width * net.height;
+    const int32_t samples = net.lengthCount / (3 * net.sampleFac);
+    const int32_t delta = std::max(samples / kLearningCycles, 1);
+    int32_t alpha = kInitAlpha;
+    int32_t radius = net.initRadius;
+    int32_t rad = RadiusInNeurons(radius);
+    ComputeRadPowers(net, alpha, rad);
+    const int32_t step = SamplingStep(net.lengthCount);
+
+    int32_t pos = 0;
+    for (int32_t i = 1; i <= samples; ++i) {
+        const int32_t x = pos % net.width;
+        int32_t y = pos / net.width;
+        if (y >= net.height) y %= net.height;
+        const uint8_t* p = net.source->ScanLine(y) + static_cast<size_t>(x) * 3;
+        const int32_t b = p[0] << 4, g = p[1] << 4, r = p[2] << 4;
+        const int j = FindWinningNeuron(net, b, g, r);
+        MoveWinningNeuron(net, alpha, j, b, g, r);
+        if (rad != 0) MoveNeighbourNeurons(net, rad, j, b, g, r);
+        pos += step;
+        if (pos >= pixelCount) pos -= pixelCount;
+        if (i % delta == 0) {
+            alpha -= alpha / net.alphaDec;
+            radius -= radius / kRadiusDecrease;
+            rad = RadiusInNeurons(radius);
+            ComputeRadPowers(net, alpha, rad);
+        }
+    }
+}
+
+void RoundNetColors(TNeuralNet& net) {
+    for (int32_t i = 0; i < net.netSize; ++i) {
+        auto& n = net.network[static_cast<size_t>(i)];
+        for (int c = 0; c < 3; ++c) n[static_cast<size_t>(c)] = std::clamp(Sar(n[static_cast<size_t>(c)] + 8, 4), 0, 255);
+        n[3] = i;
+    }
+}
+
+void WriteNetPalette(const TNeuralNet& net, TBGR* palette) {
+    for (int32_t i = 0; i < net.netSize; ++i) {
+        const auto& n = net.network[static_cast<size_t>(i)];
+        palette[i] = TBGR{static_cast<uint8_t>(n[0]), static_cast<uint8_t>(n[1]), static_cast<uint8_t>(n[2])};
+    }
+}
+
+void BuildGreenIndex(TNeuralNet& net) {
+    int32_t previous = 0, start = 0;
+    for (int32_t i = 0; i < net.netSize; ++i) {
+        int32_t smallPos = i;
+        int32_t smallVal = net.network[static_cast<size_t>(i)][1];
+        for (int32_t j = i + 1; j < net.netSize; ++j)
+            if (net.network[static_cast<size_t>(j)][1] < smallVal) {
+                smallPos = j;
+                smallVal = net.network[static_cast<size_t>(j)][1];
+            }
+        if (smallPos != i) std::swap(net.network[static_cast<size_t>(i)], net.network[static_cast<size_t>(smallPos)]);
+        if (smallVal != previous) {
+            net.greenIndex[static_cast<size_t>(previous)] = (start + i) / 2;
+            for (int32_t c = previous + 1; c < smallVal; ++c) net.greenIndex[static_cast<size_t>(c)] = i;
+            previous = smallVal;
+            start = i;
+        }
+    }
+    net.greenIndex[static_cast<size_t>(previous)] = (start + net.maxNetPos) / 2;
+    for (int32_t c = previous + 1; c < 256; ++c) net.greenIndex[static_cast<size_t>(c)] = net.maxNetPos;
+}
+
+// Adds the blue and red differences to a green difference d, and takes the neuron when it is nearer.
+void TryNeuron(const TNeuralNet::TNeuron& n, int32_t d, TBGR c, int32_t& bestDist, int& best) {
+    d = std::abs(d) + std::abs(n[0] - c.b);
+    if (d >= bestDist) return;
+    d += std::abs(n[2] - c.r);
+    if (d >= bestDist) return;
+    bestDist = d;
+    best = n[3];
+}
+
+} // namespace
+
+int32_t AutoSampleFactor(int64_t pixels) {
+    if (pixels < 2000) return 1;
+    const double f = 13.0 * static_cast<double>(pixels - 2000) / 148000.0 + 2.0;
+    return static_cast<int32_t>(std::clamp<int64_t>(Round(f), kMinSampleFactor, kMaxSampleFactor));
+}
+
+int32_t SampleFactorFor(int32_t quality, int64_t pixels) {
+    if (quality == -1) return AutoSampleFactor(pixels);
+    const double f = (100.0 - quality) / 100.0 * 29.0;
+    return static_cast<int32_t>(std::clamp<int64_t>(Trunc(f) + 1, kMinSampleFactor, kMaxSampleFactor));
+}
+
+int FindWinningNeuron(TNeuralNet& net, int32_t b, int32_t g, int32_t r) {
+    int32_t bestDist = std::numeric_limits<int32_t>::max();
+    int32_t bestBiasDist = bestDist;
+    int bestPos = -1, bestBiasPos = -1;
+    for (int32_t i = 0; i < net.netSize; ++i) {
+        const auto& n = net.network[static_cast<size_t>(i)];
+        const int32_t dist = std::abs(n[0] - b) + std::abs(n[1] - g) + std::abs(n[2] - r);
+        if (dist < bestDist) {
+            bestDist = dist;
+            bestPos = i;
+        }
+        const int32_t biasDist = dist - Sar(net.bias[static_cast<size_t>(i)], kBiasShift);
+        if (biasDist < bestBiasDist) {
+            bestBiasDist = biasDist;
+            bestBiasPos = i;
+        }
+        const int32_t f = ShrLogical(net.freq[static_cast<size_t>(i)], kFreqDecayShift);
+        net.freq[static_cast<size_t>(i)] -= f;
+        net.bias[static_cast<size_t>(i)] += f * 1024;
+    }
+    net.freq[static_cast<size_t>(bestPos)] += kWinnerFreqGain;
+    net.bias[static_cast<size_t>(bestPos)] -= kWinnerBiasCharge;
+    return bestBiasPos;
+}
+
+std::unique_ptr<TNeuralNet> CreateNeuralNet(const TImageBitmap& source, TBGR* palette, int n, int32_t quality) {
+    if (n < 1 || n > 256) RaiseGifError("Palette size must be from 1 to 256 colours");
+    if (source.PixelFormat() != TIEPixelFormat::ie24RGB || source.IsEmpty())
+        RaiseGifError(gifmsg::sUnsupportedPixelFormat);
+    auto net = std::make_unique<TNeuralNet>();
+    net->netSize = n;
+    net->maxNetPos = n - 1;
+    net->initRad = n >> 3;
+    net->initRadius = net->initRad * kRadiusScale;
+    net->source = &source;
+    net->width = source.Width();
+    net->height = source.Height();
+    // The image limits keep 3 x width x height within 32 bits.
+    net->lengthCount = 3 * net->width * net->height;
+    net->sampleFac = SampleFactorFor(quality, static_cast<int64_t>(net->width) * net->height);
+    net->network.assign(static_cast<size_t>(n), TNeuralNet::TNeuron{});
+    net->bias.assign(static_cast<size_t>(n), 0);
+    net->freq.assign(static_cast<size_t>(n), 0);
+    net->radPower.assign(static_cast<size_t>(net->initRad), 0);
+    InitNeuralNet(*net);
+    TrainNet(*net);
+    RoundNetColors(*net);
+    WriteNetPalette(*net, palette);
+    BuildGreenIndex(*net);
+    return net;
+}
+
+int NeuralNetIndex(const TNeuralNet& net, TBGR c) {
+    int32_t bestDist = 1000;
+    int best = -1;
+    int32_t i = net.greenIndex[c.g];
+    int32_t j = i - 1;
+    while (i < net.netSize || j >= 0) {
+        if (i < net.netSize) {
+            const auto& n = net.network[static_cast<size_t>(i)];
+            const int32_t d = n[1] - c.g;
+            if (d >= bestDist) i = net.netSize;
+            else {
+                ++i;
+                TryNeuron(n, d, c, bestDist, best);
+            }
+        }
+        if (j >= 0) {
+            const auto& n = net.network[static_cast<size_t>(j)];
+            const int32_t d = c.g - n[1];
+            if (d >= bestDist) j = -1;
+            else {
+                --j;
+                TryNeuron(n, d, c, bestDist, best);
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace clipmint

@@ -1,0 +1,153 @@
+#include "ImageBitmap.h"
+
+#include "CheckedMath.h"
+#include "Exceptions.h"
+
+#include <algorithm>
+#include <string>
+
+namespace clipmint {
+
+int BytesPerPixel(TIEPixelFormat fmt) {
+    switch (fmt) {
+    case TIEPixelFormat::ie8p: return 1;
+    case TIEPixelFormat::ie24RGB: return 3;
+    case TIEPixelFormat::ie32RGB: return 4;
+    }
+    return 3;
+}
+
+void TImageBitmap::Allocate(int width, int height, TIEPixelFormat fmt) {
+    if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide ||
+        !FitsWithin(static_cast<uint64_t>(width), static_cast<uint64_t>(height),
+                    static_cast<uint64_t>(BytesPerPixel(fmt)), kMaxImageBytes))
+        throw EOutOfRange("Image size " + std::to_string(width) + " x " + std::to_string(height) +
+                          " is out of range");
+    if (width == 0 || height == 0) width = height = 0;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(BytesPerPixel(fmt));
+    std::vector<uint8_t> pixels(bytes, 0);
+    pixels_.swap(pixels);
+    width_ = width;
+    height_ = height;
+    format_ = fmt;
+    alpha_.clear();
+    palette_.fill(TBGR{});
+}
+
+void TImageBitmap::Clear() { *this = TImageBitmap(); }
+
+void TImageBitmap::CheckRow(int y) const {
+    if (y < 0 || y >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
+}
+
+void TImageBitmap::CheckPixel(int x, int y) const {
+    if (x < 0 || x >= width_ || y < 0 || y >= height_)
+        throw EInvalidGraphicOperation("Pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                       ") is outside the image");
+}
+
+uint8_t* TImageBitmap::ScanLine(int y) {
+    CheckRow(y);
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(RowBytes());
+}
+
+const uint8_t* TImageBitmap::ScanLine(int y) const {
+    CheckRow(y);
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(RowBytes());
+}
+
+TBGR TImageBitmap::Pixel(int x, int y) const {
+    CheckPixel(x, y);
+    const uint8_t* p = ScanLine(y);
+    if (format_ == TIEPixelFormat::ie8p) return palette_[p[x]];
+    p += static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel(format_));
+    return TBGR{p[0], p[1], p[2]};
+}
+
+void TImageBitmap::SetPixel(int x, int y, TBGR c) {
+    CheckPixel(x, y);
+    uint8_t* p = ScanLine(y);
+    if (format_ == TIEPixelFormat::ie8p) {
+        p[x] = static_cast<uint8_t>(NearestPaletteIndex(palette_.data(), kPaletteLength, c));
+        return;
+    }
+    p += static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel(format_));
+    p[0] = c.b;
+    p[1] = c.g;
+    p[2] = c.r;
+}
+
+void TImageBitmap::ConvertTo(TIEPixelFormat fmt) {
+    if (fmt == format_) return;
+    if (fmt == TIEPixelFormat::ie8p)
+        throw EInvalidGraphicOperation("A true-colour image needs a palette to become 8-bit");
+    TImageBitmap out;
+    out.Allocate(width_, height_, fmt);
+    const int outBpp = BytesPerPixel(fmt);
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* d = out.ScanLine(y);
+        for (int x = 0; x < width_; ++x, d += outBpp) {
+            const TBGR c = Pixel(x, y);
+            d[0] = c.b;
+            d[1] = c.g;
+            d[2] = c.r;
+        }
+    }
+    out.alpha_ = std::move(alpha_);
+    *this = std::move(out);
+}
+
+void TImageBitmap::EnsureAlphaChannel() {
+    if (alpha_.empty()) alpha_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 255);
+}
+
+bool TImageBitmap::AlphaAllOpaque() const {
+    return std::all_of(alpha_.begin(), alpha_.end(), [](uint8_t a) { return a == 255; });
+}
+
+uint8_t* TImageBitmap::AlphaScanLine(int y) {
+    CheckRow(y);
+    if (alpha_.empty()) throw EInvalidGraphicOperation("The image has no alpha plane");
+    return alpha_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+}
+
+const uint8_t* TImageBitmap::AlphaScanLine(int y) const {
+    return const_cast<TImageBitmap*>(this)->AlphaScanLine(y);
+}
+
+uint8_t TImageBitmap::Alpha(int x, int y) const {
+    CheckPixel(x, y);
+    return alpha_.empty() ? 255 : AlphaScanLine(y)[x];
+}
+
+void TImageBitmap::SetAlpha(int x, int y, uint8_t a) {
+    CheckPixel(x, y);
+    EnsureAlphaChannel();
+    AlphaScanLine(y)[x] = a;
+}
+
+bool TImageBitmap::IsGreyImage() const {
+    if (format_ == TIEPixelFormat::ie8p)
+        return std::all_of(palette_.begin(), palette_.end(), [](TBGR c) { return c.b == c.g && c.g == c.r; });
+    const size_t bpp = static_cast<size_t>(BytesPerPixel(format_));
+    for (size_t i = 0; i + bpp <= pixels_.size(); i += bpp)
+        if (pixels_[i] != pixels_[i + 1] || pixels_[i + 1] != pixels_[i + 2]) return false;
+    return true;
+}
+
+int NearestPaletteIndex(const TBGR* palette, int count, TBGR c) {
+    int best = 0;
+    int bestDist = 1 << 30;
+    for (int i = 0; i < count; ++i) {
+        const int db = palette[i].b - c.b, dg = palette[i].g - c.g, dr = palette[i].r - c.r;
+        const int d = db * db + dg * dg + dr * dr;
+        if (d < bestDist) {
+            bestDist = d;
+            best = i;
+            if (d == 0) break;
+        }
+    }
+    return best;
+}
+
+} // namespace clipmint

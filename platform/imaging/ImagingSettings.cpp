@@ -1,0 +1,10 @@
+#include "ImagingSettings.h"
+
+namespace clipmint {
+
+TImagingGlobalSettings& ImagingGlobalSettings() {
+    static TImagingGlobalSettings settings;
+    return settings;
+}
+
+} // namespace clipmint

@@ -1,0 +1,105 @@
+#pragma once
+// Whole GIF files read by giflib (DGifSlurp), a decoder nobody here wrote: frames with their
+// descriptors, colours, delays, transparency and the loop count.
+#include <gif_lib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace giflibtest {
+
+struct SlurpedFrame {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+    int delay = -1;          // hundredths; -1 without a graphic control block
+    int transparent = -1;    // transparent index, -1 for none
+    int disposal = 0;
+    std::vector<uint32_t> rgb; // 0xRRGGBB of every pixel through the frame's colour map
+    std::vector<uint8_t> indexes;
+    int localColors = 0;     // entries of the local map as written (0 for none)
+};
+
+struct SlurpedFile {
+    std::string error;
+    std::string version; // "87a" or "89a"
+    int screenWidth = 0, screenHeight = 0;
+    int loopCount = -1; // -1 without a NETSCAPE2.0 block
+    bool hasGlobalMap = false;
+    std::vector<SlurpedFrame> frames;
+};
+
+inline SlurpedFile SlurpWithGiflib(const std::vector<uint8_t>& file) {
+    struct Source {
+        const std::vector<uint8_t>* data;
+        size_t pos;
+    } src{&file, 0};
+    auto readFn = [](GifFileType* gif, GifByteType* buf, int n) -> int {
+        auto* s = static_cast<Source*>(gif->UserData);
+        const size_t take = std::min<size_t>(static_cast<size_t>(n), s->data->size() - s->pos);
+        std::memcpy(buf, s->data->data() + s->pos, take);
+        s->pos += take;
+        return static_cast<int>(take);
+    };
+    SlurpedFile out;
+    if (file.size() >= 6) out.version.assign(file.begin() + 3, file.begin() + 6);
+    int err = 0;
+    GifFileType* gif = DGifOpen(&src, readFn, &err);
+    if (!gif) {
+        out.error = std::string("open: ") + GifErrorString(err);
+        return out;
+    }
+    if (DGifSlurp(gif) != GIF_OK) {
+        out.error = std::string("slurp: ") + (GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "?");
+        DGifCloseFile(gif, &err);
+        return out;
+    }
+    out.screenWidth = gif->SWidth;
+    out.screenHeight = gif->SHeight;
+    out.hasGlobalMap = gif->SColorMap != nullptr;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& s = gif->SavedImages[i];
+        SlurpedFrame f;
+        f.left = s.ImageDesc.Left;
+        f.top = s.ImageDesc.Top;
+        f.width = s.ImageDesc.Width;
+        f.height = s.ImageDesc.Height;
+        f.interlaced = s.ImageDesc.Interlace;
+        GraphicsControlBlock gcb;
+        if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
+            bool found = false;
+            for (int e = 0; e < s.ExtensionBlockCount; ++e) found |= s.ExtensionBlocks[e].Function == GRAPHICS_EXT_FUNC_CODE;
+            if (found) {
+                f.delay = gcb.DelayTime;
+                f.transparent = gcb.TransparentColor;
+                f.disposal = gcb.DisposalMode;
+            }
+        }
+        for (int e = 0; e + 1 < s.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& b = s.ExtensionBlocks[e];
+            if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 && std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0) {
+                const ExtensionBlock& d = s.ExtensionBlocks[e + 1];
+                if (d.ByteCount >= 3 && d.Bytes[0] == 1) out.loopCount = d.Bytes[1] | (d.Bytes[2] << 8);
+            }
+        }
+        const ColorMapObject* map = s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap : gif->SColorMap;
+        f.localColors = s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap->ColorCount : 0;
+        const size_t n = static_cast<size_t>(f.width) * f.height;
+        f.indexes.assign(s.RasterBits, s.RasterBits + n);
+        for (size_t p = 0; p < n; ++p) {
+            const int idx = s.RasterBits[p];
+            uint32_t c = 0xFF000000u; // outside the map
+            if (map && idx < map->ColorCount) {
+                const GifColorType& g = map->Colors[idx];
+                c = (uint32_t{g.Red} << 16) | (uint32_t{g.Green} << 8) | g.Blue;
+            }
+            f.rgb.push_back(c);
+        }
+        out.frames.push_back(std::move(f));
+    }
+    DGifCloseFile(gif, &err);
+    return out;
+}
+
+} // namespace giflibtest

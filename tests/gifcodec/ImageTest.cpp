@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "GifError.h"
+#include "GifTestUtil.h"
+#include "TestSupport.h"
+
+using namespace clipmint;
+using giftest::Bytes;
+
+namespace {
+
+TGIFSubImage& SmallFrame(TGIFImage& image, uint8_t value = 1) { return giftest::AddRawFrame(image, 2, 2, Bytes(4, value), 2); }
+
+} // namespace
+
+TEST(GifImage, EmptyImageWritesNothing) {
+    TGIFImage image;
+    EXPECT_TRUE(image.Empty());
+    EXPECT_EQ(image.RequiredVersion(), 0);
+    TMemoryStream ms;
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToStream(ms); }), "Unsupported GIF version");
+    EXPECT_EQ(ms.Size(), 0);
+    testsupport::TempDir dir;
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToFile(dir.file("none.gif")); }), "Unsupported GIF version");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(GifImage, VersionFollowsTheFrames) {
+    TGIFImage image;
+    TGIFSubImage& f = SmallFrame(image);
+    TMemoryStream ms;
+    image.SaveToStream(ms);
+    EXPECT_EQ(std::string(ms.Bytes().begin(), ms.Bytes().begin() + 6), "GIF87a");
+    EXPECT_EQ(ms.Bytes().back(), 0x3B);
+    image.GlobalColorMap().AppendColor(clBlack);
+    image.GlobalColorMap().SetSorted(true); // the header alone does not count
+    EXPECT_EQ(image.RequiredVersion(), 1);
+    f.LocalColorMap().SetSorted(true);
+    EXPECT_EQ(image.RequiredVersion(), 2);
+}
+
+TEST(GifImage, SaveReportsProgressPerFrame) {
+    TGIFImage image;
+    SmallFrame(image);
+    SmallFrame(image);
+    SmallFrame(image);
+    std::vector<std::tuple<const void*, TProgressStage, int, bool>> log;
+    image.OnProgress = [&](const void* s, TProgressStage st, uint8_t p, bool redraw, const std::string& text) {
+        EXPECT_EQ(text, "Saving...");
+        log.emplace_back(s, st, p, redraw);
+    };
+    TMemoryStream ms;
+    image.SaveToStream(ms);
+    const void* list = &image.Frames();
+    const std::vector<std::tuple<const void*, TProgressStage, int, bool>> expected = {
+        {&image, TProgressStage::psStarting, 0, false}, {list, TProgressStage::psRunning, 33, false},
+        {list, TProgressStage::psRunning, 67, false},   {list, TProgressStage::psRunning, 100, false},
+        {&image, TProgressStage::psEnding, 100, true}};
+    EXPECT_EQ(log, expected);
+}
+
+TEST(GifImage, ScreenSizeSetters) {
+    TGIFImage image;
+    SmallFrame(image).SetFrameLeft(3); // 5 wide now
+    EXPECT_EQ(image.Width(), 5);
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.SetWidth(4); }), "Image width too small for contained frames");
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.SetHeight(1); }), "Image height too small for contained frames");
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.SetWidth(65536); }), "Image dimensions exceed the GIF limit of 65535 pixels");
+    EXPECT_EQ(image.Width(), 5);
+    image.SetWidth(65535);
+    EXPECT_EQ(image.Width(), 65535);
+}
+
+TEST(GifImage, FramesAreOwnedAndLeaveTheirList) {
+    TGIFImage image;
+    auto frame = std::make_unique<TGIFSubImage>(&image);
+    TGIFSubImage* raw = frame.get();
+    EXPECT_EQ(image.AddFrame(std::move(frame)), 0);
+    EXPECT_EQ(&image.FrameAt(0), raw); // appended as it is
+    image.Frames().DeleteItem(raw);
+    EXPECT_EQ(image.FrameCount(), 0);
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.AddFrame(std::unique_ptr<TGIFSubImage>()); }), "Object type not supported for operation");
+    EXPECT_TRUE(image.Equals(image));
+    TGIFImage other;
+    EXPECT_FALSE(image.Equals(other));
+}
+
+TEST(GifImage, AssignCopiesFramesAndClearsBorrowedHandlers) {
+    TGIFImage source;
+    giftest::WarningLog log;
+    log.Attach(source);
+    std::vector<std::string> progress;
+    source.OnProgress = [&](const void*, TProgressStage, uint8_t p, bool, const std::string& text) {
+        progress.push_back(text + std::to_string(p));
+    };
+    source.PaletteMethod = plGray4;
+    source.EncoderKind = ekRunLength;
+    SmallFrame(source, 0);
+    TGIFSubImage& second = SmallFrame(source, 1);
+    second.Extensions().AppendItem(std::make_unique<TGIFCommentExtension>(second));
+    TGIFImage copy;
+    copy.Assign(&source);
+    EXPECT_EQ(copy.FrameCount(), 2);
+    EXPECT_EQ(copy.FrameAt(1).PixelAt(0, 0), 1);
+    EXPECT_EQ(copy.FrameAt(1).Extensions().ItemCount(), 1);
+    EXPECT_EQ(copy.PaletteMethod, plGray4);
+    EXPECT_EQ(copy.EncoderKind, ekLZW);
+    EXPECT_FALSE(copy.OnProgress);
+    EXPECT_FALSE(copy.WarningHandler);
+    EXPECT_EQ(progress, (std::vector<std::string>{"Copying...0", "Copying...50", "Copying...100", "Copying...100"}));
+    copy.Assign(&copy);
+    EXPECT_EQ(copy.FrameCount(), 2);
+    copy.Assign(nullptr);
+    EXPECT_TRUE(copy.Empty());
+    EXPECT_EQ(copy.Width(), 0);
+}
+
+TEST(GifImage, FailedSaveKeepsTheFileItReplaces) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("keep.gif");
+    {
+        std::ofstream(path) << "precious";
+    }
+    TGIFImage image;
+    TGIFSubImage& f = giftest::AddRawFrame(image, 2, 2, {0, 1, 2, 3}, 3); // index 3 is not in the table
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToFile(path); }), "Color not in color table");
+    EXPECT_EQ(testsupport::ReadFile(path), "precious");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1); // no temporary file left
+    f.FrameRow(1)[1] = 2;
+    image.SaveToFile(path);
+    EXPECT_EQ(testsupport::ReadFile(path).substr(0, 6), "GIF87a");
+    EXPECT_ANY_THROW(image.SaveToFile(dir.file("missing/folder/x.gif")));
+}

@@ -1,0 +1,93 @@
+#include "NeuralNet.h"
+
+#include "GifError.h"
+#include "TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+
+using namespace clipmint;
+using testsupport::CityBlock;
+using testsupport::MakePicture;
+using testsupport::Picture;
+
+TEST(NeuralNet, SamplingFactorTable) {
+    const struct {
+        int64_t pixels;
+        int32_t factor;
+    } bySize[] = {{0, 1}, {1999, 1}, {2000, 2}, {76000, 8}, {320 * 180, 7}, {640 * 360, 22}, {640 * 480, 29},
+                  {315076, 29}, {315077, 30}, {660 * 480, 30}, {int64_t{1} << 40, 30}};
+    for (const auto& c : bySize) EXPECT_EQ(AutoSampleFactor(c.pixels), c.factor) << c.pixels;
+
+    const struct {
+        int32_t quality;
+        int32_t factor;
+    } byQuality[] = {{100, 1}, {50, 15}, {0, 30}, {-1, 22}, {101, 1}, {1000, 1}, {INT_MAX, 1},
+                     {-2, 30}, {-1000, 30}, {INT_MIN, 30}};
+    for (const auto& c : byQuality) EXPECT_EQ(SampleFactorFor(c.quality, 640 * 360), c.factor) << c.quality;
+}
+
+// Every lookup must land on an entry at the smallest city-block distance, whatever the picture.
+TEST(NeuralNet, LookupsFindTheNearestEntry) {
+    for (Picture kind : {Picture::PhotoLike, Picture::FlatAreas, Picture::Saturated, Picture::Grey})
+        for (int n : {256, 128, 37, 9, 2, 1}) {
+            SCOPED_TRACE(testsupport::PictureName(kind) + " N=" + std::to_string(n));
+            const TImageBitmap img = MakePicture(kind, 83, 67, static_cast<uint32_t>(n));
+            std::array<TBGR, 256> pal{};
+            const auto net = CreateNeuralNet(img, pal.data(), n, -1);
+            testsupport::Lcg rnd(static_cast<uint32_t>(n) * 31u);
+            for (int k = 0; k < 4000; ++k) {
+                const TBGR c = k % 2 == 0 ? img.Pixel(rnd.Below(img.Width()), rnd.Below(img.Height()))
+                                          : TBGR{static_cast<uint8_t>(rnd.Below(256)), static_cast<uint8_t>(rnd.Below(256)),
+                                                 static_cast<uint8_t>(rnd.Below(256))};
+                const int i = NeuralNetIndex(*net, c);
+                ASSERT_GE(i, 0);
+                ASSERT_LT(i, n);
+                int best = INT_MAX;
+                for (int e = 0; e < n; ++e) best = std::min(best, CityBlock(pal[static_cast<size_t>(e)], c));
+                ASSERT_EQ(CityBlock(pal[static_cast<size_t>(i)], c), best);
+            }
+        }
+}
+
+TEST(NeuralNet, SmallAndStrangeImagesStillGiveAPalette) {
+    // Fewer pixels than the sampling step, and (at quality 0) fewer than the sampling factor: no samples.
+    for (int q : {-1, 0, 100}) {
+        const TImageBitmap img = MakePicture(Picture::PhotoLike, 5, 3, 4);
+        std::array<TBGR, 256> pal{};
+        const auto net = CreateNeuralNet(img, pal.data(), 4, q);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) EXPECT_LT(NeuralNetIndex(*net, img.Pixel(x, y)), 4);
+    }
+    std::array<TBGR, 256> pal{};
+    EXPECT_THROW(CreateNeuralNet(MakePicture(Picture::PhotoLike, 5, 3), pal.data(), 0, -1), GIFException);
+}
+
+TEST(NeuralNet, EqualDistancesFavourTheLowerNeuron) {
+    TNeuralNet net;
+    net.netSize = 3;
+    net.network = {{100, 100, 100, 0}, {300, 300, 300, 1}, {300, 300, 300, 2}};
+    net.bias = {0, 0, 0};
+    net.freq = {1 << 14, 1 << 14, 1 << 14};
+    // All three are 300 away: the lowest is nearest and, with equal biases, the winner.
+    EXPECT_EQ(FindWinningNeuron(net, 200, 200, 200), 0);
+    EXPECT_EQ(net.freq, (std::vector<int32_t>{16368 + 64, 16368, 16368}));
+    EXPECT_EQ(net.bias, (std::vector<int32_t>{16384 - 65536, 16384, 16384}));
+    // Neurons 1 and 2 tie again; neuron 1 is nearest and winner and pays for it.
+    EXPECT_EQ(FindWinningNeuron(net, 400, 400, 400), 1);
+    EXPECT_EQ(net.freq, (std::vector<int32_t>{16416, 16353 + 64, 16353}));
+    EXPECT_EQ(net.bias, (std::vector<int32_t>{-32768, 31744 - 65536, 31744}));
+}
+
+TEST(NeuralNet, SmallNetworksHaveNoNeighbourRadius) {
+    // With N below 16 the radius in neurons is 0 from the start.
+    for (int n : {1, 8, 15}) {
+        const TImageBitmap img = MakePicture(Picture::PhotoLike, 30, 30, 2);
+        std::array<TBGR, 256> pal{};
+        const auto net = CreateNeuralNet(img, pal.data(), n, 100);
+        EXPECT_EQ(net->initRad, n >> 3);
+        EXPECT_EQ(net->radPower.size(), static_cast<size_t>(n >> 3));
+    }
+}
