@@ -1,0 +1,18 @@
+// Clipmint: creates the application and its main window and runs the message loop.
+#include <QApplication>
+
+#include "AppDir.h"
+#include "Form.h"
+#include "FrmClipmint.h"
+#include "UiServices.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    clipmint::Application::SetTitle(QStringLiteral("Clipmint"));
+    clipmint::TQtDialogs dialogs;
+    clipmint::TMainWindowSetup setup;
+    setup.appDir = QString::fromStdString(clipmint::GetAppDir());
+    clipmint::TFrmClipmint form(dialogs, setup);
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// TFrameBitmap: a decoded video picture as 32-bit pixels, bytes blue, green, red, alpha; rows counted
+// from the top and packed without padding.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace clipmint {
+
+// Largest picture side and byte size a frame bitmap takes; checked before anything is allocated.
+inline constexpr int kMaxFrameSide = 32768;
+inline constexpr uint64_t kMaxFrameBytes = uint64_t{1} << 30;
+
+class TFrameBitmap {
+  public:
+    static constexpr int kBytesPerPixel = 4;
+
+    // True when width x height fits the limits above (0 x 0 included).
+    static bool SizeFits(int width, int height);
+
+    // Becomes width x height (contents unspecified). Raises EOutOfRange beyond the limits or for a
+    // negative size.
+    void SetSize(int width, int height);
+    // Every byte 0 (black, alpha 0).
+    void FillBlack();
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+    int RowBytes() const { return width_ * kBytesPerPixel; }
+
+    // Row y counted from the top; raises EInvalidGraphicOperation for a row outside the picture.
+    uint8_t* ScanLine(int y);
+    const uint8_t* ScanLine(int y) const;
+    uint8_t* Bits() { return pixels_.data(); }
+    const uint8_t* Bits() const { return pixels_.data(); }
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> pixels_;
+};
+
+} // namespace clipmint

@@ -1,0 +1,204 @@
+#include "Editors.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "Numeric.h"
+
+namespace clipmint {
+
+// ---- TSpinEdit
+
+TSpinEdit::TSpinEdit(QWidget* parent, const QString& name) : QAbstractSpinBox(parent) {
+    setObjectName(name);
+    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    setKeyboardTracking(true);
+    lineEdit()->setText(QStringLiteral("0"));
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (OnChange) OnChange();
+    });
+}
+
+QString TSpinEdit::Format(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<qint64>(v));
+    return QString::number(v);
+}
+
+QString TSpinEdit::Text() const { return lineEdit()->text(); }
+
+void TSpinEdit::SetText(const QString& text) { lineEdit()->setText(text); }
+
+double TSpinEdit::Value() const {
+    const QString t = lineEdit()->text().trimmed();
+    if (t.isEmpty()) return 0;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : min_;
+}
+
+int TSpinEdit::IntValue() const { return Round32(Value()); }
+
+void TSpinEdit::SetValue(double v) {
+    if (!(v >= min_)) v = min_; // NaN takes the minimum as well
+    if (v > max_) v = max_;
+    lineEdit()->setText(Format(v));
+}
+
+void TSpinEdit::SetMin(double v) {
+    min_ = v;
+    if (max_ < min_) max_ = min_;
+}
+
+void TSpinEdit::SetMax(double v) {
+    max_ = v;
+    if (max_ < min_) min_ = max_;
+    SetValue(Value());
+}
+
+void TSpinEdit::stepBy(int steps) { SetValue(Value() + steps * increment_); }
+
+QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
+    if (!isEnabled() || isReadOnly()) return StepNone;
+    return StepUpEnabled | StepDownEnabled;
+}
+
+QValidator::State TSpinEdit::validate(QString& input, int&) const {
+    static const QRegularExpression number(QStringLiteral("^\\s*-?\\d*(\\.\\d*)?\\s*$"));
+    return number.match(input).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
+}
+
+void TSpinEdit::focusOutEvent(QFocusEvent* e) {
+    if (!lineEdit()->text().trimmed().isEmpty()) {
+        const double v = Value();
+        if (v < min_ || v > max_) SetValue(v);
+    }
+    QAbstractSpinBox::focusOutEvent(e);
+}
+
+// ---- TComboBox
+
+TComboBox::TComboBox(QWidget* parent, const QString& name) : QComboBox(parent) {
+    setObjectName(name);
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (OnChange) OnChange();
+    });
+}
+
+void TComboBox::SetItemIndex(int i) { setCurrentIndex(i >= 0 && i < count() ? i : -1); }
+
+QStringList TComboBox::Items() const {
+    QStringList out;
+    for (int i = 0; i < count(); ++i) out << itemText(i);
+    return out;
+}
+
+void TComboBox::SetItems(const QStringList& items) {
+    clear();
+    addItems(items);
+    setCurrentIndex(-1);
+}
+
+// ---- TTrackBar
+
+TTrackBar::TTrackBar(QWidget* parent, const QString& name) : QSlider(Qt::Horizontal, parent) {
+    setObjectName(name);
+    setFocusPolicy(Qt::StrongFocus);
+    setRange(0, 10);
+    setPageStep(2);
+    connect(this, &QSlider::valueChanged, this, [this] {
+        if (OnChange) OnChange();
+    });
+}
+
+int TTrackBar::PositionToX(int v) const {
+    const int span = std::max(1, maximum() - minimum());
+    const int usable = std::max(1, width() - 2 * kMargin - 1);
+    return kMargin + static_cast<int>(static_cast<int64_t>(v - minimum()) * usable / span);
+}
+
+int TTrackBar::XToPosition(int x) const {
+    const int span = maximum() - minimum();
+    const int usable = std::max(1, width() - 2 * kMargin - 1);
+    const double f = static_cast<double>(x - kMargin) / usable;
+    return std::clamp(minimum() + Round32(f * span), minimum(), maximum());
+}
+
+void TTrackBar::keyPressEvent(QKeyEvent* e) {
+    bool consumed = false;
+    if (OnKeyDown) OnKeyDown(e->key(), e->modifiers(), consumed);
+    if (consumed) {
+        e->accept();
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Plus:
+    case Qt::Key_Right: setValue(value() + 1); break;
+    case Qt::Key_Down:
+    case Qt::Key_Minus:
+    case Qt::Key_Left: setValue(value() - 1); break;
+    case Qt::Key_PageUp: setValue(value() - pageStep()); break;
+    case Qt::Key_PageDown: setValue(value() + pageStep()); break;
+    case Qt::Key_Home: setValue(minimum()); break;
+    case Qt::Key_End: setValue(maximum()); break;
+    default: QWidget::keyPressEvent(e); return;
+    }
+    e->accept();
+}
+
+void TTrackBar::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    setFocus(Qt::MouseFocusReason);
+    dragging_ = true;
+    setValue(XToPosition(e->position().toPoint().x()));
+    e->accept();
+}
+
+void TTrackBar::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging_) setValue(XToPosition(e->position().toPoint().x()));
+    e->accept();
+}
+
+void TTrackBar::mouseReleaseEvent(QMouseEvent* e) {
+    dragging_ = false;
+    e->accept();
+}
+
+void TTrackBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool on = isEnabled();
+    const int cy = height() / 2;
+    const QRectF channel(kMargin - 2, cy - 3, width() - 2 * kMargin + 3, 6);
+    p.setPen(QColor(150, 166, 188));
+    p.setBrush(on ? QColor(250, 252, 255) : QColor(236, 240, 245));
+    p.drawRoundedRect(channel, 3, 3);
+    if (selEnd_ > selStart_) {
+        const int x1 = PositionToX(std::max(selStart_, minimum()));
+        const int x2 = PositionToX(std::min(selEnd_, maximum()));
+        p.setPen(Qt::NoPen);
+        p.setBrush(on ? QColor(64, 140, 220) : QColor(160, 180, 205));
+        p.drawRect(QRectF(x1, cy - 2, std::max(1, x2 - x1), 4));
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(90, 120, 160), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    const int tx = PositionToX(value());
+    const QRectF thumb(tx - 6, cy - 8, 12, 16);
+    QLinearGradient g(thumb.topLeft(), thumb.bottomLeft());
+    g.setColorAt(0, on ? QColor(120, 180, 245) : QColor(210, 218, 228));
+    g.setColorAt(1, on ? QColor(30, 100, 190) : QColor(170, 180, 195));
+    p.setPen(on ? QColor(20, 70, 140) : QColor(150, 160, 175));
+    p.setBrush(g);
+    p.drawRoundedRect(thumb, 3, 3);
+}
+
+} // namespace clipmint

@@ -1,0 +1,103 @@
+#pragma once
+// Spin edits, drop-down lists and the track bar, with the change events the option rules and the
+// navigation expect of them.
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QSlider>
+#include <functional>
+
+#include "Controls.h"
+
+namespace clipmint {
+
+// A number field with arrows. Its value is its text read as a number: a blank field reads as 0, a
+// text that is no number as the minimum. Every change of the text fires OnChange; setting a value
+// clamps it into minimum..maximum; a typed value is clamped when the field loses the focus (a blank
+// field stays blank); setting the maximum re-applies the current value.
+class TSpinEdit : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    explicit TSpinEdit(QWidget* parent, const QString& name = {});
+    double Value() const;
+    // The value rounded to an integer, halves to even.
+    int IntValue() const;
+    void SetValue(double v);
+    double Min() const { return min_; }
+    double Max() const { return max_; }
+    void SetMin(double v);
+    void SetMax(double v);
+    double Increment() const { return increment_; }
+    void SetIncrement(double v) { increment_ = v; }
+    QString Text() const;
+    void SetText(const QString& text);
+
+    void stepBy(int steps) override;
+    TNotifyEvent OnChange;
+
+protected:
+    StepEnabled stepEnabled() const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    static QString Format(double v);
+    double min_ = 0;
+    double max_ = 100;
+    double increment_ = 1;
+};
+
+// A drop-down list. OnChange fires when the user picks an item; the program's changes are silent.
+// Replacing the items leaves no item selected.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TComboBox(QWidget* parent, const QString& name = {});
+    int ItemIndex() const { return currentIndex(); }
+    // An index outside the list selects nothing.
+    void SetItemIndex(int i);
+    QStringList Items() const;
+    void SetItems(const QStringList& items);
+
+    TNotifyEvent OnChange;
+};
+
+// The track bar: a position within Min..Max, a selection range drawn on the channel, and key
+// handling that the window can take over before the track bar's own. Every change of the position,
+// by the user or the program, fires OnChange.
+class TTrackBar : public QSlider {
+    Q_OBJECT
+public:
+    explicit TTrackBar(QWidget* parent, const QString& name = {});
+    int Position() const { return value(); }
+    void SetPosition(int p) { setValue(p); }
+    int Min() const { return minimum(); }
+    int Max() const { return maximum(); }
+    void SetMin(int v) { setMinimum(v); }
+    void SetMax(int v) { setMaximum(v); }
+    int SelStart() const { return selStart_; }
+    int SelEnd() const { return selEnd_; }
+    void SetSelStart(int v) { selStart_ = v; update(); }
+    void SetSelEnd(int v) { selEnd_ = v; update(); }
+    // Horizontal position of a track value in the control, for drawing and clicks.
+    int PositionToX(int value) const;
+    int XToPosition(int x) const;
+
+    TNotifyEvent OnChange;
+    // Runs before the track bar's own key handling; setting `consumed` keeps the key from it.
+    std::function<void(int key, Qt::KeyboardModifiers mods, bool& consumed)> OnKeyDown;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    static constexpr int kMargin = 11; // half the thumb's width: the channel's ends
+    int selStart_ = 0;
+    int selEnd_ = 0;
+    bool dragging_ = false;
+};
+
+} // namespace clipmint

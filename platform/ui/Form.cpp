@@ -1,0 +1,60 @@
+#include "Form.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <exception>
+
+namespace clipmint {
+
+namespace Application {
+
+QString Title() { return QGuiApplication::applicationDisplayName(); }
+
+void SetTitle(const QString& title) { QGuiApplication::setApplicationDisplayName(title); }
+
+void Minimize() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) w->showMinimized();
+}
+
+void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void ShowException(IDialogs& dialogs, QWidget* parent, const QString& message) {
+    dialogs.MessageBox(parent, message, Title(), TMsgIcon::Error, TMsgButtons::Ok, TMsgResult::Ok);
+}
+
+} // namespace Application
+
+void Guarded(IDialogs& dialogs, QWidget* parent, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Application::ShowException(dialogs, parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        Application::ShowException(dialogs, parent, QStringLiteral("Unknown error"));
+    }
+}
+
+TForm::TForm(IDialogs& dialogs, const QString& name, QWidget* parent) : QWidget(parent), dialogs_(&dialogs) {
+    setObjectName(name);
+}
+
+QObject* TForm::FindComponent(const QString& name) const {
+    if (name.isEmpty()) return nullptr;
+    for (QObject* o : findChildren<QObject*>())
+        if (o->objectName().compare(name, Qt::CaseInsensitive) == 0) return o;
+    return nullptr;
+}
+
+TNotifyEvent TForm::Handler(std::function<void()> fn) {
+    return [this, fn = std::move(fn)] { RunGuarded(fn); };
+}
+
+void TForm::SetColor(const QColor& c) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, c);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+} // namespace clipmint

@@ -1,0 +1,173 @@
+// Change events and values of the editors, the track bar's keys, the image list, the error guard and
+// opening web pages.
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+#include "Components.h"
+#include "Editors.h"
+#include "Form.h"
+#include "QtTestSupport.h"
+
+using namespace clipmint;
+
+TEST(SpinEdit, ValueFromTextClampingAndChangeEvents) {
+    TSpinEdit spin(nullptr, "SpinEditScale");
+    spin.SetMin(1);
+    spin.SetMax(500);
+    int changes = 0;
+    spin.OnChange = [&] { ++changes; };
+
+    spin.SetValue(20);
+    EXPECT_EQ(spin.IntValue(), 20);
+    EXPECT_EQ(changes, 1);
+    spin.SetValue(900);
+    EXPECT_EQ(spin.Text(), "500");
+    spin.SetValue(-3);
+    EXPECT_EQ(spin.Text(), "1");
+
+    spin.SetText("");
+    EXPECT_EQ(spin.Value(), 0); // a blank field reads as 0
+    spin.SetText("abc");
+    EXPECT_EQ(spin.Value(), 1); // no number reads as the minimum
+    spin.SetText("2.5");
+    EXPECT_EQ(spin.IntValue(), 2); // halves to even
+    spin.SetText("3.5");
+    EXPECT_EQ(spin.IntValue(), 4);
+
+    spin.SetText("300");
+    spin.SetMax(200); // re-applies the value
+    EXPECT_EQ(spin.Text(), "200");
+    spin.SetMax(0); // a maximum below the minimum lowers the minimum too
+    EXPECT_EQ(spin.Min(), 0);
+    EXPECT_EQ(spin.Text(), "0");
+}
+
+TEST(SpinEdit, EveryKeystrokeFiresChange) {
+    TSpinEdit spin(nullptr, "S");
+    spin.SetMax(500);
+    spin.SetText("");
+    int changes = 0;
+    spin.OnChange = [&] { ++changes; };
+    spin.findChild<QLineEdit*>()->insert("1");
+    spin.findChild<QLineEdit*>()->insert("2");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(spin.IntValue(), 12);
+}
+
+TEST(ComboAndCheckBox, ProgramChangesFireOnlyWhereExpected) {
+    TComboBox combo(nullptr, "C");
+    combo.SetItems({"a", "b"});
+    int comboChanges = 0;
+    combo.OnChange = [&] { ++comboChanges; };
+    combo.SetItemIndex(1);
+    EXPECT_EQ(comboChanges, 0);
+    combo.SetItemIndex(7);
+    EXPECT_EQ(combo.ItemIndex(), -1);
+
+    TCheckBox box(nullptr, "B");
+    int clicks = 0;
+    box.OnClick = [&] { ++clicks; };
+    box.SetChecked(true);
+    box.SetChecked(false);
+    EXPECT_EQ(clicks, 2); // setting the state fires the click event
+}
+
+TEST(TrackBar, WindowKeyHandlerRunsFirstThenTheTrackBarMoves) {
+    TTrackBar bar(nullptr, "TrackBarPlay");
+    bar.resize(453, 23);
+    bar.SetMax(500);
+    bar.SetPosition(100);
+    int changes = 0;
+    bar.OnChange = [&] { ++changes; };
+    bar.OnKeyDown = [](int key, Qt::KeyboardModifiers, bool& consumed) { consumed = key == Qt::Key_Right; };
+    const auto press = [&](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&bar, &e);
+    };
+    press(Qt::Key_Right);
+    EXPECT_EQ(bar.Position(), 100);
+    press(Qt::Key_Up);
+    press(Qt::Key_Plus);
+    EXPECT_EQ(bar.Position(), 102);
+    press(Qt::Key_Down);
+    press(Qt::Key_Minus);
+    EXPECT_EQ(bar.Position(), 100);
+    press(Qt::Key_End);
+    EXPECT_EQ(bar.Position(), 500);
+    press(Qt::Key_Home);
+    EXPECT_EQ(bar.Position(), 0);
+    EXPECT_EQ(changes, 6);
+    bar.SetPosition(40); // the program's moves are reported too
+    EXPECT_EQ(changes, 7);
+}
+
+TEST(ImageList, WideFlagIsCutIntoImagesAndMagentaIsTransparent) {
+    TImageList list(nullptr, "ImageListLanguage", 18, 13);
+    QImage strip(36, 13, QImage::Format_RGB32);
+    strip.fill(QColor(255, 0, 255));
+    strip.setPixelColor(20, 5, QColor(10, 20, 30));
+    EXPECT_EQ(list.AddMasked(strip, QColor(255, 0, 255)), 0);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(qAlpha(list.Image(0).pixel(3, 3)), 0);
+    EXPECT_EQ(list.Image(1).pixelColor(2, 5), QColor(10, 20, 30));
+}
+
+TEST(Guard, AnEscapingErrorIsShownUnderTheProgramTitle) {
+    testsupport::ScriptedDialogs dialogs;
+    Application::SetTitle("Clipmint 3.0.0.0");
+    bool cleanedUp = false;
+    Guarded(dialogs, nullptr, [&] {
+        struct Cleanup {
+            bool& flag;
+            ~Cleanup() { flag = true; }
+        } c{cleanedUp};
+        throw std::runtime_error("Can not create file");
+    });
+    EXPECT_TRUE(cleanedUp);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Can not create file");
+    EXPECT_EQ(dialogs.messages[0].caption, "Clipmint 3.0.0.0");
+    EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
+}
+
+TEST(ShellOpen, BlankTargetsDoNothingOthersGoAsGiven) {
+    testsupport::ScriptedDialogs dialogs;
+    ShellOpen(dialogs, "");
+    ShellOpen(dialogs, " \t\r\n");
+    EXPECT_TRUE(dialogs.openedUrls.empty());
+    ShellOpen(dialogs, " https://example.org/help ");
+    ASSERT_EQ(dialogs.openedUrls.size(), 1u);
+    EXPECT_EQ(dialogs.openedUrls[0], " https://example.org/help ");
+}
+
+TEST(FileDialogs, FilterConversionAndDefaultExtension) {
+    EXPECT_EQ(ConvertFileFilter("Video files|*.AVI;*.MP4;|All Files|*.*"), "Video files (*.AVI *.MP4);;All Files (*)");
+    testsupport::ScriptedDialogs dialogs;
+    TFileDialog save(nullptr, "SaveDialog1", true);
+    save.SetDefaultExt("gif");
+    dialogs.files.push_back(QString("/tmp/clip"));
+    dialogs.files.push_back(std::nullopt);
+    EXPECT_TRUE(save.Execute(dialogs, nullptr));
+    EXPECT_EQ(save.FileName(), "/tmp/clip.gif");
+    EXPECT_FALSE(save.Execute(dialogs, nullptr));
+}
+
+TEST(Label, AutoSizeFollowsTheTextAndARightAlignedLabelKeepsItsRightEdge) {
+    TLabel left(nullptr, "Label1");
+    left.move(10, 5);
+    left.SetCaption("Change Language");
+    const int wide = left.width();
+    left.SetCaption("Sprache");
+    EXPECT_LT(left.width(), wide);
+    EXPECT_EQ(left.x(), 10);
+
+    TLabel right(nullptr, "LabelGifSize");
+    right.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right.setGeometry(0, 0, 80, 16);
+    right.SetCaption("Size");
+    EXPECT_EQ(right.x() + right.width(), 80);
+    right.SetCaption("Frame count");
+    EXPECT_EQ(right.x() + right.width(), 80);
+}

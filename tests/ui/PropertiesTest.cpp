@@ -1,0 +1,103 @@
+// Property access by the original names, as the language files use them.
+#include <gtest/gtest.h>
+
+#include "Components.h"
+#include "Editors.h"
+#include "Form.h"
+#include "Properties.h"
+#include "QtTestSupport.h"
+
+using namespace clipmint;
+
+namespace {
+
+struct Fixture {
+    testsupport::ScriptedDialogs dialogs;
+    TForm form{dialogs, "FrmTest"};
+    TLabel* label = new TLabel(&form, "LabelGif");
+    TBitmapButton* button = new TBitmapButton(&form, "BtnSave");
+    TComboBox* combo = new TComboBox(&form, "ComboBoxColor");
+    TSpinEdit* spin = new TSpinEdit(&form, "SpinEditScale");
+    TPopupMenu* menu = new TPopupMenu(&form, "PopupMenuLanguage");
+    TMenuItem* item = menu->AddItem("PM_German", "German", 0, 0, true);
+    TFileDialog* dialog = new TFileDialog(&form, "SaveDialog1", true);
+};
+
+} // namespace
+
+TEST(Properties, FindComponentIgnoresCaseAndReachesMenuItemsAndDialogs) {
+    Fixture f;
+    EXPECT_EQ(f.form.FindComponent("labelgif"), f.label);
+    EXPECT_EQ(f.form.FindComponent("pm_GERMAN"), f.item);
+    EXPECT_EQ(f.form.FindComponent("SAVEDIALOG1"), f.dialog);
+    EXPECT_EQ(f.form.FindComponent("NoSuchControl"), nullptr);
+    EXPECT_EQ(f.form.FindComponent(""), nullptr);
+}
+
+TEST(Properties, KindsByControl) {
+    Fixture f;
+    struct Case {
+        QObject* component;
+        const char* property;
+        TControlPropertyKind kind;
+    };
+    const Case cases[] = {
+        {f.label, "Caption", TControlPropertyKind::Text},
+        {f.label, "caption", TControlPropertyKind::Text},
+        {f.button, "Hint", TControlPropertyKind::Text},
+        {f.button, "Tag", TControlPropertyKind::Integer},
+        {f.button, "LEFT", TControlPropertyKind::Integer},
+        {f.button, "Visible", TControlPropertyKind::Other},
+        {f.button, "Font", TControlPropertyKind::Other},
+        {f.button, "NoSuchProperty", TControlPropertyKind::None},
+        {f.combo, "Items", TControlPropertyKind::Strings},
+        {f.combo, "Caption", TControlPropertyKind::None},
+        {f.spin, "Value", TControlPropertyKind::Other},
+        {f.item, "Caption", TControlPropertyKind::Text},
+        {f.item, "Left", TControlPropertyKind::None},
+        {f.dialog, "Filter", TControlPropertyKind::Text},
+        {&f.form, "Caption", TControlPropertyKind::Text},
+        {nullptr, "Caption", TControlPropertyKind::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ControlPropertyKind(c.component, c.property), c.kind) << c.property;
+}
+
+TEST(Properties, SettingEachKind) {
+    Fixture f;
+    SetTextProperty(f.label, "CAPTION", "Options <b>&amp;</b>");
+    EXPECT_EQ(f.label->text(), "Options <b>&amp;</b>");
+    EXPECT_EQ(f.label->textFormat(), Qt::PlainText);
+
+    SetTextProperty(f.button, "Hint", "Save <i>it</i>");
+    EXPECT_EQ(Hint(f.button), "Save <i>it</i>");
+
+    SetIntegerProperty(f.button, "Left", 77);
+    SetIntegerProperty(f.button, "Width", 120);
+    SetIntegerProperty(f.button, "Tag", 5);
+    EXPECT_EQ(f.button->x(), 77);
+    EXPECT_EQ(f.button->width(), 120);
+    EXPECT_EQ(f.button->property("Tag").toInt(), 5);
+
+    f.combo->SetItems({"a", "b", "c"});
+    f.combo->SetItemIndex(1);
+    SetStringsProperty(f.combo, "Items", {"x", "", "z"});
+    EXPECT_EQ(f.combo->Items(), QStringList({"x", "", "z"}));
+    EXPECT_EQ(f.combo->ItemIndex(), -1); // replacing the items clears the selection
+
+    SetTextProperty(f.item, "Caption", "Deutsch");
+    EXPECT_EQ(f.item->text(), "Deutsch");
+    SetTextProperty(f.dialog, "Filter", "GIF-Bild (*.gif)|*.gif");
+    EXPECT_EQ(f.dialog->Filter(), "GIF-Bild (*.gif)|*.gif");
+    SetTextProperty(&f.form, "Caption", "Titel");
+    EXPECT_EQ(f.form.windowTitle(), "Titel");
+}
+
+TEST(Properties, WrongKindOrUnknownChangesNothing) {
+    Fixture f;
+    f.label->SetCaption("Before");
+    SetIntegerProperty(f.label, "Caption", 3);
+    SetTextProperty(f.label, "NoSuchProperty", "x");
+    SetTextProperty(nullptr, "Caption", "x");
+    EXPECT_EQ(f.label->text(), "Before");
+}
