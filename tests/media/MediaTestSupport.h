@@ -20,6 +20,7 @@ namespace mediatest {
 using testsupport::CachedMedia;
 using testsupport::IndexSource;
 using testsupport::IndexVideo;
+using testsupport::KeyPictures;
 using testsupport::ReadIndex;
 
 // An index-coded clip of the shared table: the containers and codecs the decoder must handle.
@@ -63,23 +64,6 @@ inline std::string ParamName(const IndexClip& c) {
     for (char& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
-}
-
-// The key pictures of a file in display order, as ffprobe sees them.
-inline std::vector<int> KeyPictures(const std::string& file) {
-    const auto r = testsupport::Run("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame "
-                                    "-of default=nw=1:nk=1 '" + file + "'");
-    std::vector<int> keys;
-    int i = 0;
-    for (size_t pos = 0; pos < r.output.size();) {
-        const size_t end = r.output.find('\n', pos);
-        const std::string line = r.output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        if (line == "1") keys.push_back(i);
-        if (line == "0" || line == "1") ++i;
-        if (end == std::string::npos) break;
-        pos = end + 1;
-    }
-    return keys;
 }
 
 // Loads the system's libraries for a test and unloads them after it.

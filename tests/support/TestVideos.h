@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace testsupport {
@@ -58,6 +59,23 @@ inline int ReadIndex(const clipmint::TFrameBitmap& bmp) {
         if (g >= 175) index |= 1 << bit;
     }
     return index;
+}
+
+// The key pictures of a file in display order, as ffprobe sees them.
+inline std::vector<int> KeyPictures(const std::string& file) {
+    const auto r = Run("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame "
+                       "-of default=nw=1:nk=1 '" + file + "'");
+    std::vector<int> keys;
+    int i = 0;
+    for (size_t pos = 0; pos < r.output.size();) {
+        const size_t end = r.output.find('\n', pos);
+        const std::string line = r.output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (line == "1") keys.push_back(i);
+        if (line == "0" || line == "1") ++i;
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return keys;
 }
 
 } // namespace testsupport
