@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <vector>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace mediatest {
 
@@ -46,7 +46,9 @@ inline const IndexClip kIndexClips[] = {
     {"raw.h264", "-c:v libx264 -g 12 -bf 2 -qp 10", 25, 1, 50, NextKeyJump::None},
 };
 
-inline void PrintTo(const IndexClip& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const IndexClip& c, std::ostream* os) {
+    *os << c.name;
+}
 
 inline std::string MakeClip(const IndexClip& c) {
     const std::string rate =
@@ -62,14 +64,15 @@ inline int64_t ClipFrameTime(const IndexClip& c, int i) {
 inline std::string ParamName(const IndexClip& c) {
     std::string n = c.name;
     for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
     return n;
 }
 
 // Loads the system's libraries for a test and unloads them after it.
 // and gives it a decoder.
 class WithDecoder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(clipmint::LoadCodecLibraries(""));
         dec = std::make_unique<clipmint::TFFDecoder>();
