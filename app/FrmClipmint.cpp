@@ -29,7 +29,7 @@ TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup)
     : TForm(dialogs, QStringLiteral("FrmClipmint")) {
     AppDir = setup.appDir;
     FFEncoder = setup.makeEncoder ? setup.makeEncoder() : std::make_unique<TFFEncoder>();
-    systemLanguage_ = setup.systemLanguage ? setup.systemLanguage : [] { return QString::fromStdString(SystemLanguageName()); };
+    systemLanguage_ = setup.systemLanguage ? setup.systemLanguage : [] { return QString::fromStdString(GetSystemLanguageName()); };
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(kClientWidth, kClientHeight);
     setWindowTitle(QStringLiteral("Clipmint"));

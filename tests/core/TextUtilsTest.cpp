@@ -1,3 +1,4 @@
+#include "Locale.h"
 #include "TextUtils.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(LanguageName, FromLocaleNames) {
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LanguageNameOfLocale(c.locale), c.name) << c.locale;
+        EXPECT_EQ(LanguageNameForLocale(c.locale), c.name) << c.locale;
 }
 
 TEST(LanguageName, SystemNameFollowsTheLocaleVariables) {
