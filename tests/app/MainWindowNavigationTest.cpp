@@ -66,6 +66,30 @@ TEST(Seeking, AccurateSeekLandsOnTheFirstPictureAtOrAfterTheTarget) {
     EXPECT_FALSE(AccurateSeek(d, 60 * 40000, 40.0, nullptr));
 }
 
+// After a seek without flags the pictures come without a time.
+class UntimedAfterPlainSeek : public RecordingDecoder {
+  public:
+    bool untimed = false;
+    bool Seek(int flags, TMediaTime time) override {
+        untimed = flags == kSeekNone;
+        return RecordingDecoder::Seek(flags, time);
+    }
+    TMediaTime CurrentFrameTime() const override {
+        return untimed ? kNoMediaTime : RecordingDecoder::CurrentFrameTime();
+    }
+};
+
+TEST(Seeking, AccurateSeekTryWithoutATimeDoesNotCount) {
+    UntimedAfterPlainSeek d;
+    Prepare(d);
+    int64_t total = -1;
+    const TSeekProgress progress{[&](int64_t t) { total = t; }, [] {}};
+    EXPECT_TRUE(AccurateSeek(d, 30 * 40000, 40.0, &progress));
+    EXPECT_EQ(d.seeks, (std::vector<int>{kSeekNone, kSeekBackward}));
+    EXPECT_EQ(d.HeldIndex(), 30);
+    EXPECT_EQ(total, 0);
+}
+
 TEST(Seeking, PreviousKeyFrameNeverMovesFromTheFirstPicture) {
     RecordingDecoder d;
     Prepare(d);
