@@ -60,8 +60,11 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
         }
         throw;
     }
-    // For a complete block this reads the end code, which skips what is left of the block.
+    // For a complete block this reads the end code, which skips what is left of the block. A block
+    // that holds more codes than the frame has pixels is passed over up to its terminator as well, so
+    // that the next block is read from its own first byte.
     NextDecodedValue();
+    if (!terminatorSeen_) SkipRemainingBlocks();
 }
 
 int TLZWDecoder::ReadCodeBits(int width) {
@@ -121,6 +124,7 @@ void TLZWDecoder::ResetTable() {
 void TLZWDecoder::SkipRemainingBlocks() {
     uint8_t n = 0;
     while (TryGetByte(*stream_, n) && n != 0) stream_->Seek(n, TSeekOrigin::soCurrent);
+    terminatorSeen_ = true;
 }
 
 int TLZWDecoder::DecodeNextString() {

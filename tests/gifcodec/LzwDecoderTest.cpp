@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "GifError.h"
@@ -201,6 +202,19 @@ TEST(LzwDecoder, StreamStandsBehindTheTerminatorAfterTheEndCode) {
     for (uint8_t b : {3, 9, 9, 9, 0}) block.push_back(b);
     const DecodeResult r = Decode(block, 1, 1, false, 0, {0x3B});
     EXPECT_EQ(r.pixels, (Bytes{1}));
+    EXPECT_EQ(r.position, static_cast<int64_t>(block.size()));
+}
+
+TEST(LzwDecoder, CodesBeyondTheLastPixelArePassedOverToTheTerminator) {
+    // A 200 x 100 noise block read as a frame of 200 x 10: no end code follows the last pixel wanted,
+    // and the decoder must still leave the stream behind the block's terminator.
+    const Bytes pixels = Noise(20000, 256, 9);
+    TMemoryStream ours;
+    TLZWEncoder encoder;
+    encoder.EncodeImage(ours, 8, 200, 100, false, pixels, 256);
+    const Bytes& block = ours.Bytes();
+    const DecodeResult r = Decode(block, 200, 10, false, 0, {0x3B});
+    EXPECT_TRUE(std::equal(r.pixels.begin(), r.pixels.end(), pixels.begin()));
     EXPECT_EQ(r.position, static_cast<int64_t>(block.size()));
 }
 
