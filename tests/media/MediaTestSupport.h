@@ -134,8 +134,7 @@ inline int ReadIndex(const clipmint::TFrameBitmap& bmp) {
     return index;
 }
 
-// Loads the system's libraries for a test and unloads them after it.
-// and gives it a decoder.
+// Loads the system's libraries for a test, gives it a decoder, and unloads them after it.
 class WithDecoder : public ::testing::Test {
   protected:
     void SetUp() override {
