@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
         const std::filesystem::path p(argv[i]);
         if (std::filesystem::is_directory(p)) {
             for (const auto& entry : std::filesystem::directory_iterator(p))
-                if (entry.is_regular_file()) Replay(entry.path());
+                if (entry.is_regular_file())
+                    Replay(entry.path());
         } else {
             Replay(p);
         }
