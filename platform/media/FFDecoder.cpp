@@ -257,6 +257,16 @@ struct TFFDecoder::State {
         return !demuxEnded;
     }
 
+    // ReadPacket for the video stream: the packets of other streams are let go.
+    bool ReadVideoPacket() {
+        while (ReadPacket()) {
+            if (packet->stream_index == videoIndex)
+                return true;
+            api->av_packet_unref(packet);
+        }
+        return false;
+    }
+
     void StartDraining() {
         draining = true;
         api->avcodec_send_packet(codec, nullptr);
@@ -321,14 +331,9 @@ struct TFFDecoder::State {
     // Reads on to the first key-frame packet of the video stream and keeps it for decoding.
     void SkipToKeyFrame() {
         int scanned = 0;
-        while (ReadPacket()) {
-            if (packet->stream_index == videoIndex &&
-                ((packet->flags & AV_PKT_FLAG_KEY) || ++scanned > kMaxKeyFrameScanPackets)) {
-                AVPacket* keep = api->av_packet_alloc();
-                if (keep) {
-                    api->av_packet_move_ref(keep, packet);
-                    pendingPackets.push_back(keep);
-                }
+        while (ReadVideoPacket()) {
+            if ((packet->flags & AV_PKT_FLAG_KEY) || ++scanned > kMaxKeyFrameScanPackets) {
+                KeepPacket(pendingPackets);
                 break;
             }
             api->av_packet_unref(packet);
@@ -387,11 +392,7 @@ struct TFFDecoder::State {
     bool KeepFromKeyAtOrBefore(TMediaTime time) {
         std::deque<AVPacket*> kept;
         bool haveKey = false;
-        for (int scanned = 0; ReadPacket();) {
-            if (packet->stream_index != videoIndex) {
-                api->av_packet_unref(packet);
-                continue;
-            }
+        for (int scanned = 0; ReadVideoPacket();) {
             if (packet->flags & AV_PKT_FLAG_KEY) {
                 const TMediaTime t = KeyPacketTime(packet);
                 if (t == kNoMediaTime)
@@ -478,11 +479,7 @@ struct TFFDecoder::State {
             from = target;
         if (SeekBackTo(from, time)) {
             bool known = true;
-            for (int scanned = 0; ReadPacket();) {
-                if (packet->stream_index != videoIndex) {
-                    api->av_packet_unref(packet);
-                    continue;
-                }
+            for (int scanned = 0; ReadVideoPacket();) {
                 if (packet->flags & AV_PKT_FLAG_KEY) {
                     const TMediaTime t = KeyPacketTime(packet);
                     known = t != kNoMediaTime;

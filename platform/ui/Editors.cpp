@@ -116,17 +116,23 @@ TTrackBar::TTrackBar(QWidget* parent, const QString& name) : QSlider(Qt::Horizon
     });
 }
 
+// Min and Max come from language files as any 32-bit values, so their span is taken in 64 bits.
 int TTrackBar::PositionToX(int v) const {
-    const int span = std::max(1, maximum() - minimum());
-    const int usable = std::max(1, width() - 2 * kMargin - 1);
-    return kMargin + static_cast<int>(static_cast<int64_t>(v - minimum()) * usable / span);
+    const int64_t span = std::max<int64_t>(1, int64_t{maximum()} - minimum());
+    const int64_t usable = std::max(1, width() - 2 * kMargin - 1);
+    return kMargin + static_cast<int>((int64_t{v} - minimum()) * usable / span);
 }
 
 int TTrackBar::XToPosition(int x) const {
-    const int span = maximum() - minimum();
+    const int64_t span = int64_t{maximum()} - minimum();
     const int usable = std::max(1, width() - 2 * kMargin - 1);
-    const double f = static_cast<double>(x - kMargin) / usable;
-    return std::clamp(minimum() + Round32(f * span), minimum(), maximum());
+    const double f = std::clamp((static_cast<double>(x) - kMargin) / usable, 0.0, 1.0);
+    return static_cast<int>(
+        std::clamp<int64_t>(minimum() + Round(f * static_cast<double>(span)), minimum(), maximum()));
+}
+
+void TTrackBar::MoveBy(int64_t delta) {
+    setValue(static_cast<int>(std::clamp<int64_t>(int64_t{value()} + delta, minimum(), maximum())));
 }
 
 void TTrackBar::keyPressEvent(QKeyEvent* e) {
@@ -139,12 +145,12 @@ void TTrackBar::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Up:
     case Qt::Key_Plus:
-    case Qt::Key_Right: setValue(value() + 1); break;
+    case Qt::Key_Right: MoveBy(1); break;
     case Qt::Key_Down:
     case Qt::Key_Minus:
-    case Qt::Key_Left: setValue(value() - 1); break;
-    case Qt::Key_PageUp: setValue(value() - pageStep()); break;
-    case Qt::Key_PageDown: setValue(value() + pageStep()); break;
+    case Qt::Key_Left: MoveBy(-1); break;
+    case Qt::Key_PageUp: MoveBy(-int64_t{pageStep()}); break;
+    case Qt::Key_PageDown: MoveBy(pageStep()); break;
     case Qt::Key_Home: setValue(minimum()); break;
     case Qt::Key_End: setValue(maximum()); break;
     default: QWidget::keyPressEvent(e); return;

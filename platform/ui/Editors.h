@@ -94,6 +94,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // Moves the position by delta, stopping at Min and Max.
+    void MoveBy(int64_t delta);
+
     static constexpr int kMargin = 11; // half the thumb's width: the channel's ends
     int selStart_ = 0;
     int selEnd_ = 0;

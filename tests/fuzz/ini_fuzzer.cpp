@@ -1,20 +1,17 @@
 // Fuzz target for INI files and language files: parsing, reading every section as relabelling lines
-// and the message table, then writing keys and reading the result back. Built as a plain program that
-// replays the files (or folders of files) named on its command line; with libFuzzer, define
-// CLIPMINT_LIBFUZZER and link -fsanitize=fuzzer.
+// and the message table, then writing keys and reading the result back.
+// Built with ReplayMain.cpp as a plain program that replays files; with libFuzzer, link
+// -fsanitize=fuzzer instead.
+#include "FuzzCheck.h"
 #include "IniFile.h"
 #include "Messages.h"
 #include "Relabel.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace clipmint;
+using fuzzcheck::Check;
 
 namespace {
 // Accepts every property, each kind by the standard table, and checks nothing but the calls' data.
@@ -30,13 +27,6 @@ public:
         calls += v.size();
     }
 };
-
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "ini_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,26 +63,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
-
-#ifndef CLIPMINT_LIBFUZZER
-namespace {
-void Replay(const std::filesystem::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(f), {}};
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-} // namespace
-
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::filesystem::path p(argv[i]);
-        if (std::filesystem::is_directory(p)) {
-            for (const auto& entry : std::filesystem::directory_iterator(p))
-                if (entry.is_regular_file()) Replay(entry.path());
-        } else {
-            Replay(p);
-        }
-    }
-    return 0;
-}
-#endif

@@ -1,29 +1,16 @@
 // Fuzz target for the PNG reader: whatever the bytes, reading returns true or false and never crashes,
-// hangs or allocates beyond the limits; a picture it accepts writes and reads back the same. Built as a
-// plain program that replays the files (or folders of files) named on its command line; with libFuzzer,
-// define CLIPMINT_LIBFUZZER and link -fsanitize=fuzzer.
+// hangs or allocates beyond the limits; a picture it accepts writes and reads back the same. Built with
+// ReplayMain.cpp as a plain program that replays files; with libFuzzer, link -fsanitize=fuzzer instead.
+#include "FuzzCheck.h"
 #include "ImageBitmap.h"
 #include "PngFile.h"
 #include "Stream.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace clipmint;
-
-namespace {
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "png_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
-} // namespace
+using fuzzcheck::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMemoryStream in;
@@ -49,26 +36,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     return 0;
 }
-
-#ifndef CLIPMINT_LIBFUZZER
-namespace {
-void Replay(const std::filesystem::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(f), {}};
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-} // namespace
-
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::filesystem::path p(argv[i]);
-        if (std::filesystem::is_directory(p)) {
-            for (const auto& entry : std::filesystem::directory_iterator(p))
-                if (entry.is_regular_file()) Replay(entry.path());
-        } else {
-            Replay(p);
-        }
-    }
-    return 0;
-}
-#endif

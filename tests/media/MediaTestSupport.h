@@ -69,8 +69,7 @@ inline std::string ParamName(const IndexClip& c) {
     return n;
 }
 
-// Loads the system's libraries for a test and unloads them after it.
-// and gives it a decoder.
+// Loads the system's libraries for a test, gives it a decoder, and unloads them after it.
 class WithDecoder : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -3,11 +3,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 
 #include "Components.h"
 #include "Editors.h"
 #include "Form.h"
+#include "Properties.h"
 #include "QtTestSupport.h"
 
 using namespace clipmint;
@@ -101,6 +104,46 @@ TEST(TrackBar, WindowKeyHandlerRunsFirstThenTheTrackBarMoves) {
     EXPECT_EQ(changes, 6);
     bar.SetPosition(40); // the program's moves are reported too
     EXPECT_EQ(changes, 7);
+}
+
+// Min, Max and PageSize come from language files as any 32-bit numbers: the widest range and
+// the largest page still map onto the channel and move the position without overflowing.
+TEST(TrackBar, FullIntegerRangeMapsAndStepsWithoutOverflow) {
+    TTrackBar bar(nullptr, "TrackBarPlay");
+    bar.resize(453, 23);
+    SetIntegerProperty(&bar, "Min", INT32_MIN);
+    SetIntegerProperty(&bar, "Max", INT32_MAX);
+    SetIntegerProperty(&bar, "PageSize", INT32_MAX);
+    ASSERT_EQ(bar.Min(), INT32_MIN);
+    ASSERT_EQ(bar.Max(), INT32_MAX);
+    const int left = bar.PositionToX(INT32_MIN), right = bar.PositionToX(INT32_MAX);
+    EXPECT_EQ(left, 11);
+    EXPECT_EQ(right, 453 - 11 - 1);
+    EXPECT_NEAR(bar.PositionToX(0), (left + right) / 2, 1);
+    EXPECT_EQ(bar.XToPosition(left), INT32_MIN);
+    EXPECT_EQ(bar.XToPosition(right), INT32_MAX);
+    EXPECT_EQ(bar.XToPosition(-100000), INT32_MIN);
+    EXPECT_EQ(bar.XToPosition(100000), INT32_MAX);
+
+    const auto press = [&](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&bar, &e);
+    };
+    const struct {
+        int key;
+        int expected;
+    } steps[] = {
+        {Qt::Key_End, INT32_MAX},    {Qt::Key_Right, INT32_MAX},  {Qt::Key_PageDown, INT32_MAX},
+        {Qt::Key_PageUp, 0},         {Qt::Key_PageUp, -INT32_MAX}, {Qt::Key_Left, INT32_MIN},
+        {Qt::Key_Down, INT32_MIN},   {Qt::Key_PageUp, INT32_MIN}, {Qt::Key_PageDown, -1},
+    };
+    for (const auto& step : steps) {
+        press(step.key);
+        EXPECT_EQ(bar.Position(), step.expected) << "key " << step.key;
+    }
+    bar.SetSelStart(INT32_MIN);
+    bar.SetSelEnd(INT32_MAX);
+    EXPECT_FALSE(bar.grab().isNull());
 }
 
 TEST(ImageList, WideFlagIsCutIntoImagesAndMagentaIsTransparent) {
