@@ -1,31 +1,21 @@
 // Fuzz target for the GIF reader: whatever the bytes, reading either succeeds or raises one of the
 // platform's exceptions, never crashes or hangs. What it reads is copied, optimised, written and read
-// back, and must come back frame for frame and pixel for pixel. Built as a plain program that replays
-// the files (or folders of files) named on its command line; with libFuzzer, define CLIPMINT_LIBFUZZER
-// and link -fsanitize=fuzzer.
+// back, and must come back frame for frame and pixel for pixel. Built with ReplayMain.cpp as a plain
+// program that replays files; with libFuzzer, link -fsanitize=fuzzer instead.
 #include "Exceptions.h"
+#include "FuzzCheck.h"
 #include "GifImage.h"
 #include "Stream.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace clipmint;
 
-namespace {
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "gif_fuzzer: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzcheck::Check;
 
+namespace {
 void CheckFrames(TGIFImage& image) {
     for (int i = 0; i < image.FrameCount(); ++i) {
         TGIFSubImage& f = image.FrameAt(i);
@@ -74,26 +64,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
-
-#ifndef CLIPMINT_LIBFUZZER
-namespace {
-void Replay(const std::filesystem::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(f), {}};
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-} // namespace
-
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::filesystem::path p(argv[i]);
-        if (std::filesystem::is_directory(p)) {
-            for (const auto& entry : std::filesystem::directory_iterator(p))
-                if (entry.is_regular_file()) Replay(entry.path());
-        } else {
-            Replay(p);
-        }
-    }
-    return 0;
-}
-#endif
