@@ -109,10 +109,10 @@ TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
         ASSERT_NE(w, nullptr) << p.name;
         EXPECT_EQ(w->objectName(), p.name); // the exact name, not only a match without case
         EXPECT_EQ(w->parentWidget()->objectName(), p.parent) << p.name;
-        if (std::string(p.name) != "ImageViewBk" && std::string(p.name) != "ImageLanguage") EXPECT_EQ(w->x(), p.geometry.x()) << p.name;
-        if (std::string(p.name) != "ImageViewBk") EXPECT_EQ(w->y(), p.geometry.y()) << p.name;
-        if (p.geometry.width()) EXPECT_EQ(w->width(), p.geometry.width()) << p.name;
-        if (p.geometry.height()) EXPECT_EQ(w->height(), p.geometry.height()) << p.name;
+        if (std::string(p.name) != "ImageViewBk" && std::string(p.name) != "ImageLanguage") { EXPECT_EQ(w->x(), p.geometry.x()) << p.name; }
+        if (std::string(p.name) != "ImageViewBk") { EXPECT_EQ(w->y(), p.geometry.y()) << p.name; }
+        if (p.geometry.width()) { EXPECT_EQ(w->width(), p.geometry.width()) << p.name; }
+        if (p.geometry.height()) { EXPECT_EQ(w->height(), p.geometry.height()) << p.name; }
     }
     // The captions of the option rows end at x 80, whatever their text.
     for (const char* name : {"LabelGifSize", "LabelGifSpeed", "LabelGifFrame", "LabelGifColor"})
