@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "GifError.h"
 #include "GifImage.h"
+#include "LzwDecoder.h"
 #include "LzwEncoder.h"
 #include "Numeric.h"
 #include "StreamPrimitives.h"
@@ -343,9 +344,11 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
 }
 
 void TGIFSubImage::DecodePixels(TStream& stream) {
-    (void)stream;
     AllocatePixels();
-    RaiseGifError("Reading GIF image data is not supported");
+    if (HasTransparency()) std::fill(pixels_.begin(), pixels_.end(), graphicControl_->TransparentIndex());
+    TLZWDecoder decoder;
+    decoder.OnWarning = [this](int severity, const std::string& text) { ReportWarning(static_cast<uint8_t>(severity), text); };
+    decoder.DecodePixels(stream, FrameWidth(), FrameHeight(), IsInterlaced(), std::span<uint8_t>(pixels_.data(), pixels_.size()));
 }
 
 } // namespace clipmint

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Exceptions.h"
 #include "GifError.h"
@@ -9,11 +10,19 @@
 namespace clipmint {
 
 namespace {
-// The doubling probe returns to its start after this many steps (the order of 2 modulo 8009), so it
-// reaches only half of the slots.
-constexpr uint32_t kDoublingCycle = 4004;
 // Codes are at most 12 bits wide; 4095 is never assigned, so a clear code goes out instead.
 constexpr int kLastAssignableCode = 4094;
+constexpr size_t kRecentCount = 4096;
+constexpr uint32_t kNoRecent = 0xFFFF0000u;
+
+// The first pixel of [begin, end) that is not below limit, or end.
+const uint8_t* FirstOutsideTable(const uint8_t* begin, const uint8_t* end, uint32_t limit) {
+    if (limit > 255) return end;
+    uint8_t highest = 0;
+    for (const uint8_t* q = begin; q != end; ++q) highest = std::max(highest, *q);
+    if (highest < limit) return end;
+    return std::find_if(begin, end, [limit](uint8_t v) { return v >= limit; });
+}
 } // namespace
 
 // ---- string dictionary ----
@@ -29,30 +38,6 @@ void THashTable::StoreCode(uint32_t key, uint16_t code) {
 }
 
 void THashTable::RaiseFull() { throw EOutOfRange("LZW string table is full"); }
-
-int THashTable::ProbeOn(uint32_t key, uint32_t h, uint32_t& slot) const {
-    // Once the doubling probe has gone round its cycle, the search walks every slot in order, so that
-    // it ends even when all the slots the cycle reaches are taken.
-    for (uint32_t i = 1; i < kDoublingCycle; ++i) {
-        h = NextProbeSlot(h);
-        const uint32_t s = slots_[h];
-        if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
-        if ((s >> 12) == kEmptyKey) {
-            slot = h;
-            return -1;
-        }
-    }
-    for (h = 0; h < kSlotCount; ++h) {
-        const uint32_t s = slots_[h];
-        if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
-        if ((s >> 12) == kEmptyKey) {
-            slot = h;
-            return -1;
-        }
-    }
-    slot = kNoSlot;
-    return -1;
-}
 
 // ---- encoder base ----
 
@@ -80,9 +65,7 @@ void TGIFEncoder::EncodeImage(TStream& target, uint8_t bitsPerPixel, int32_t wid
     endCode_ = clearCode_ + 1;
     firstFreeCode_ = clearCode_ + 2;
     resetFlag_ = false;
-    bitBuffer_ = 0;
-    bitCount_ = 0;
-    byteCount_ = 0;
+    packer_ = TCodePacker{};
     pixelsLeft_ = interlaced ? width : static_cast<int64_t>(width) * height;
     currentRow_ = 0;
     pass_ = 0;
@@ -123,17 +106,6 @@ void TGIFEncoder::EmitClear() {
     EmitCode(clearCode_);
 }
 
-int32_t TGIFEncoder::NextInterlacedRow(int32_t row, int& pass, int32_t height) {
-    static constexpr int32_t kFirstRow[4] = {0, 4, 2, 1};
-    static constexpr int32_t kRowStep[4] = {8, 8, 4, 2};
-    row += kRowStep[pass];
-    while (row >= height) {
-        if (++pass > 3) return -1;
-        row = kFirstRow[pass];
-    }
-    return row;
-}
-
 bool TGIFEncoder::StepPixel() {
     if (--pixelsLeft_ > 0) return true;
     if (!interlaced_ || currentRow_ < 0) return false;
@@ -145,21 +117,22 @@ bool TGIFEncoder::StepPixel() {
 }
 
 void TGIFEncoder::DrainBits(bool roundUp) {
-    while (bitCount_ >= 8 || (roundUp && bitCount_ > 0)) {
-        bytes_[byteCount_++] = static_cast<uint8_t>(bitBuffer_);
-        bitBuffer_ >>= 8;
-        bitCount_ -= 8;
+    TCodePacker& p = packer_;
+    while (p.count >= 8 || (roundUp && p.count > 0)) {
+        bytes_[p.fill++] = static_cast<uint8_t>(p.bits);
+        p.bits >>= 8;
+        p.count -= 8;
     }
-    if (bitCount_ <= 0) {
-        bitCount_ = 0;
-        bitBuffer_ = 0;
+    if (p.count <= 0) {
+        p.count = 0;
+        p.bits = 0;
     }
 }
 
 void TGIFEncoder::FlushBytes() {
-    const size_t n = byteCount_;
+    const size_t n = packer_.fill;
     // Counted as gone before the write, so that nothing goes out twice after a failed write.
-    byteCount_ = 0;
+    packer_.fill = 0;
     if (n > 0) writer_->Write(bytes_.data(), static_cast<int64_t>(n));
 }
 
@@ -172,28 +145,37 @@ void TLZWEncoder::EmitCode(int code) {
 
 void TLZWEncoder::EmitClear() {
     TGIFEncoder::EmitClear();
-    if (table_) table_->ResetSlots();
+    ResetDictionary();
     nextFreeCode_ = firstFreeCode_;
+}
+
+void TLZWEncoder::ResetDictionary() {
+    if (table_) table_->ResetSlots();
+    if (recent_) std::fill_n(recent_, kRecentCount, kNoRecent);
 }
 
 void TLZWEncoder::EncodeAll() {
     THashTable table;
+    std::vector<uint32_t> recent(kRecentCount, kNoRecent);
     table_ = &table;
+    recent_ = recent.data();
     try {
         EmitClear();
-        EncodeSpans(table);
+        EncodeSpans(table, recent.data());
         EmitCode(currentString_);
     } catch (...) {
         table_ = nullptr;
+        recent_ = nullptr;
         throw;
     }
     table_ = nullptr;
+    recent_ = nullptr;
 }
 
 // The pixels come in spans that are contiguous in memory: the whole frame, or one row at a time in
 // interlace order.
-void TLZWEncoder::EncodeSpans(THashTable& table) {
-    const uint32_t limit = colorLimit_ > 0 ? static_cast<uint32_t>(colorLimit_) : 0;
+void TLZWEncoder::EncodeSpans(THashTable& table, uint32_t* recent) {
+    const uint32_t colorLimit = colorLimit_ > 0 ? static_cast<uint32_t>(colorLimit_) : 0;
     const int64_t spanLength = interlaced_ ? width_ : static_cast<int64_t>(width_) * height_;
     int32_t row = 0;
     int pass = 0;
@@ -201,28 +183,27 @@ void TLZWEncoder::EncodeSpans(THashTable& table) {
     const uint8_t* end = p + spanLength;
 
     uint32_t current = *p++;
-    if (current >= limit) RaiseGifError(gifmsg::sInvalidColor);
+    if (current >= colorLimit) RaiseGifError(gifmsg::sInvalidColor);
     for (;;) {
-        for (; p != end; ++p) {
-            const uint32_t pixel = *p;
-            if (pixel >= limit) RaiseGifError(gifmsg::sInvalidColor);
-            const uint32_t key = (current << 8) | pixel;
-            uint32_t slot;
-            const int code = table.Probe(key, slot);
-            if (code >= 0) {
-                current = static_cast<uint32_t>(code);
-                continue;
-            }
-            PackCode(current);
-            AdjustWidth();
-            current = pixel;
-            if (nextFreeCode_ >= kLastAssignableCode + 1) {
-                EmitClear();
-            } else {
-                table.StoreAt(slot, key, static_cast<uint16_t>(nextFreeCode_));
-                ++nextFreeCode_;
-            }
+        // Colours are checked a span ahead, so that the loop itself needs no check; encoding stops
+        // at the first pixel outside the table.
+        const uint8_t* const stop = FirstOutsideTable(p, end, colorLimit);
+        TRun run{p, current, packer_, codeWidth_, nextFreeCode_};
+        for (;;) {
+            const TRunStop why = RunSpan(run, stop, table, recent, bytes_.data());
+            packer_ = run.packer;
+            codeWidth_ = run.width;
+            codeLimit_ = codeWidth_ == 12 ? 4096 : LargestCodeForWidth(codeWidth_);
+            nextFreeCode_ = run.nextFree;
+            if (packer_.fill >= kByteFlushMark) FlushBytes();
+            if (why == TRunStop::kClear) EmitClear();
+            if (why == TRunStop::kSpanEnd) break;
+            run.packer = packer_;
+            run.width = codeWidth_;
+            run.nextFree = nextFreeCode_;
         }
+        current = run.current;
+        if (stop != end) RaiseGifError(gifmsg::sInvalidColor);
         if (!interlaced_) break;
         row = NextInterlacedRow(row, pass, height_);
         if (row < 0) break;
@@ -230,6 +211,59 @@ void TLZWEncoder::EncodeSpans(THashTable& table) {
         end = p + width_;
     }
     currentString_ = static_cast<int>(current);
+}
+
+// The hot loop: it calls nothing that returns, so that its state stays in registers.
+TLZWEncoder::TRunStop TLZWEncoder::RunSpan(TRun& run, const uint8_t* stop, THashTable& table, uint32_t* recent,
+                                           uint8_t* bytes) {
+    const uint8_t* p = run.next;
+    uint32_t current = run.current;
+    TCodePacker packer = run.packer;
+    int width = run.width;
+    int nextFree = run.nextFree;
+    TRunStop why = TRunStop::kSpanEnd;
+    // A local view of the table, so that the compiler keeps its address in a register.
+    THashTable::TView dict = table.View();
+    while (p != stop) {
+        const uint32_t pixel = *p++;
+        const uint32_t last = recent[current];
+        if ((last >> 16) == pixel) {
+            current = last & 0xFFFF;
+            continue;
+        }
+        const uint32_t key = (current << 8) | pixel;
+        uint32_t slot;
+        const int code = dict.Probe(key, slot);
+        if (code >= 0) {
+            recent[current] = (pixel << 16) | static_cast<uint32_t>(code);
+            current = static_cast<uint32_t>(code);
+            continue;
+        }
+        // The string ends here: its code goes out, and the string plus this pixel gets the next free
+        // code, unless the table is full, which starts it over.
+        const bool full = packer.Put(current, width, bytes);
+        // Below width 12 the limit is 2^width - 1; at 12 the next free code never reaches 4096.
+        if ((nextFree >> width) != 0) ++width;
+        if (nextFree >= kLastAssignableCode + 1) {
+            current = pixel;
+            why = TRunStop::kClear;
+            break;
+        }
+        dict.StoreAt(slot, key, static_cast<uint16_t>(nextFree));
+        recent[current] = (pixel << 16) | static_cast<uint32_t>(nextFree);
+        ++nextFree;
+        current = pixel;
+        if (full) {
+            why = TRunStop::kFlush;
+            break;
+        }
+    }
+    run.next = p;
+    run.current = current;
+    run.packer = packer;
+    run.width = width;
+    run.nextFree = nextFree;
+    return why;
 }
 
 } // namespace clipmint

@@ -15,6 +15,7 @@
 
 #include "Events.h"
 #include "GifWriter.h"
+#include "Interlace.h"
 #include "Stream.h"
 
 namespace clipmint {
@@ -28,6 +29,9 @@ public:
     static constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
     static constexpr uint32_t kEmptyKey = kEmptySlot >> 12;
     static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+    // The doubling probe returns to its start after this many steps (the order of 2 modulo 8009), so
+    // it reaches only half of the slots.
+    static constexpr uint32_t kDoublingCycle = 4004;
 
     THashTable();
     THashTable(const THashTable&) = delete;
@@ -42,35 +46,88 @@ public:
         return static_cast<int16_t>(Probe(key, slot));
     }
 
-    static uint32_t HashSlot(uint32_t key) { return (key ^ (key >> 4)) % kSlotCount; }
-    // Doubles the slot modulo the slot count; 0 goes to the last slot.
-    static uint32_t NextProbeSlot(uint32_t h) {
-        if (h == 0) return kSlotCount - 1;
-        const uint32_t d = 2 * h;
-        return d >= kSlotCount ? d - kSlotCount : d;
+    // (key xor (key shr 4)) mod 8009 for keys of up to 20 bits, the remainder taken by a multiply
+    // rather than a division, since it sits on the encoder's critical path.
+    static uint32_t HashSlot(uint32_t key) {
+        const uint32_t x = key ^ (key >> 4);
+        const auto quotient = static_cast<uint32_t>((static_cast<uint64_t>(x) * 268134u) >> 31);
+        return x - quotient * kSlotCount;
     }
+    // Doubles the slot modulo the slot count; 0 goes to the last slot. Written so that it compiles
+    // without branches, which would go either way at random.
+    static uint32_t NextProbeSlot(uint32_t h) {
+        const uint32_t d = 2 * h;
+        const uint32_t next = d - (d >= kSlotCount ? kSlotCount : 0);
+        return h == 0 ? kSlotCount - 1 : next;
+    }
+
+    // The table as a plain pointer to its slots: what the encoder's inner loop works with, so that
+    // the compiler keeps the address in a register.
+    struct TView {
+        uint32_t* slots;
+
+        // Looks the key up. Returns its code, or -1 with slot set to the empty slot where the key belongs
+        // (kNoSlot when every slot is taken). The first two slots of the probe are read together and
+        // chosen between without a branch; longer probes take the slow path.
+        int Probe(uint32_t key, uint32_t& slot) const {
+            const uint32_t h1 = HashSlot(key);
+            const uint32_t h2 = NextProbeSlot(h1);
+            const uint32_t s1 = slots[h1];
+            const uint32_t s2 = slots[h2];
+            // All ones when the first slot holds the key or is empty; masks rather than a conditional,
+            // which compilers tend to turn back into a branch.
+            const uint32_t first = 0u - static_cast<uint32_t>(((s1 >> 12) == key) | ((s1 >> 12) == kEmptyKey));
+            const uint32_t s = (s1 & first) | (s2 & ~first);
+            if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
+            if ((s >> 12) == kEmptyKey) {
+                slot = (h1 & first) | (h2 & ~first);
+                return -1;
+            }
+            return ProbeSlowly(key, slot);
+        }
+        // Fills the empty slot that Probe gave for key. Callers keep the table under half full, so a
+        // full table is a fault of the caller.
+        void StoreAt(uint32_t slot, uint32_t key, uint16_t code) {
+            if (slot == kNoSlot) RaiseFull();
+            slots[slot] = (key << 12) | (code & 0xFFFu);
+        }
+
+        // The whole probe: doubling round its cycle, then every slot in order.
+        int ProbeSlowly(uint32_t key, uint32_t& slot) const {
+            auto check = [&](uint32_t h, int& result) {
+                const uint32_t s = slots[h];
+                if ((s >> 12) == key) {
+                    result = static_cast<int>(s & 0xFFF);
+                    return true;
+                }
+                if ((s >> 12) == kEmptyKey) {
+                    slot = h;
+                    result = -1;
+                    return true;
+                }
+                return false;
+            };
+            // Once the doubling probe has gone round its cycle, the search walks every slot in order, so
+            // that it ends even when all the slots the cycle reaches are taken.
+            int result = -1;
+            uint32_t h = HashSlot(key);
+            for (uint32_t i = 0; i < kDoublingCycle; ++i, h = NextProbeSlot(h))
+                if (check(h, result)) return result;
+            for (h = 0; h < kSlotCount; ++h)
+                if (check(h, result)) return result;
+            slot = kNoSlot;
+            return -1;
+        }
+    };
+    TView View() const { return TView{slots_.get()}; }
 
     // Looks the key up. Returns its code, or -1 with slot set to the empty slot where the key belongs
     // (kNoSlot when every slot is taken).
-    int Probe(uint32_t key, uint32_t& slot) const {
-        uint32_t h = HashSlot(key);
-        const uint32_t s = slots_[h];
-        if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
-        if ((s >> 12) == kEmptyKey) {
-            slot = h;
-            return -1;
-        }
-        return ProbeOn(key, h, slot);
-    }
-    // Fills the empty slot that Probe gave for key. Callers keep the table under half full, so a
-    // full table is a fault of the caller.
-    void StoreAt(uint32_t slot, uint32_t key, uint16_t code) {
-        if (slot == kNoSlot) RaiseFull();
-        slots_[slot] = (key << 12) | (code & 0xFFFu);
-    }
+    int Probe(uint32_t key, uint32_t& slot) const { return View().Probe(key, slot); }
+    // Fills the empty slot that Probe gave for key.
+    void StoreAt(uint32_t slot, uint32_t key, uint16_t code) { View().StoreAt(slot, key, code); }
 
 private:
-    int ProbeOn(uint32_t key, uint32_t h, uint32_t& slot) const;
     [[noreturn]] static void RaiseFull();
 
     std::unique_ptr<uint32_t[]> slots_;
@@ -107,27 +164,13 @@ protected:
     // Moves on to the next pixel in encoding order (the caller has already advanced cursor_ past the
     // pixel it read); false when every pixel has been read.
     bool StepPixel();
-    // The next row in interlace order after row in the given pass (pass moves on as needed), or -1
-    // when none is left.
-    static int32_t NextInterlacedRow(int32_t row, int& pass, int32_t height);
 
-    // Packs code at the current width; full 32-bit words go to the byte buffer.
+    // Packs code at the current width.
     void PackCode(uint32_t code) {
-        bitBuffer_ |= static_cast<uint64_t>(code) << bitCount_;
-        bitCount_ += codeWidth_;
-        if (bitCount_ >= 32) {
-            const auto w = static_cast<uint32_t>(bitBuffer_);
-            uint8_t* o = bytes_.data() + byteCount_;
-            o[0] = static_cast<uint8_t>(w);
-            o[1] = static_cast<uint8_t>(w >> 8);
-            o[2] = static_cast<uint8_t>(w >> 16);
-            o[3] = static_cast<uint8_t>(w >> 24);
-            byteCount_ += 4;
-            bitBuffer_ >>= 32;
-            bitCount_ -= 32;
-            if (byteCount_ >= kByteFlushMark) FlushBytes();
-        }
+        if (packer_.Put(code, codeWidth_, bytes_.data())) FlushBytes();
     }
+    // Moves the packed bytes on to the sub-block writer.
+    void FlushBytes();
 
     int32_t colorLimit_ = 0;
     uint8_t codeSize_ = 2;
@@ -150,19 +193,35 @@ protected:
     int32_t currentRow_ = 0;
     int pass_ = 0;
 
-private:
+    // Packs codes least significant bit first. Every whole byte goes to the byte buffer at once,
+    // without branches: eight bytes are stored and the fill advances by the whole ones.
+    struct TCodePacker {
+        uint64_t bits = 0;
+        int count = 0; // below 8 between calls
+        size_t fill = 0;
+        // Returns true when the byte buffer is due to be flushed.
+        bool Put(uint32_t code, int width, uint8_t* bytes) {
+            bits |= static_cast<uint64_t>(code) << count;
+            count += width;
+            uint8_t* o = bytes + fill;
+            for (int i = 0; i < 8; ++i) o[i] = static_cast<uint8_t>(bits >> (8 * i));
+            const int whole = count >> 3;
+            fill += static_cast<size_t>(whole);
+            bits >>= 8 * whole;
+            count &= 7;
+            return fill >= kByteFlushMark;
+        }
+    };
     static constexpr size_t kByteFlushMark = 4096;
 
-    // Moves the packed bytes on to the sub-block writer.
-    void FlushBytes();
+    TCodePacker packer_;
+    std::array<uint8_t, kByteFlushMark + 8> bytes_{};
+
+private:
     // Moves the whole bytes of the bit buffer to the byte buffer; with roundUp, a last partial byte too.
     void DrainBits(bool roundUp);
 
     std::unique_ptr<TGIFWriter> writer_;
-    uint64_t bitBuffer_ = 0;
-    int bitCount_ = 0;
-    std::array<uint8_t, kByteFlushMark + 8> bytes_{};
-    size_t byteCount_ = 0;
 };
 
 // The LZW encoder: grows the string dictionary until code 4094 is assigned, then starts over with a
@@ -188,11 +247,28 @@ private:
             }
         }
     }
-    void EncodeSpans(THashTable& table);
+    void EncodeSpans(THashTable& table, uint32_t* recent);
+    void ResetDictionary();
+
+    // What the inner loop keeps in registers; it goes back to the members whenever the loop stops.
+    struct TRun {
+        const uint8_t* next;
+        uint32_t current;
+        TCodePacker packer;
+        int width;
+        int nextFree;
+    };
+    enum class TRunStop { kSpanEnd, kFlush, kClear };
+    // Encodes pixels up to stop; returns early after a pixel that filled the byte buffer or the table.
+    static TRunStop RunSpan(TRun& run, const uint8_t* stop, THashTable& table, uint32_t* recent, uint8_t* bytes);
 
     int currentString_ = 0;
     int nextFreeCode_ = 0;
+    // Both live for the duration of EncodeAll. recent_[code] holds the pixel (bits 31..16) and code
+    // (bits 15..0) of the string's latest extension, so that runs are found without hashing; a pixel
+    // of 0xFFFF marks none.
     THashTable* table_ = nullptr;
+    uint32_t* recent_ = nullptr;
 };
 
 } // namespace clipmint

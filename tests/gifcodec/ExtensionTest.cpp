@@ -8,12 +8,6 @@ using giftest::Bytes;
 
 namespace {
 
-Bytes Saved(TGIFItem& item) {
-    TMemoryStream ms;
-    item.SaveToStream(ms);
-    return ms.Bytes();
-}
-
 // Reads one frame's extension list from the bytes; returns the stream position afterwards.
 int64_t ReadList(TGIFSubImage& frame, const Bytes& bytes) {
     auto ms = giftest::StreamOf(bytes);
@@ -35,14 +29,14 @@ TEST(GraphicControlExtension, BytesOfNewAndConfiguredBlocks) {
     TGIFImage image;
     TGIFSubImage& f = giftest::AddRawFrame(image, 2, 1, {0, 1}, 8);
     TGIFGraphicControlExtension fresh(f);
-    EXPECT_EQ(Saved(fresh), (Bytes{0x21, 0xF9, 4, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(giftest::Saved(fresh), (Bytes{0x21, 0xF9, 4, 0, 0, 0, 0, 0}));
 
     TGIFGraphicControlExtension g(f);
     g.SetFrameDelay(7);
     g.SetTransparentFlag(true);
     g.SetTransparentIndex(5);
     g.SetDisposalMethod(dpRestoreBackground);
-    EXPECT_EQ(Saved(g), (Bytes{0x21, 0xF9, 4, 0x09, 7, 0, 5, 0}));
+    EXPECT_EQ(giftest::Saved(g), (Bytes{0x21, 0xF9, 4, 0x09, 7, 0, 5, 0}));
     g.SetDisposalMethod(9); // only the low three bits count
     EXPECT_EQ(g.DisposalMethod(), 1);
     EXPECT_EQ(g.ControlFlags(), 0x05);
@@ -101,7 +95,7 @@ TEST(GraphicControlExtension, ReadingKeepsValuesAndWritesTheCanonicalForm) {
     auto& g = static_cast<TGIFGraphicControlExtension&>(f.Extensions().ExtensionAt(0));
     EXPECT_EQ(g.FrameDelay(), 16);
     EXPECT_TRUE(f.HasTransparency());
-    EXPECT_EQ(Saved(g), (Bytes{0x21, 0xF9, 4, 0x01, 0x10, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(giftest::Saved(g), (Bytes{0x21, 0xF9, 4, 0x01, 0x10, 0x00, 0x01, 0x00}));
 
     TGIFSubImage& cut = giftest::AddRawFrame(image, 1, 1, {0}, 2);
     ReadList(cut, {0x21, 0xF9, 4, 1});
@@ -113,10 +107,10 @@ TEST(LoopExtension, Bytes) {
     TGIFSubImage& f = giftest::AddRawFrame(image, 1, 1, {0}, 2);
     TGIFAppExtNSLoop loop(f);
     const Bytes netscape = Concat({{0x21, 0xFF, 0x0B}, Text("NETSCAPE2.0")});
-    EXPECT_EQ(Saved(loop), Concat({netscape, {3, 1, 0, 0, 0}}));
+    EXPECT_EQ(giftest::Saved(loop), Concat({netscape, {3, 1, 0, 0, 0}}));
     loop.BufferBytes = 4096;
     loop.LoopCount = 0x0102;
-    EXPECT_EQ(Saved(loop), Concat({netscape, {3, 1, 2, 1, 5, 2, 0, 0x10, 0, 0, 0}}));
+    EXPECT_EQ(giftest::Saved(loop), Concat({netscape, {3, 1, 2, 1, 5, 2, 0, 0x10, 0, 0, 0}}));
 }
 
 TEST(ApplicationExtension, IdentifiersPickTheClassAndDataRoundTrips) {
@@ -133,10 +127,10 @@ TEST(ApplicationExtension, IdentifiersPickTheClassAndDataRoundTrips) {
     EXPECT_EQ(a->AppIdentifier(), "ANIMEXTS");
     auto* u = dynamic_cast<TGIFUnknownAppExtension*>(&f.Extensions().ExtensionAt(1));
     ASSERT_NE(u, nullptr);
-    EXPECT_EQ(Saved(*u), unknown);
+    EXPECT_EQ(giftest::Saved(*u), unknown);
     auto* n = dynamic_cast<TGIFAppExtNSLoop*>(&f.Extensions().ExtensionAt(2));
     ASSERT_NE(n, nullptr);
-    EXPECT_EQ(Saved(*n), netscape);
+    EXPECT_EQ(giftest::Saved(*n), netscape);
 }
 
 TEST(ApplicationExtension, OddSizesAndCutBlocks) {
@@ -148,7 +142,7 @@ TEST(ApplicationExtension, OddSizesAndCutBlocks) {
     EXPECT_EQ(ten.Identifier[10], 0);
     ASSERT_EQ(ten.DataBlocks.size(), 1u);
     EXPECT_EQ(ten.DataBlocks[0].BlockData, Bytes{'z'});
-    EXPECT_EQ(Saved(ten), Concat({{0x21, 0xFF, 11}, Text("ABCDEFGHIJ"), {0, 1, 'z', 0}}));
+    EXPECT_EQ(giftest::Saved(ten), Concat({{0x21, 0xFF, 11}, Text("ABCDEFGHIJ"), {0, 1, 'z', 0}}));
 
     struct Case {
         Bytes bytes;
@@ -175,21 +169,21 @@ TEST(CommentAndTextExtensions, RoundTrip) {
     TGIFSubImage& f = giftest::AddRawFrame(image, 1, 1, {0}, 2);
     TGIFCommentExtension c(f);
     c.CommentLines = {std::string(300, 'c')};
-    const Bytes bytes = Saved(c);
+    const Bytes bytes = giftest::Saved(c);
     ASSERT_EQ(bytes.size(), 2 + 256 + 46 + 1);
     TGIFTextExtension t(f);
     t.TextGridLeft = 0x0102;
     t.CharCellWidth = 8;
     t.TextBackIndex = 3;
     t.TextLines = {"hello"};
-    const Bytes text = Saved(t);
+    const Bytes text = giftest::Saved(t);
     EXPECT_EQ(text, Concat({{0x21, 0x01, 12, 2, 1, 0, 0, 0, 0, 0, 0, 8, 0, 0, 3, 5}, Text("hello"), {0}}));
 
     ReadList(f, Concat({bytes, text, {0x2C}}));
     auto& rc = dynamic_cast<TGIFCommentExtension&>(f.Extensions().ExtensionAt(0));
     EXPECT_EQ(rc.CommentLines, (TStringList{std::string(255, 'c'), std::string(45, 'c')}));
     auto& rt = dynamic_cast<TGIFTextExtension&>(f.Extensions().ExtensionAt(1));
-    EXPECT_EQ(Saved(rt), text);
+    EXPECT_EQ(giftest::Saved(rt), text);
 }
 
 TEST(ExtensionList, StopsAtSeparatorTrailerOrAStrangeByte) {

@@ -189,6 +189,16 @@ TEST(FrameWriting, DescriptorFlagsAndVersion) {
     EXPECT_EQ(f.DescriptorFlags(), 0xA1);
     EXPECT_EQ(f.RequiredVersion(), 2);
 
+    // 256 unsorted entries: 0x87; sorted and trimmed to 9: 0xA3.
+    Bytes nine(9);
+    for (int i = 0; i < 9; ++i) nine[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 20);
+    TGIFSubImage& big = giftest::AddRawFrame(image, 9, 1, nine, 256);
+    big.PrepareDescriptor();
+    EXPECT_EQ(big.DescriptorFlags(), 0x87);
+    big.LocalColorMap().SortAndTrim();
+    big.PrepareDescriptor();
+    EXPECT_EQ(big.DescriptorFlags(), 0xA3);
+
     image.GlobalColorMap().AppendColor(clBlack);
     image.GlobalColorMap().AppendColor(clWhite);
     TGIFSubImage& g = giftest::AddRawFrame(image, 1, 1, {1}, 0);

@@ -17,6 +17,13 @@ using Bytes = std::vector<uint8_t>;
 
 inline Bytes ToBytes(const clipmint::TMemoryStream& ms) { return ms.Bytes(); }
 
+// What the item, list or image writes.
+template <typename T> Bytes Saved(T& writer) {
+    clipmint::TMemoryStream ms;
+    writer.SaveToStream(ms);
+    return ms.Bytes();
+}
+
 // A memory stream holding the bytes, positioned at its start.
 inline std::unique_ptr<clipmint::TMemoryStream> StreamOf(const Bytes& bytes) {
     auto ms = std::make_unique<clipmint::TMemoryStream>();

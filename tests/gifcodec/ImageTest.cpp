@@ -133,3 +133,30 @@ TEST(GifImage, FailedSaveKeepsTheFileItReplaces) {
     EXPECT_EQ(testsupport::ReadFile(path).substr(0, 6), "GIF87a");
     EXPECT_ANY_THROW(image.SaveToFile(dir.file("missing/folder/x.gif")));
 }
+
+TEST(GifImage, EveryShortWriteFailsTheSave) {
+    // A target that takes only the first `room` bytes, like a full disk.
+    struct LimitedStream : TStream {
+        int64_t room = 0, size = 0;
+        int64_t Read(void*, int64_t) override { return 0; }
+        int64_t Write(const void*, int64_t count) override {
+            const int64_t n = std::min(count, room - size);
+            size += n;
+            return n;
+        }
+        int64_t Seek(int64_t, TSeekOrigin) override { return size; }
+        int64_t Size() const override { return size; }
+        void SetSize(int64_t) override {}
+    };
+    TGIFImage image;
+    TGIFSubImage& f = giftest::AddRawFrame(image, 40, 3, Bytes(120, 1), 3);
+    auto g = std::make_unique<TGIFGraphicControlExtension>(f);
+    g->SetFrameDelay(3);
+    f.Extensions().AppendItem(std::move(g));
+    const int64_t full = static_cast<int64_t>(giftest::Saved(image).size());
+    for (int64_t room = 0; room < full; ++room) {
+        LimitedStream target;
+        target.room = room;
+        EXPECT_THROW(image.SaveToStream(target), EWriteError) << room;
+    }
+}

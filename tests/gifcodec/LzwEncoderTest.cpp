@@ -290,5 +290,6 @@ TEST(HashTable, ProbeDoublesTheSlotModuloTheTableSize) {
     EXPECT_EQ(THashTable::NextProbeSlot(1), 2u);
     EXPECT_EQ(THashTable::NextProbeSlot(4004), 8008u);
     EXPECT_EQ(THashTable::NextProbeSlot(4005), 1u);
-    EXPECT_EQ(THashTable::HashSlot(0x12345), (0x12345u ^ 0x1234u) % 8009u);
+    for (uint32_t key = 0; key < (1u << 20); ++key)
+        ASSERT_EQ(THashTable::HashSlot(key), (key ^ (key >> 4)) % 8009u) << key;
 }

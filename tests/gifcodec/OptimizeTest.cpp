@@ -47,12 +47,6 @@ Bytes WithBlock(Bytes p, int w, int x0, int y0, int size, uint8_t v) {
 
 int Delay(TGIFSubImage& f) { return f.GraphicControl() ? f.GraphicControl()->FrameDelay() : -1; }
 
-std::vector<uint8_t> SavedBytes(TGIFImage& image) {
-    TMemoryStream ms;
-    image.SaveToStream(ms);
-    return ms.Bytes();
-}
-
 struct ProgressRecorder {
     std::vector<std::pair<TProgressStage, int>> reports;
     void Attach(TGIFImage& image) {
@@ -86,7 +80,7 @@ TEST(OptimizeFrames, IdenticalFramesCollapseToOneFrameWithoutBlocks) {
     EXPECT_EQ(f.LocalColorMap().Count(), 3); // the colours the bands use
     EXPECT_TRUE(f.LocalColorMap().Sorted());
     image->OnProgress = nullptr;
-    EXPECT_EQ(SavedBytes(*image)[4], '9'); // the sorted table needs 89a
+    EXPECT_EQ(giftest::Saved(*image)[4], '9'); // the sorted table needs 89a
     for (const auto& [stage, percent] : rec.reports) EXPECT_LE(percent, 100);
     EXPECT_EQ(rec.reports.front(), std::make_pair(TProgressStage::psStarting, 0));
     EXPECT_EQ(rec.reports.back(), std::make_pair(TProgressStage::psEnding, 100));
@@ -236,7 +230,7 @@ TEST(ClipmintFiles, LayoutAfterOptimisation) {
     for (bool loop : {true, false}) {
         auto image = giftest::BuildLikeConverter(MovingObjectClip(loop));
         image->OptimizeFrames(kConverterOptions, 0);
-        const giflibtest::SlurpedFile g = giflibtest::SlurpWithGiflib(SavedBytes(*image));
+        const giflibtest::SlurpedFile g = giflibtest::SlurpWithGiflib(giftest::Saved(*image));
         ASSERT_EQ(g.error, "");
         EXPECT_EQ(g.version, "89a");
         EXPECT_FALSE(g.hasGlobalMap);
@@ -257,7 +251,7 @@ TEST(ClipmintFiles, LayoutAfterOptimisation) {
     // No extension and no sorted table: GIF87a.
     auto plain = giftest::BuildLikeConverter({4, 4, {Bands(4, 4, 2)}, {0}, true});
     for (int i = plain->FrameAt(0).Extensions().ItemCount() - 1; i >= 0; --i) plain->FrameAt(0).Extensions().DeleteItem(i);
-    EXPECT_EQ(giflibtest::SlurpWithGiflib(SavedBytes(*plain)).version, "87a");
+    EXPECT_EQ(giflibtest::SlurpWithGiflib(giftest::Saved(*plain)).version, "87a");
 }
 
 TEST(ClipmintFiles, OptimisedPlaysLikeUnoptimised) {

@@ -1,0 +1,180 @@
+#include "LzwDecoder.h"
+
+#include <cstring>
+
+#include "GifError.h"
+#include "Interlace.h"
+#include "StreamPrimitives.h"
+
+namespace clipmint {
+
+void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
+                               std::span<uint8_t> pixels) {
+    const int64_t count = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
+    if (static_cast<int64_t>(pixels.size()) < count) RaiseGifError(gifmsg::sInvalidImageDimensions);
+
+    stream_ = &stream;
+    uint8_t size = 0;
+    if (!TryGetByte(stream, size)) return;
+    codeSize_ = size > 8 ? 8 : size;
+    clearCode_ = 1 << codeSize_;
+    endCode_ = clearCode_ + 1;
+    codeWidth_ = codeSize_ + 1;
+    widthLimit_ = 2 * clearCode_;
+    nextFreeCode_ = clearCode_ + 2;
+    bitPosition_ = 0;
+    bitEnd_ = 0;
+    validBytes_ = 0;
+    terminatorSeen_ = false;
+    initialClear_ = true;
+    stackTop_ = 0;
+
+    auto fill = [&] {
+        if (count == 0) return;
+        if (!interlaced) {
+            for (int64_t i = 0; i < count; ++i) {
+                const int v = NextDecodedValue();
+                if (v < 0) return;
+                pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
+            }
+            return;
+        }
+        int pass = 0;
+        for (int32_t row = 0; row >= 0; row = NextInterlacedRow(row, pass, height)) {
+            uint8_t* line = pixels.data() + static_cast<int64_t>(row) * width;
+            for (int32_t x = 0; x < width; ++x) {
+                const int v = NextDecodedValue();
+                if (v < 0) return;
+                line[x] = static_cast<uint8_t>(v);
+            }
+        }
+    };
+    try {
+        fill();
+    } catch (...) {
+        // The rest of the block is still passed over where it can be; the first error is the one
+        // that counts.
+        try {
+            NextDecodedValue();
+        } catch (...) {
+        }
+        throw;
+    }
+    // For a complete block this reads the end code, which skips what is left of the block.
+    NextDecodedValue();
+}
+
+int TLZWDecoder::ReadCodeBits(int width) {
+    if (initialClear_) {
+        initialClear_ = false;
+        return clearCode_;
+    }
+    if (bitPosition_ + width >= bitEnd_) {
+        if (terminatorSeen_) {
+            if (bitPosition_ >= bitEnd_) Warn(gifmsg::sDecodeTooFewBits);
+            return kNoData;
+        }
+        // The unread bytes move to the front and the next sub-block follows them, as often as it
+        // takes: a code may straddle several short sub-blocks.
+        do {
+            const int from = bitPosition_ >> 3;
+            const int keep = validBytes_ - from;
+            std::memmove(bitBuffer_.data(), bitBuffer_.data() + from, static_cast<size_t>(keep));
+            uint8_t n = 0;
+            if (!TryGetByte(*stream_, n)) return kNoData;
+            if (n == 0) terminatorSeen_ = true;
+            const int64_t left = stream_->Size() - stream_->Position();
+            if (n > left) {
+                Warn(gifmsg::sOutOfData);
+                n = static_cast<uint8_t>(left > 0 ? left : 0);
+            }
+            if (n > 0) ReadExactly(*stream_, bitBuffer_.data() + keep, n);
+            validBytes_ = keep + n;
+            bitPosition_ -= 8 * from;
+            bitEnd_ = validBytes_ * 8;
+        } while (bitPosition_ + width > bitEnd_ && !terminatorSeen_);
+        // Data that end inside a code: the bits past them are not data.
+        if (bitPosition_ + width > bitEnd_) {
+            Warn(gifmsg::sDecodeTooFewBits);
+            return kNoData;
+        }
+    }
+    // A code of up to 12 bits lies within three bytes, whatever its first bit.
+    const size_t s = static_cast<size_t>(bitPosition_ >> 3);
+    const uint32_t bytes = bitBuffer_[s] | (bitBuffer_[s + 1] << 8) | (bitBuffer_[s + 2] << 16);
+    const int shift = bitPosition_ & 7;
+    bitPosition_ += width;
+    return static_cast<int>((bytes >> shift) & ((1u << width) - 1));
+}
+
+void TLZWDecoder::ResetTable() {
+    for (int k = 0; k < kMaxCodes; ++k) {
+        prefix_[static_cast<size_t>(k)] = 0;
+        suffix_[static_cast<size_t>(k)] = k < clearCode_ ? static_cast<uint8_t>(k) : 0;
+    }
+    codeWidth_ = codeSize_ + 1;
+    widthLimit_ = 2 * clearCode_;
+    nextFreeCode_ = clearCode_ + 2;
+    stackTop_ = 0;
+}
+
+void TLZWDecoder::SkipRemainingBlocks() {
+    uint8_t n = 0;
+    while (TryGetByte(*stream_, n) && n != 0) stream_->Seek(n, TSeekOrigin::soCurrent);
+}
+
+int TLZWDecoder::DecodeNextString() {
+    int code = ReadCodeBits(codeWidth_);
+    if (code < 0) return code;
+    if (code == clearCode_) {
+        ResetTable();
+        do {
+            code = ReadCodeBits(codeWidth_);
+        } while (code == clearCode_);
+        // The first code after a clear is a pixel of its own, taken as it stands.
+        firstValue_ = code;
+        previousCode_ = code;
+        return code;
+    }
+    if (code == endCode_) {
+        if (!terminatorSeen_) SkipRemainingBlocks();
+        return kEndOfData;
+    }
+    const int incoming = code;
+    if (code >= nextFreeCode_) {
+        // A string not in the table yet: the previous string followed by its own first value.
+        stack_[static_cast<size_t>(stackTop_++)] = static_cast<uint8_t>(firstValue_);
+        code = previousCode_;
+    }
+    for (int steps = 0; code >= clearCode_; ++steps) {
+        const size_t k = static_cast<size_t>(code);
+        stack_[static_cast<size_t>(stackTop_++)] = suffix_[k];
+        // Only a chain that loops can be longer than the table.
+        if (prefix_[k] == code || steps >= kMaxCodes) RaiseGifError(gifmsg::sDecodeCircular);
+        code = prefix_[k];
+    }
+    firstValue_ = suffix_[static_cast<size_t>(code)];
+    stack_[static_cast<size_t>(stackTop_++)] = static_cast<uint8_t>(firstValue_);
+    if (nextFreeCode_ <= kMaxCodes - 1) {
+        prefix_[static_cast<size_t>(nextFreeCode_)] = static_cast<uint16_t>(previousCode_);
+        suffix_[static_cast<size_t>(nextFreeCode_)] = static_cast<uint8_t>(firstValue_);
+        ++nextFreeCode_;
+        if (nextFreeCode_ >= widthLimit_ && widthLimit_ <= kMaxCodes - 1) {
+            widthLimit_ *= 2;
+            ++codeWidth_;
+        }
+    }
+    previousCode_ = incoming;
+    return stack_[static_cast<size_t>(--stackTop_)];
+}
+
+int TLZWDecoder::NextDecodedValue() {
+    if (stackTop_ > 0) return stack_[static_cast<size_t>(--stackTop_)];
+    return DecodeNextString();
+}
+
+void TLZWDecoder::Warn(const char* text) {
+    if (OnWarning) OnWarning(1, text);
+}
+
+} // namespace clipmint

@@ -1,0 +1,74 @@
+#pragma once
+// The LZW decoder of GIF image data: reads one image data block (code-size byte, sub-blocks of codes
+// packed least significant bit first, terminator) into a frame's pixel buffer.
+//
+// Usage, by the frame that reads itself:
+//     fill pixels with the transparent index (or 0), then
+//     TLZWDecoder decoder;
+//     decoder.OnWarning = ...;
+//     decoder.DecodePixels(stream, width, height, interlaced, pixels);
+// Pixels the data do not reach keep their fill. A well-formed block leaves the stream right behind
+// its terminator.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "Events.h"
+#include "Stream.h"
+
+namespace clipmint {
+
+class TLZWDecoder {
+public:
+    // Decodes the block at the stream's position into pixels: width × height bytes, rows top-down.
+    // Raises "Circular decoder table entry" for a string chain that loops and "Premature end of data"
+    // for sub-block data cut short; data that simply end give the warning "Decoder bit buffer
+    // under-run" and leave the rest of the pixels as they were.
+    void DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced, std::span<uint8_t> pixels);
+
+    // Receives the warnings, always of severity 1.
+    TWarningEvent OnWarning;
+
+private:
+    static constexpr int kMaxCodes = 4096;
+    // Room for a string of the longest chain plus the value pushed before it.
+    static constexpr int kStackSize = 8192;
+    static constexpr int kNoData = -1;
+    static constexpr int kEndOfData = -2;
+
+    // The next code of width bits, or kNoData when the data have run out.
+    int ReadCodeBits(int width);
+    // The first pixel value of the next string (the rest wait on the stack), kNoData, or kEndOfData.
+    int DecodeNextString();
+    // The next pixel value, kNoData or kEndOfData.
+    int NextDecodedValue();
+    void ResetTable();
+    void SkipRemainingBlocks();
+    void Warn(const char* text);
+
+    TStream* stream_ = nullptr;
+    uint8_t codeSize_ = 0;
+    int codeWidth_ = 0;
+    int clearCode_ = 0;
+    int endCode_ = 0;
+    int widthLimit_ = 0;
+    int nextFreeCode_ = 0;
+    // Entry k is the string of prefix_[k] followed by suffix_[k]. Only the low 8 bits of a value
+    // ever reach a pixel, so bytes hold them.
+    std::array<uint16_t, kMaxCodes> prefix_{};
+    std::array<uint8_t, kMaxCodes> suffix_{};
+    int firstValue_ = 0;
+    int previousCode_ = 0;
+    std::array<uint8_t, kStackSize> stack_{};
+    int stackTop_ = 0;
+    // The unread bytes of the previous sub-blocks (at most three: less than one code), then the
+    // current one; the three bytes read for a code always lie inside.
+    std::array<uint8_t, 3 + 255 + 3> bitBuffer_{};
+    int validBytes_ = 0;
+    int bitPosition_ = 0;
+    int bitEnd_ = 0;
+    bool initialClear_ = false;
+    bool terminatorSeen_ = false;
+};
+
+} // namespace clipmint

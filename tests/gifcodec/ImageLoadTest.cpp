@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "ConverterClip.h"
+#include "GifTestUtil.h"
+#include "GiflibFile.h"
+#include "TestSupport.h"
+
+using namespace clipmint;
+using giftest::Bytes;
+
+namespace {
+
+uint32_t Rgb(TColor c) { return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c); }
+
+// Our reading of a file against giflib's, frame by frame and pixel by pixel.
+void ExpectSameAsGiflib(const Bytes& file, const std::string& what) {
+    const giflibtest::SlurpedFile g = giflibtest::SlurpWithGiflib(file);
+    ASSERT_EQ(g.error, "") << what;
+    TGIFImage image;
+    auto ms = giftest::StreamOf(file);
+    image.LoadFromStream(*ms);
+    EXPECT_EQ(image.Width(), g.screenWidth) << what;
+    EXPECT_EQ(image.Height(), g.screenHeight) << what;
+    ASSERT_EQ(image.FrameCount(), static_cast<int>(g.frames.size())) << what;
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        TGIFSubImage& f = image.FrameAt(i);
+        const giflibtest::SlurpedFrame& gf = g.frames[static_cast<size_t>(i)];
+        EXPECT_EQ(f.FrameBounds(), (TRect{gf.left, gf.top, gf.left + gf.width, gf.top + gf.height})) << what;
+        EXPECT_EQ(f.GraphicControl() ? f.GraphicControl()->FrameDelay() : -1, gf.delay) << what;
+        EXPECT_EQ(f.HasTransparency() ? f.GraphicControl()->TransparentIndex() : -1, gf.transparent) << what;
+        ASSERT_EQ(f.PixelBytes(), static_cast<int64_t>(gf.indexes.size())) << what;
+        EXPECT_TRUE(std::equal(gf.indexes.begin(), gf.indexes.end(), f.FramePixels())) << what << " frame " << i;
+        TGIFColorMap& map = f.EffectiveColorMap();
+        for (size_t p = 0; p < gf.rgb.size(); p += 7)
+            ASSERT_EQ(Rgb(map.ColorAt(f.FramePixels()[p])), gf.rgb[p]) << what << " frame " << i;
+    }
+}
+
+} // namespace
+
+TEST(GifImageLoad, ReadsBackWhatItWrote) {
+    giftest::Clip clip{12, 9, {}, {3, 4, 5}, true};
+    for (int i = 0; i < 3; ++i) {
+        Bytes p(12 * 9);
+        for (size_t k = 0; k < p.size(); ++k) p[k] = static_cast<uint8_t>((k * (i + 3)) % 40);
+        clip.frames.push_back(p);
+    }
+    auto image = giftest::BuildLikeConverter(clip);
+    image->OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables, 0);
+    const Bytes file = giftest::Saved(*image);
+    TGIFImage back;
+    std::vector<std::string> progress;
+    back.OnProgress = [&](const void*, TProgressStage, uint8_t p, bool, const std::string& text) { progress.push_back(text + std::to_string(p)); };
+    auto ms = giftest::StreamOf(file);
+    back.LoadFromStream(*ms);
+    EXPECT_EQ(ms->Position(), static_cast<int64_t>(file.size()));
+    EXPECT_EQ(progress.front(), "Loading...0");
+    EXPECT_EQ(progress.back(), "Loading...100");
+    back.OnProgress = nullptr;
+    // Written again it plays the same (the sort bit of a table read back is not kept, as in the
+    // original, so the bytes may differ there).
+    const giflibtest::SlurpedFile first = giflibtest::SlurpWithGiflib(file), again = giflibtest::SlurpWithGiflib(giftest::Saved(back));
+    ASSERT_EQ(again.frames.size(), first.frames.size());
+    for (size_t i = 0; i < first.frames.size(); ++i) {
+        EXPECT_EQ(again.frames[i].rgb, first.frames[i].rgb);
+        EXPECT_EQ(again.frames[i].delay, first.frames[i].delay);
+        EXPECT_EQ(again.frames[i].left, first.frames[i].left);
+    }
+    EXPECT_EQ(again.loopCount, 0);
+    ExpectSameAsGiflib(file, "ours");
+}
+
+TEST(GifImageLoad, ReadsFilesOfOtherEncoders) {
+    testsupport::TempDir dir;
+    const std::string a = dir.file("a.gif"), b = dir.file("b.gif");
+    ASSERT_EQ(testsupport::Run("convert -size 61x37 gradient:yellow-navy -swirl 120 -colors 50 -interlace GIF '" + a + "'").exitCode, 0);
+    ASSERT_EQ(testsupport::Run("convert -delay 7 -size 30x20 gradient:red-blue -size 30x20 xc:none -fill green -draw 'circle 15,10 15,3' "
+                               "-loop 2 '" + b + "'").exitCode, 0);
+    for (const std::string& path : {a, b}) {
+        const std::string data = testsupport::ReadFile(path);
+        ExpectSameAsGiflib(Bytes(data.begin(), data.end()), path);
+    }
+}
+
+TEST(GifImageLoad, SignatureOffsetsMissingTrailerAndFailures) {
+    auto image = giftest::BuildLikeConverter({4, 3, {Bytes(12, 1)}, {5}, true});
+    Bytes file = giftest::Saved(*image);
+    {
+        Bytes prefixed = {1, 2, 3, 4};
+        prefixed.insert(prefixed.end(), file.begin(), file.end());
+        prefixed.pop_back(); // no trailer: accepted silently
+        TGIFImage back;
+        giftest::WarningLog log;
+        log.Attach(back);
+        auto ms = giftest::StreamOf(prefixed);
+        back.LoadFromStream(*ms);
+        EXPECT_EQ(back.FrameCount(), 1);
+        EXPECT_TRUE(log.texts.empty());
+    }
+    {
+        // Cut inside the image descriptor. (Data cut inside the image data only warns.)
+        Bytes cut(file.begin(), file.begin() + 13 + 19 + 8 + 5);
+        cut.insert(cut.begin(), {9, 9}); // the reader starts at position 2
+        TGIFImage back;
+        auto ms = giftest::StreamOf(cut);
+        ms->SetPosition(2);
+        EXPECT_EQ(giftest::GifErrorOf([&] { back.LoadFromStream(*ms); }), "Premature end of data");
+        EXPECT_EQ(ms->Position(), 2);
+        auto bad = giftest::StreamOf({'G', 'I', 'X', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        EXPECT_EQ(giftest::GifErrorOf([&] { back.LoadFromStream(*bad); }), "Invalid GIF signature");
+        EXPECT_EQ(bad->Position(), 0);
+    }
+    {
+        // A frame of zero size takes the screen's size, with a warning.
+        Bytes zero = file;
+        const size_t desc = 13 + 19 + 8; // header, loop block, graphic control
+        ASSERT_EQ(zero[desc], 0x2C);
+        zero[desc + 5] = zero[desc + 6] = 0;
+        TGIFImage back;
+        giftest::WarningLog log;
+        log.Attach(back);
+        auto ms = giftest::StreamOf(zero);
+        back.LoadFromStream(*ms);
+        EXPECT_EQ(back.FrameAt(0).FrameWidth(), 4);
+        EXPECT_EQ(log.texts.front(), "Image exceeds Logical Screen size");
+    }
+}

@@ -1,0 +1,264 @@
+#include "LzwDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "GifError.h"
+#include "GiflibOracle.h"
+#include "LzwEncoder.h"
+
+using namespace clipmint;
+using giflibtest::Bytes;
+
+namespace {
+
+// The image data block that giflib's encoder writes for a frame: the file is GIF87a with a global
+// table of 2^bits entries and no local table, so the block starts right after the image descriptor.
+Bytes GiflibImageData(int bits, int width, int height, bool interlaced, const Bytes& pixels) {
+    Bytes file;
+    auto writeFn = [](GifFileType* gif, const GifByteType* data, int n) -> int {
+        auto* v = static_cast<Bytes*>(gif->UserData);
+        v->insert(v->end(), data, data + n);
+        return n;
+    };
+    int err = 0;
+    GifFileType* gif = EGifOpen(&file, writeFn, &err);
+    std::vector<GifColorType> colors(static_cast<size_t>(1) << bits);
+    ColorMapObject* map = GifMakeMapObject(1 << bits, colors.data());
+    bool ok = gif && map && EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, width, height, interlaced, nullptr) == GIF_OK;
+    Bytes copy = pixels;
+    const std::vector<int> rows = interlaced ? giflibtest::InterlacedRowOrder(height) : [&] {
+        std::vector<int> r;
+        for (int y = 0; y < height; ++y) r.push_back(y);
+        return r;
+    }();
+    for (int r : rows)
+        if (ok) ok = EGifPutLine(gif, copy.data() + static_cast<size_t>(r) * width, width) == GIF_OK;
+    GifFreeMapObject(map);
+    if (gif) EGifCloseFile(gif, &err);
+    EXPECT_TRUE(ok) << "giflib could not encode";
+    const size_t start = 13 + 3 * (static_cast<size_t>(1) << bits) + 10;
+    if (!ok || file.size() < start + 1) return {};
+    return Bytes(file.begin() + static_cast<long>(start), file.end() - 1); // without the trailer
+}
+
+// An image data block holding the given codes, each with its width, cut into sub-blocks of subBlock
+// bytes at most, with the terminator.
+struct Code {
+    int value, width;
+};
+Bytes PackCodes(int codeSize, std::initializer_list<Code> codes, size_t subBlock = 255, bool terminator = true) {
+    Bytes stream;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const Code& c : codes) {
+        bits |= static_cast<uint32_t>(c.value) << count;
+        count += c.width;
+        while (count >= 8) {
+            stream.push_back(static_cast<uint8_t>(bits));
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    if (count > 0) stream.push_back(static_cast<uint8_t>(bits));
+    Bytes block = {static_cast<uint8_t>(codeSize)};
+    for (size_t pos = 0; pos < stream.size(); pos += subBlock) {
+        const size_t n = std::min(subBlock, stream.size() - pos);
+        block.push_back(static_cast<uint8_t>(n));
+        block.insert(block.end(), stream.begin() + static_cast<long>(pos), stream.begin() + static_cast<long>(pos + n));
+    }
+    if (terminator) block.push_back(0);
+    return block;
+}
+
+struct DecodeResult {
+    Bytes pixels;
+    std::vector<std::string> warnings;
+    int64_t position = 0; // where the stream stands afterwards
+};
+
+DecodeResult Decode(const Bytes& block, int width, int height, bool interlaced = false, uint8_t fill = 0,
+                    const Bytes& after = {0x3B}) {
+    TMemoryStream in;
+    in.WriteBuffer(block.data(), static_cast<int64_t>(block.size()));
+    if (!after.empty()) in.WriteBuffer(after.data(), static_cast<int64_t>(after.size()));
+    in.SetPosition(0);
+    DecodeResult r;
+    r.pixels.assign(static_cast<size_t>(width) * height, fill);
+    TLZWDecoder decoder;
+    decoder.OnWarning = [&](int severity, const std::string& text) {
+        EXPECT_EQ(severity, 1);
+        r.warnings.push_back(text);
+    };
+    decoder.DecodePixels(in, width, height, interlaced, r.pixels);
+    r.position = in.Position();
+    return r;
+}
+
+Bytes Noise(size_t n, int colors, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes p(n);
+    for (auto& v : p) v = static_cast<uint8_t>(rng() % static_cast<unsigned>(colors));
+    return p;
+}
+
+} // namespace
+
+TEST(LzwDecoder, ReadsWhatGiflibAndOurEncoderWrite) {
+    struct Case {
+        int bits, width, height;
+        bool interlaced;
+        int runLength; // 1 for noise, longer for runs of one colour
+    };
+    for (const Case& c : {Case{1, 64, 48, false, 1}, Case{2, 300, 200, false, 1}, Case{3, 100, 100, false, 7},
+                          Case{5, 200, 200, false, 1}, Case{8, 300, 300, false, 1}, Case{8, 640, 360, false, 5000},
+                          Case{8, 1, 1, false, 1}, Case{4, 33, 17, true, 3}, Case{8, 5, 9, true, 1}}) {
+        Bytes pixels = Noise(static_cast<size_t>(c.width) * c.height, 1 << c.bits, static_cast<unsigned>(c.width + c.bits));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (i % static_cast<size_t>(c.runLength) != 0) pixels[i] = pixels[i - 1];
+        const std::string what = std::to_string(c.bits) + " bits " + std::to_string(c.width) + "x" + std::to_string(c.height);
+
+        const Bytes theirs = GiflibImageData(c.bits, c.width, c.height, c.interlaced, pixels);
+        const DecodeResult a = Decode(theirs, c.width, c.height, c.interlaced);
+        EXPECT_TRUE(a.pixels == pixels) << "giflib's data, " << what;
+        EXPECT_EQ(a.position, static_cast<int64_t>(theirs.size())) << what;
+        EXPECT_TRUE(a.warnings.empty()) << what;
+
+        TMemoryStream ours;
+        TLZWEncoder encoder;
+        encoder.EncodeImage(ours, static_cast<uint8_t>(c.bits), c.width, c.height, c.interlaced, pixels, 1 << c.bits);
+        const DecodeResult b = Decode(ours.Bytes(), c.width, c.height, c.interlaced);
+        EXPECT_TRUE(b.pixels == pixels) << "our data, " << what;
+        EXPECT_EQ(b.position, ours.Size()) << what;
+    }
+}
+
+TEST(LzwDecoder, HandMadeCodeStreams) {
+    struct Case {
+        const char* name;
+        Bytes block;
+        int width;
+        Bytes expected;
+    };
+    // Code size 2: clear 4, end 5, first free code 6, widths of 3 bits until the table reaches 8.
+    const Case cases[] = {
+        {"no clear code at the start", PackCodes(2, {{1, 3}, {2, 3}, {5, 3}}), 2, {1, 2}},
+        {"several clear codes in a row", PackCodes(2, {{4, 3}, {4, 3}, {4, 3}, {3, 3}, {0, 3}, {5, 3}}), 2, {3, 0}},
+        {"code equal to the next free code", PackCodes(2, {{4, 3}, {1, 3}, {6, 3}, {5, 3}}), 3, {1, 1, 1}},
+        {"codes straddling one-byte sub-blocks",
+         PackCodes(2, {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {8, 4}, {2, 4}, {5, 4}}, 1), 8, {0, 1, 0, 1, 0, 1, 0, 2}},
+        {"code size above 8 read as 8", [] {
+             Bytes b = PackCodes(8, {{256, 9}, {200, 9}, {201, 9}, {257, 9}});
+             b[0] = 11;
+             return b;
+         }(), 2, {200, 201}},
+    };
+    for (const Case& c : cases) {
+        const DecodeResult r = Decode(c.block, c.width, 1);
+        EXPECT_EQ(r.pixels, c.expected) << c.name;
+        EXPECT_EQ(r.position, static_cast<int64_t>(c.block.size())) << c.name;
+        EXPECT_TRUE(r.warnings.empty()) << c.name;
+    }
+}
+
+TEST(LzwDecoder, WideCodesOverOneByteSubBlocks) {
+    // Our encoder's block for a noise frame (codes up to 12 bits), its code stream cut again into
+    // sub-blocks of one byte, so that a code spreads over two or three of them.
+    const Bytes pixels = Noise(20000, 256, 5);
+    TMemoryStream ours;
+    TLZWEncoder encoder;
+    encoder.EncodeImage(ours, 8, 200, 100, false, pixels, 256);
+    const Bytes& block = ours.Bytes();
+    Bytes codes;
+    for (size_t pos = 1; block[pos] != 0; pos += 1 + block[pos])
+        codes.insert(codes.end(), block.begin() + static_cast<long>(pos + 1), block.begin() + static_cast<long>(pos + 1 + block[pos]));
+    Bytes recut = {8};
+    for (uint8_t b : codes) {
+        recut.push_back(1);
+        recut.push_back(b);
+    }
+    recut.push_back(0);
+    const DecodeResult r = Decode(recut, 200, 100);
+    EXPECT_TRUE(r.pixels == pixels);
+    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_EQ(r.position, static_cast<int64_t>(recut.size()));
+}
+
+TEST(LzwDecoder, InterlacedRowsAreFilledInPassOrder) {
+    // One code per row, each row one pixel wide: the values land in the rows of the interlace order.
+    const DecodeResult two = Decode(PackCodes(2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}), 1, 2, true);
+    EXPECT_EQ(two.pixels, (Bytes{1, 2}));
+    const DecodeResult three = Decode(PackCodes(2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 3}}), 1, 3, true);
+    EXPECT_EQ(three.pixels, (Bytes{1, 3, 2}));
+}
+
+TEST(LzwDecoder, StreamStandsBehindTheTerminatorAfterTheEndCode) {
+    // After the end code come a sub-block of leftovers and then the terminator, in blocks of their own.
+    Bytes block = PackCodes(2, {{4, 3}, {1, 3}, {5, 3}});
+    block.pop_back();
+    for (uint8_t b : {3, 9, 9, 9, 0}) block.push_back(b);
+    const DecodeResult r = Decode(block, 1, 1, false, 0, {0x3B});
+    EXPECT_EQ(r.pixels, (Bytes{1}));
+    EXPECT_EQ(r.position, static_cast<int64_t>(block.size()));
+}
+
+TEST(LzwDecoder, DataThatEndEarlyKeepTheFill) {
+    // Clear and one pixel, then the terminator: the other pixels keep the transparent index, and the
+    // two padding bits of the last byte (or stale bytes beyond it) are not read as a code.
+    const DecodeResult r = Decode(PackCodes(2, {{4, 3}, {0, 3}}), 4, 1, false, 3);
+    const DecodeResult whole = Decode(PackCodes(7, {{128, 8}, {5, 8}}), 3, 1, false, 9);
+    EXPECT_EQ(r.pixels, (Bytes{0, 3, 3, 3}));
+    EXPECT_EQ(whole.pixels, (Bytes{5, 9, 9}));
+    for (const DecodeResult* d : {&r, &whole}) {
+        ASSERT_FALSE(d->warnings.empty());
+        for (const std::string& w : d->warnings) EXPECT_EQ(w, "Decoder bit buffer under-run");
+    }
+
+    // No code-size byte at all: nothing changes and nothing is said.
+    const DecodeResult empty = Decode({}, 2, 2, false, 7, {});
+    EXPECT_EQ(empty.pixels, (Bytes{7, 7, 7, 7}));
+    EXPECT_TRUE(empty.warnings.empty());
+
+    // A sub-block whose length runs past the end of the stream: cut to what is there, with a warning.
+    Bytes cut = PackCodes(2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}, 255, false);
+    cut[1] = 40;
+    const DecodeResult shortened = Decode(cut, 2, 1, false, 0, {});
+    EXPECT_EQ(shortened.pixels, (Bytes{1, 2}));
+    ASSERT_FALSE(shortened.warnings.empty());
+    EXPECT_EQ(shortened.warnings[0], "Premature end of data");
+}
+
+TEST(LzwDecoder, LoopingStringChainIsAnError) {
+    // The first code after a clear is taken as it stands, so code 6 becomes the previous code and the
+    // next entry, 6 itself, gets 6 as its prefix.
+    TMemoryStream in;
+    const Bytes block = PackCodes(2, {{4, 3}, {6, 3}, {0, 3}, {6, 3}, {5, 3}});
+    in.WriteBuffer(block.data(), static_cast<int64_t>(block.size()));
+    in.SetPosition(0);
+    Bytes pixels(8, 0);
+    TLZWDecoder decoder;
+    try {
+        decoder.DecodePixels(in, 8, 1, false, pixels);
+        FAIL() << "no error";
+    } catch (const GIFException& e) {
+        EXPECT_STREQ(e.what(), "Circular decoder table entry");
+    }
+    EXPECT_EQ(pixels[0], 6);
+    EXPECT_EQ(pixels[1], 0);
+}
+
+TEST(LzwDecoder, GarbageNeverReadsOutsideItsBuffers) {
+    // Random blocks, run under the sanitizers: each decodes, warns or raises the codec's error.
+    std::mt19937 rng(77);
+    for (int i = 0; i < 3000; ++i) {
+        Bytes block(rng() % 700);
+        for (auto& b : block) b = static_cast<uint8_t>(rng());
+        if (!block.empty() && i % 2 == 0) block[0] = static_cast<uint8_t>(2 + rng() % 7);
+        try {
+            Decode(block, 1 + static_cast<int>(rng() % 64), 1 + static_cast<int>(rng() % 64), i % 3 == 0, 0, {});
+        } catch (const GIFException&) {
+        }
+    }
+}
