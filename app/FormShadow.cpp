@@ -111,6 +111,7 @@ void TFormShadow::AttachToForm(QWidget* form) {
 void TFormShadow::SetShadowVisible(bool visible) {
     if (visible == shadowVisible_) return;
     shadowVisible_ = visible;
+    if (visible) composites_ = DesktopComposites();
     RefreshFormFrame();
 }
 
@@ -143,7 +144,7 @@ bool TFormShadow::eventFilter(QObject* watched, QEvent* event) {
 void TFormShadow::RefreshFormFrame() {
     if (!attachedForm_ || !attachedForm_->isWindow()) return;
     // Without a compositing desktop the translucent shadow would show as a black box: none is better.
-    const bool wanted = shadowVisible_ && FormIsNormal() && attachedForm_->isVisible() && DesktopComposites();
+    const bool wanted = shadowVisible_ && FormIsNormal() && attachedForm_->isVisible() && composites_;
     if (!wanted) {
         hide();
         return;

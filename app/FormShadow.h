@@ -64,6 +64,7 @@ private:
     bool rebuildNeeded_ = true;
     int constantAlpha_ = 255;
     int rebuildCount_ = 0;
+    bool composites_ = false; // asked of the desktop when the shadow is wanted, not on every move
 };
 
 } // namespace clipmint

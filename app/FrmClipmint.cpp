@@ -28,9 +28,11 @@ constexpr const char* kHomePageChinese = "https://clipmint.app/zh/";
 TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup)
     : TForm(dialogs, QStringLiteral("FrmClipmint")) {
     AppDir = setup.appDir;
+    FFEncoder = setup.makeEncoder ? setup.makeEncoder() : std::make_unique<TFFEncoder>();
     systemLanguage_ = setup.systemLanguage ? setup.systemLanguage : [] { return QString::fromStdString(SystemLanguageName()); };
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(kClientWidth, kClientHeight);
+    setWindowTitle(QStringLiteral("Clipmint"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     SetColor(QColor(224, 232, 241));
     CreateControls();
@@ -66,9 +68,9 @@ void TFrmClipmint::FormCreate() {
     TrackBarSync = SuppressChange = Busy = CancelRequested = false;
     VideoWidth = VideoHeight = -1;
     FrameDurationMs = -1.0;
-    // Floating-point exceptions are masked in C++ from the start: a division by zero gives an infinity.
+    TFFEncoder::MaskFloatingPointExceptions();
     WMPosX = WMPosY = 0;
-    FrameBitmap = TBitmap();
+    FrameBitmap = TFrameBitmap();
     ShadowWindow = std::make_unique<TFormShadow>();
     ShadowWindow->AttachToForm(this);
     ShadowWindow->ChangeShadowColor(QColor(128, 128, 128));
@@ -104,7 +106,7 @@ void TFrmClipmint::FormClose() {
 void TFrmClipmint::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    FrameBitmap = TBitmap();
+    FrameBitmap = TFrameBitmap();
     LanguageNames.clear();
     SaveOptions();
 }
@@ -146,9 +148,7 @@ void TFrmClipmint::ClosePreview() {
     // The preview window closes itself here once it exists.
 }
 
-void TFrmClipmint::CloseMediaFile() {
-    // The decoder closes its file here once it exists.
-}
+void TFrmClipmint::CloseMediaFile() { FFEncoder->Decoder().CloseMediaFile(); }
 
 void TFrmClipmint::BtnSysMinSizeClick() { Application::Minimize(); }
 

@@ -9,10 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "Bitmap.h"
 #include "Components.h"
 #include "Controls.h"
 #include "Editors.h"
+#include "FFEncoder.h"
+#include "FrameBitmap.h"
 #include "Form.h"
 #include "FormShadow.h"
 #include "ImageBitmap.h"
@@ -26,6 +27,8 @@ struct TMainWindowSetup {
     QString appDir; // the program folder, ending in a separator
     // The English name of the system's language; empty: the one of the locale.
     std::function<QString()> systemLanguage;
+    // The media component with its decoder; empty: FFmpeg's (tests put scripted decoders in).
+    std::function<std::unique_ptr<TFFEncoder>()> makeEncoder;
 };
 
 class TFrmClipmint : public TForm {
@@ -39,7 +42,8 @@ public:
 
     // ---- state (the other parts of the converter use these names)
     std::unique_ptr<TFormShadow> ShadowWindow;
-    TBitmap FrameBitmap; // the last decoded frame, 32-bit B,G,R,A of the video size
+    std::unique_ptr<TFFEncoder> FFEncoder; // the media component, owner of the decoder
+    TFrameBitmap FrameBitmap;              // the last decoded frame, 32-bit B,G,R,A of the video size
     // The watermark shown by ImageWM; there is one when it is wider and taller than 2 pixels.
     TImageBitmap WatermarkBitmap;
     int64_t Duration = 0;

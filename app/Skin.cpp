@@ -13,6 +13,21 @@ const QColor kTitleTop(52, 118, 196);
 const QColor kTitleBottom(26, 76, 150);
 const QColor kBorder(34, 78, 140);
 
+QPainterPath Triangle(QPointF a, QPointF b, QPointF c) {
+    QPainterPath t;
+    t.moveTo(a);
+    t.lineTo(b);
+    t.lineTo(c);
+    t.closeSubpath();
+    return t;
+}
+
+void FillPath(QPainter& p, const QPainterPath& path, const QColor& color) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(path);
+}
+
 QImage NewImage(QSize size) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -52,14 +67,7 @@ QImage MakeSkinPicture() {
     p.setPen(QPen(QColor(255, 255, 255, 230), 1.2));
     p.setBrush(QColor(255, 255, 255, 40));
     p.drawRoundedRect(QRectF(8.5, 8.5, 15, 13), 2, 2);
-    QPainterPath tri;
-    tri.moveTo(13.5, 11.5);
-    tri.lineTo(19.5, 15);
-    tri.lineTo(13.5, 18.5);
-    tri.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 214, 90));
-    p.drawPath(tri);
+    FillPath(p, Triangle({13.5, 11.5}, {19.5, 15}, {13.5, 18.5}), QColor(255, 214, 90));
     return skin;
 }
 
@@ -162,20 +170,7 @@ QImage MakeGlyph(TGlyph glyph) {
     QPen pen(white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     const auto triangle = [&](double x, bool right) {
-        QPainterPath t;
-        if (right) {
-            t.moveTo(x, 4);
-            t.lineTo(x + 5, 8);
-            t.lineTo(x, 12);
-        } else {
-            t.moveTo(x + 5, 4);
-            t.lineTo(x, 8);
-            t.lineTo(x + 5, 12);
-        }
-        t.closeSubpath();
-        p.setPen(Qt::NoPen);
-        p.setBrush(white);
-        p.drawPath(t);
+        FillPath(p, right ? Triangle({x, 4}, {x + 5, 8}, {x, 12}) : Triangle({x + 5, 4}, {x, 8}, {x + 5, 12}), white);
         p.setPen(pen);
     };
     switch (glyph) {
@@ -257,14 +252,7 @@ QImage MakeOpenVideoPicture() {
     p.setBrush(rg);
     p.setPen(QPen(QColor(30, 98, 188), 2));
     p.drawEllipse(c, 18, 18);
-    QPainterPath tri;
-    tri.moveTo(58, 54);
-    tri.lineTo(74, 64);
-    tri.lineTo(58, 74);
-    tri.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(30, 98, 188));
-    p.drawPath(tri);
+    FillPath(p, Triangle({58, 54}, {74, 64}, {58, 74}), QColor(30, 98, 188));
     // A plus badge: "open".
     p.setBrush(QColor(60, 170, 90));
     p.setPen(QPen(Qt::white, 2));

@@ -66,6 +66,7 @@ struct TFFDecoder::State {
     TMediaTime lastTime = kNoMediaTime;   // of the last picture taken, for pictures without a stamp
     TMediaTime seekTarget = kNoMediaTime; // of the last seek, for a first picture without a stamp
     bool draining = false;
+    bool demuxEnded = false; // the last read found the end of the file (or a read error)
     bool endReached = false;
     int packetsWithoutPicture = 0;
     std::deque<AVPacket*> pendingPackets; // read ahead while looking for a key frame
@@ -184,14 +185,17 @@ struct TFFDecoder::State {
         return r;
     }
 
-    TMediaTime TimeOf(const AVFrame* f) const {
-        int64_t ts = f->best_effort_timestamp;
-        if (ts == AV_NOPTS_VALUE) ts = f->pts;
+    // The callers' time of a stream time; kNoMediaTime when there is none or it does not fit.
+    TMediaTime StreamTime(int64_t ts) const {
         int64_t d;
-        if (ts != AV_NOPTS_VALUE && !__builtin_sub_overflow(ts, startPts, &d)) {
-            const TMediaTime t = api->av_rescale_q(d, timeBase, kMicroseconds);
-            if (t != kNoMediaTime) return t;
-        }
+        if (ts == AV_NOPTS_VALUE || __builtin_sub_overflow(ts, startPts, &d)) return kNoMediaTime;
+        return api->av_rescale_q(d, timeBase, kMicroseconds);
+    }
+
+    TMediaTime TimeOf(const AVFrame* f) const {
+        const TMediaTime t =
+            StreamTime(f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts);
+        if (t != kNoMediaTime) return t;
         // No usable stamp: one frame after the previous picture.
         if (lastTime != kNoMediaTime) return SaturatingAdd(lastTime, frameDuration);
         return seekTarget != kNoMediaTime ? seekTarget : 0;
@@ -212,7 +216,8 @@ struct TFFDecoder::State {
             api->av_packet_free(&p);
             return true;
         }
-        return api->av_read_frame(fmt, packet) >= 0;
+        demuxEnded = api->av_read_frame(fmt, packet) < 0;
+        return !demuxEnded;
     }
 
     void StartDraining() {
@@ -260,65 +265,198 @@ struct TFFDecoder::State {
         }
     }
 
-    void ResetAfterSeek(TMediaTime target) {
+    // unstampedTime: the time of a first picture that comes without a stamp.
+    void ResetAfterSeek(TMediaTime unstampedTime) {
         ClearPending();
         if (codec) api->avcodec_flush_buffers(codec);
-        draining = endReached = false;
+        draining = endReached = demuxEnded = false;
         packetsWithoutPicture = 0;
         currentTime = lastTime = kNoMediaTime;
-        seekTarget = target;
+        seekTarget = unstampedTime;
     }
 
-    // Reads on to the first key-frame packet of the video stream and keeps it for decoding. Returns its
-    // stream time, or AV_NOPTS_VALUE when none came or it has no time.
-    int64_t ScanToKeyFrame() {
+    // Reads on to the first key-frame packet of the video stream and keeps it for decoding.
+    void SkipToKeyFrame() {
         int scanned = 0;
         while (ReadPacket()) {
+            if (packet->stream_index == videoIndex &&
+                ((packet->flags & AV_PKT_FLAG_KEY) || ++scanned > kMaxKeyFrameScanPackets)) {
+                AVPacket* keep = api->av_packet_alloc();
+                if (keep) {
+                    api->av_packet_move_ref(keep, packet);
+                    pendingPackets.push_back(keep);
+                }
+                break;
+            }
+            api->av_packet_unref(packet);
+        }
+        api->av_packet_unref(packet);
+    }
+
+    int64_t Seconds(int64_t n) const { return std::max<int64_t>(1, api->av_rescale_q(n, AVRational{1, 1}, timeBase)); }
+
+    // Back to the start of the file: far before the first picture, else to it, else to the first
+    // byte (streams without an index to seek by). Pictures without a stamp then count from 0.
+    bool Rewind() {
+        int64_t farBack;
+        if (__builtin_sub_overflow(startPts, Seconds(3600), &farBack)) farBack = startPts;
+        const bool ok = api->av_seek_frame(fmt, videoIndex, farBack, AVSEEK_FLAG_BACKWARD) >= 0 ||
+                        api->av_seek_frame(fmt, videoIndex, startPts, AVSEEK_FLAG_BACKWARD) >= 0 ||
+                        api->av_seek_frame(fmt, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+        if (ok) ResetAfterSeek(0);
+        return ok;
+    }
+
+    // A backward seek of the demuxer to ts, or back to the start when it cannot seek there.
+    bool SeekBackTo(int64_t ts, TMediaTime time) {
+        if (ts <= startPts || api->av_seek_frame(fmt, videoIndex, ts, AVSEEK_FLAG_BACKWARD) < 0) return Rewind();
+        ResetAfterSeek(time);
+        return true;
+    }
+
+    // Picture time of a key-frame packet: its presentation time; kNoMediaTime without one (decoding
+    // times alone do not tell where a picture shows once pictures are reordered).
+    TMediaTime KeyPacketTime(const AVPacket* p) const { return StreamTime(p->pts); }
+
+    void KeepPacket(std::deque<AVPacket*>& into) {
+        AVPacket* keep = api->av_packet_alloc();
+        if (keep) {
+            api->av_packet_move_ref(keep, packet);
+            into.push_back(keep);
+        }
+        api->av_packet_unref(packet);
+    }
+
+    void FreePackets(std::deque<AVPacket*>& packets) {
+        for (AVPacket* p : packets) api->av_packet_free(&p);
+        packets.clear();
+    }
+
+    // Reads on from a seek landing and keeps, for decoding, the packets from the last key frame whose
+    // picture is at or before the time (the first key frame when none is). False when key frames
+    // tell no time, or none comes within the scan limit: the landing is then unknown.
+    bool KeepFromKeyAtOrBefore(TMediaTime time) {
+        std::deque<AVPacket*> kept;
+        bool haveKey = false;
+        for (int scanned = 0; ReadPacket();) {
             if (packet->stream_index != videoIndex) {
                 api->av_packet_unref(packet);
                 continue;
             }
-            const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-            if (key || ++scanned > kMaxKeyFrameScanPackets) {
-                const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-                AVPacket* keep = api->av_packet_alloc();
-                if (!keep) {
-                    api->av_packet_unref(packet);
-                    return AV_NOPTS_VALUE;
+            if (packet->flags & AV_PKT_FLAG_KEY) {
+                const TMediaTime t = KeyPacketTime(packet);
+                if (t == kNoMediaTime) break;
+                if (t > time && haveKey) {
+                    KeepPacket(kept);
+                    break;
                 }
-                api->av_packet_move_ref(keep, packet);
-                pendingPackets.push_back(keep);
-                return key ? t : AV_NOPTS_VALUE;
+                FreePackets(kept);
+                haveKey = true;
+                if (t > time) {
+                    KeepPacket(kept);
+                    break;
+                }
             }
-            api->av_packet_unref(packet);
+            if (!haveKey && ++scanned > kMaxKeyFrameScanPackets) break;
+            if (haveKey)
+                KeepPacket(kept);
+            else
+                api->av_packet_unref(packet);
         }
-        return AV_NOPTS_VALUE;
+        api->av_packet_unref(packet);
+        const bool known = haveKey && (kept.empty() || KeyPacketTime(kept.front()) != kNoMediaTime);
+        if (!known) FreePackets(kept);
+        for (AVPacket* p : kept) pendingPackets.push_back(p);
+        return known;
+    }
+
+    // A key frame at or before the time. Demuxers seek by decoding time or by file position, so a
+    // landing can be after it: the seek starts a little earlier, the landing picture is decoded, and
+    // while it lies after the time (or none comes) the seek goes further back. The picture found is
+    // kept for the next Decode; the one held before stays held.
+    bool SeekBackward(TMediaTime time, int64_t target) {
+        AVFrame* saved = api->av_frame_alloc();
+        if (!saved) return false;
+        api->av_frame_move_ref(saved, held);
+        const bool had = hasPicture;
+        int64_t step = Seconds(1);
+        int64_t from = target;
+        bool ok = false;
+        bool found = false;
+        for (int retry = 0; retry <= kMaxBackwardRetries; ++retry) {
+            if (__builtin_sub_overflow(from, step, &from)) from = startPts;
+            step = step > std::numeric_limits<int64_t>::max() / 2 ? step : step * 2;
+            const bool atStart = from <= startPts;
+            if (!SeekBackTo(from, time)) break;
+            ok = true;
+            if (!KeepFromKeyAtOrBefore(time)) {
+                if (!SeekBackTo(from, time)) break;
+                SkipToKeyFrame();
+            }
+            found = DecodeNext();
+            if ((found && currentTime <= time) || atStart) break;
+        }
+        if (found) {
+            AVFrame* landed = api->av_frame_alloc();
+            if (landed) {
+                api->av_frame_move_ref(landed, held);
+                pendingFrames.push_front({landed, currentTime});
+            }
+        }
+        api->av_frame_unref(held);
+        api->av_frame_move_ref(held, saved);
+        api->av_frame_free(&saved);
+        hasPicture = had;
+        currentTime = lastTime = kNoMediaTime;
+        endReached = false;
+        return ok;
+    }
+
+    // A key frame at or after the time: from a little before it, the first key-frame packet whose
+    // picture time is not earlier. Key frames that tell no time leave it to the demuxer.
+    bool SeekForward(TMediaTime time, int64_t target) {
+        int64_t from;
+        if (__builtin_sub_overflow(target, Seconds(1), &from)) from = target;
+        if (SeekBackTo(from, time)) {
+            bool known = true;
+            for (int scanned = 0; ReadPacket();) {
+                if (packet->stream_index != videoIndex) {
+                    api->av_packet_unref(packet);
+                    continue;
+                }
+                if (packet->flags & AV_PKT_FLAG_KEY) {
+                    const TMediaTime t = KeyPacketTime(packet);
+                    known = t != kNoMediaTime;
+                    if (known && t >= time) {
+                        KeepPacket(pendingPackets);
+                        return true;
+                    }
+                }
+                api->av_packet_unref(packet);
+                if (!known || ++scanned > kMaxKeyFrameScanPackets) {
+                    known = false;
+                    break;
+                }
+            }
+            if (known) return false; // no key frame ahead
+        }
+        if (api->av_seek_frame(fmt, videoIndex, target, 0) < 0) return false;
+        ResetAfterSeek(time);
+        SkipToKeyFrame();
+        return true;
     }
 
     bool SeekTo(int flags, TMediaTime time) {
         if (!fmt || videoIndex < 0) return false;
-        const int ffFlags = flags & (AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
         const int64_t target = ToStreamTime(time);
-        if (target == AV_NOPTS_VALUE || api->av_seek_frame(fmt, videoIndex, target, ffFlags) < 0) return false;
-        ResetAfterSeek(time);
-        if (ffFlags & AVSEEK_FLAG_ANY) return true;
-        // Demuxers without an index can land between key frames, or after the target when seeking
-        // back; decoding starts at a key frame, and a backward seek steps back until it is at or
-        // before the target.
-        int64_t step = std::max<int64_t>(1, api->av_rescale_q(1, AVRational{1, 1}, timeBase));
-        int64_t seekTs = target;
-        for (int retry = 0;; ++retry) {
-            const int64_t key = ScanToKeyFrame();
-            if (!(ffFlags & AVSEEK_FLAG_BACKWARD) || key == AV_NOPTS_VALUE || key <= target ||
-                retry >= kMaxBackwardRetries || seekTs <= startPts)
-                return true;
-            int64_t earlier;
-            if (__builtin_sub_overflow(target, step, &earlier) || earlier < startPts) earlier = startPts;
-            step = step > std::numeric_limits<int64_t>::max() / 2 ? step : step * 2;
-            if (api->av_seek_frame(fmt, videoIndex, earlier, AVSEEK_FLAG_BACKWARD) < 0) return true;
-            seekTs = earlier;
+        if (target == AV_NOPTS_VALUE) return false;
+        if (flags & AVSEEK_FLAG_ANY) {
+            if (api->av_seek_frame(fmt, videoIndex, target, AVSEEK_FLAG_ANY | (flags & AVSEEK_FLAG_BACKWARD)) < 0)
+                return false;
             ResetAfterSeek(time);
+            return true;
         }
+        return flags & AVSEEK_FLAG_BACKWARD ? SeekBackward(time, target) : SeekForward(time, target);
     }
 
     // Back on the picture at time t (or the first after it), the way the callers seek accurately.

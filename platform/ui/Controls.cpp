@@ -57,6 +57,9 @@ void TLabel::SetFontStyle(bool bold) {
 
 void TLabel::AdjustBounds() {
     if (!autoSize_) return;
+    // A right-aligned label keeps its right edge and grows to the left.
+    const int right = x() + width();
+    const bool anchoredRight = (alignment() & Qt::AlignRight) && !wordWrap();
     const QFontMetrics fm(font());
     if (wordWrap()) {
         const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width()), 100000), Qt::TextWordWrap, text());
@@ -64,6 +67,7 @@ void TLabel::AdjustBounds() {
     } else {
         const QString t = text().isEmpty() ? QString() : text();
         resize(std::max(0, fm.horizontalAdvance(t)), fm.height());
+        if (anchoredRight) move(right - width(), y());
     }
 }
 

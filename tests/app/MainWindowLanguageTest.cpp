@@ -233,3 +233,38 @@ TEST(MainWindowSettings, CorruptWatermarkOrMissingTempLosesOnlyThePicture) {
     EXPECT_NE(ini.find("Default=English"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(f.Wp()));
 }
+
+TEST(MainWindowLanguage, FlagsFromTheLanguagesFolder) {
+    Folder f;
+    f.Index("English\nWide\nThird\nNoFlag\n");
+    for (const char* name : {"Wide", "Third", "NoFlag"}) f.Language(name, "[FrmClipmint]\n");
+    QImage wide(36, 13, QImage::Format_RGB32);
+    wide.fill(QColor(255, 0, 0));
+    wide.save(QString::fromStdString((f.dir.path() / "Languages/Wide.bmp").string()), "BMP");
+    QImage third(18, 13, QImage::Format_RGB32);
+    third.fill(QColor(0, 0, 255));
+    third.setPixelColor(0, 0, QColor(255, 0, 255));
+    third.save(QString::fromStdString((f.dir.path() / "Languages/third.BMP").string()), "BMP"); // any letter case
+    auto form = f.Open();
+    ASSERT_EQ(form->LanguageNames.size(), 4);
+    // English's flag, two from the wide picture, Third's, and the default flag for NoFlag.
+    ASSERT_EQ(form->ImageListLanguage->Count(), 5);
+    EXPECT_EQ(form->ImageListLanguage->Image(3).pixelColor(5, 5), QColor(0, 0, 255));
+    EXPECT_EQ(qAlpha(form->ImageListLanguage->Image(3).pixel(0, 0)), 0); // $FF00FF is transparent
+    // Image index = position among the languages: the wide flag shifts the later ones by one.
+    EXPECT_EQ(form->FindLanguageMenuItem("Third")->ImageIndex(), 2);
+    EXPECT_EQ(form->ImageListLanguage->Image(2).pixelColor(5, 5), QColor(255, 0, 0));
+}
+
+TEST(MainWindowLanguage, LanguageMenuIsNotOfferedWhileBusy) {
+    Folder f;
+    auto form = f.Open();
+    form->show();
+    form->Busy = true;
+    form->LabelLanguageClick();
+    EXPECT_FALSE(form->PopupMenuLanguage->isVisible());
+    form->Busy = false;
+    form->LabelLanguageClick();
+    EXPECT_TRUE(form->PopupMenuLanguage->isVisible());
+    form->PopupMenuLanguage->hide();
+}

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
+#include <vector>
 #include <string>
 #include <unistd.h>
 
@@ -44,6 +46,66 @@ inline std::string CachedMedia(const std::string& name, const std::string& args)
 inline std::string IndexVideo(const std::string& name, const std::string& codecArgs, int w = 64, int h = 48,
                               const std::string& rate = "25", double seconds = 2) {
     return CachedMedia(name, "-f lavfi -i \"" + IndexSource(w, h, rate, seconds) + "\" " + codecArgs);
+}
+
+// An index-coded clip of the shared table: the containers and codecs the decoder must handle.
+// Where key-frame jumps land: exactly on the next or previous key picture (packets carry
+// presentation times); or, with decoding times only, on a later one (the demuxer's own seek) and on
+// one at or before the previous; or, in a raw stream with nothing to seek forward by, nowhere forward.
+enum class NextKeyJump { Exact, Later, None };
+
+struct IndexClip {
+    const char* name;
+    const char* args;
+    int fpsNum, fpsDen;
+    int frames;
+    NextKeyJump nextKey;
+};
+
+inline const IndexClip kIndexClips[] = {
+    {"h264.mp4", "-c:v libx264 -g 12 -bf 2 -qp 10", 25, 1, 50, NextKeyJump::Exact},
+    {"mpeg4-bframes.avi", "-c:v mpeg4 -g 12 -bf 2 -q:v 2", 25, 1, 50, NextKeyJump::Later},
+    {"ffv1.mkv", "-c:v ffv1", 25, 1, 50, NextKeyJump::Exact},
+    {"h264.ts", "-c:v libx264 -g 12 -bf 2 -qp 10", 25, 1, 50, NextKeyJump::Exact},
+    {"ntsc.mp4", "-c:v libx264 -g 15 -bf 2 -qp 10", 30000, 1001, 90, NextKeyJump::Exact},
+    {"raw.h264", "-c:v libx264 -g 12 -bf 2 -qp 10", 25, 1, 50, NextKeyJump::None},
+};
+
+inline void PrintTo(const IndexClip& c, std::ostream* os) { *os << c.name; }
+
+inline std::string MakeClip(const IndexClip& c) {
+    const std::string rate =
+        c.fpsDen == 1 ? std::to_string(c.fpsNum) : std::to_string(c.fpsNum) + "/" + std::to_string(c.fpsDen);
+    return IndexVideo(c.name, c.args, 64, 48, rate, double(c.frames) * c.fpsDen / c.fpsNum);
+}
+
+// Time of picture i from the clip's start, rounded to microseconds.
+inline int64_t ClipFrameTime(const IndexClip& c, int i) {
+    return (int64_t{2} * 1000000 * i * c.fpsDen + c.fpsNum) / (int64_t{2} * c.fpsNum);
+}
+
+inline std::string ParamName(const IndexClip& c) {
+    std::string n = c.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+}
+
+// The key pictures of a file in display order, as ffprobe sees them.
+inline std::vector<int> KeyPictures(const std::string& file) {
+    const auto r = testsupport::Run("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame "
+                                    "-of default=nw=1:nk=1 '" + file + "'");
+    std::vector<int> keys;
+    int i = 0;
+    for (size_t pos = 0; pos < r.output.size();) {
+        const size_t end = r.output.find('\n', pos);
+        const std::string line = r.output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (line == "1") keys.push_back(i);
+        if (line == "0" || line == "1") ++i;
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return keys;
 }
 
 // The index a picture carries, or -1 when a bar is neither black nor white.

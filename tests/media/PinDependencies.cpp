@@ -17,6 +17,20 @@
 
 namespace {
 
+// True when the loaded object needs one of the FFmpeg libraries itself (pinning it would keep them
+// loaded too).
+bool NeedsCodecLibrary(const link_map* map, const std::vector<std::string>& own) {
+    const char* strtab = nullptr;
+    for (const ElfW(Dyn)* d = map->l_ld; d && d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == DT_STRTAB) strtab = reinterpret_cast<const char*>(d->d_un.d_ptr);
+    if (!strtab) return true;
+    for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+        if (d->d_tag == DT_NEEDED && std::find(own.begin(), own.end(), strtab + d->d_un.d_val) != own.end())
+            return true;
+    }
+    return false;
+}
+
 class PinCodecDependencies : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -29,7 +43,8 @@ public:
             for (; map; map = map->l_next) {
                 if (!map->l_name || !*map->l_name) continue;
                 const std::string base = std::filesystem::path(map->l_name).filename().string();
-                if (std::find(own.begin(), own.end(), base) == own.end()) others.push_back(map->l_name);
+                if (std::find(own.begin(), own.end(), base) == own.end() && !NeedsCodecLibrary(map, own))
+                    others.push_back(map->l_name);
             }
         }
         for (const auto& name : others) ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);

@@ -153,3 +153,21 @@ TEST(FileDialogs, FilterConversionAndDefaultExtension) {
     EXPECT_EQ(save.FileName(), "/tmp/clip.gif");
     EXPECT_FALSE(save.Execute(dialogs, nullptr));
 }
+
+TEST(Label, AutoSizeFollowsTheTextAndARightAlignedLabelKeepsItsRightEdge) {
+    TLabel left(nullptr, "Label1");
+    left.move(10, 5);
+    left.SetCaption("Change Language");
+    const int wide = left.width();
+    left.SetCaption("Sprache");
+    EXPECT_LT(left.width(), wide);
+    EXPECT_EQ(left.x(), 10);
+
+    TLabel right(nullptr, "LabelGifSize");
+    right.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right.setGeometry(0, 0, 80, 16);
+    right.SetCaption("Size");
+    EXPECT_EQ(right.x() + right.width(), 80);
+    right.SetCaption("Frame count");
+    EXPECT_EQ(right.x() + right.width(), 80);
+}
