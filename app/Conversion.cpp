@@ -1,0 +1,146 @@
+#include "Conversion.h"
+
+#include "Bitmap.h"
+#include "GifExtensions.h"
+#include "GifImage.h"
+#include "ImageProc.h"
+#include "Numeric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace clipmint {
+
+TGifOptions ClampedOptions(const TGifOptions& options) {
+    TGifOptions o = options;
+    o.FrameStep = std::clamp(o.FrameStep, kMinFrameStep, kMaxFrameStep);
+    o.ColorCount = std::clamp(o.ColorCount, kMinColorCount, kMaxColorCount);
+    const double minFactor = 100.0 / kMaxSpeedPercent;
+    const double maxFactor = 100.0 / kMinSpeedPercent;
+    if (!(o.SpeedFactor >= minFactor)) o.SpeedFactor = std::isnan(o.SpeedFactor) ? 1.0 : minFactor;
+    o.SpeedFactor = std::min(o.SpeedFactor, maxFactor);
+    TFrameGeometry& g = o.Geometry;
+    g.Scale = std::clamp(g.Scale, kMinScalePercent, kMaxScalePercent);
+    g.Width = std::clamp(g.Width, 1, kMaxImageSide);
+    g.Height = std::clamp(g.Height, 1, kMaxImageSide);
+    return o;
+}
+
+double SpeedFactorOf(int speedPercent) {
+    return 100.0 / std::clamp(speedPercent, kMinSpeedPercent, kMaxSpeedPercent);
+}
+
+int ColorCountOf(int colorItemIndex) { return 1 << (std::clamp(colorItemIndex, 0, 6) + 2); }
+
+uint16_t FrameDelayOf(double accMs, double speedFactor) {
+    const int64_t d = Round(accMs * speedFactor / 10.0);
+    return static_cast<uint16_t>(std::clamp<int64_t>(d, 0, kMaxFrameDelay));
+}
+
+int64_t EstimateFrameCount(TMediaTime clipStart, TMediaTime clipEnd, double frameDurationMs, int frameStep) {
+    const int64_t seconds = (clipEnd - clipStart) / 1000000;
+    const double step = std::clamp(frameStep, kMinFrameStep, kMaxFrameStep);
+    const int64_t e = Round(static_cast<double>(seconds) / frameDurationMs / step * 1000.0);
+    return e + 1;
+}
+
+bool SeekAccurate(TVideoDecoder& decoder, TMediaTime target, double frameDurationMs,
+                  const std::function<void(int64_t)>& onStep) {
+    bool landed = false;
+    for (int flags : {kSeekNone, kSeekBackward, kSeekAny}) {
+        if (decoder.Seek(flags, target) && decoder.Decode() && decoder.CurrentFrameTime() <= target) {
+            landed = true;
+            break;
+        }
+    }
+    if (!landed) return false;
+    if (decoder.CurrentFrameTime() == target) return true;
+    if (onStep) onStep(Round(static_cast<double>((target - decoder.CurrentFrameTime()) / 1000000) / frameDurationMs * 1000.0));
+    while (decoder.CurrentFrameTime() < target) {
+        if (!decoder.Decode()) return false;
+        if (onStep) onStep(-1);
+    }
+    return true;
+}
+
+namespace {
+
+// The objects of one conversion, created once and reused for every frame.
+struct TFrameWork {
+    TFrameBitmap decoded;
+    TImageBitmap scratch;
+    TImageBitmap working;
+    TBitmap exported;
+};
+
+void AppendLoop(TGIFSubImage& frame, uint16_t count) {
+    auto loop = std::make_unique<TGIFAppExtNSLoop>(frame);
+    loop->LoopCount = count;
+    frame.Extensions().AppendItem(std::move(loop));
+}
+
+void AppendDelay(TGIFSubImage& frame, uint16_t delay) {
+    auto gce = std::make_unique<TGIFGraphicControlExtension>(frame);
+    gce->SetFrameDelay(delay);
+    frame.Extensions().AppendItem(std::move(gce));
+}
+
+// Scale or crop, watermark, colour reduction, and into the GIF with its extensions.
+void AddKeptPicture(TVideoDecoder& decoder, TFrameWork& work, TGIFImage& gif, const TGifOptions& o,
+                    const TWatermark& watermark, bool atEnd, uint16_t delay) {
+    decoder.RenderFrameToBitmap(work.decoded); // on failure the previous picture stays
+    ScaleCropFrame(work.decoded, work.working, o.Geometry, work.scratch);
+    if (watermark.Present()) watermark.Bitmap->BlendOnto(work.working, watermark.X, watermark.Y);
+    if (o.ColorCount < 256) ReduceColorCount(work.working, o.ColorCount);
+    SetPaletted8(work.working);
+    work.working.ExportBitmap(work.exported);
+    const int i = gif.AddFrame(work.exported);
+    if (i < 0) return;
+    TGIFSubImage& frame = gif.FrameAt(i);
+    if (o.Loop && i == 0) AppendLoop(frame, 0);
+    if (!o.Loop && atEnd) AppendLoop(frame, 1);
+    AppendDelay(frame, delay);
+}
+
+} // namespace
+
+bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName, const TClipInfo& clip,
+                 const TGifOptions& options, const TWatermark& watermark) {
+    const TGifOptions o = ClampedOptions(options);
+    TFrameWork work;
+    TGIFImage gif;
+
+    if (!host.SeekToClipStart(clip.ClipStart)) return false;
+
+    const TMediaTime base = std::max<TMediaTime>(decoder.CurrentFrameTime() - 1, 0);
+    host.UpdateProgress(true, TConversionStage::Processing, clip.ClipEnd - base + 1, 0);
+    int n = 1;
+    double acc = clip.FrameDurationMs;
+    bool decodeFailed = false;
+    while (!host.CancelRequested()) {
+        host.UpdateProgress(true, TConversionStage::Processing, -1, std::max<TMediaTime>(decoder.CurrentFrameTime() - base, 0));
+        // A failed decode ends the clip on the picture held, whether or not the decoder calls it the end.
+        const bool atEnd = decoder.EndReached() || decodeFailed || decoder.CurrentFrameTime() >= clip.ClipEnd;
+        if (KeepsPicture(n, o.FrameStep, atEnd)) {
+            AddKeptPicture(decoder, work, gif, o, watermark, atEnd, FrameDelayOf(acc, o.SpeedFactor));
+            acc = 0;
+        }
+        if (atEnd) break;
+        decodeFailed = !decoder.Decode();
+        acc += clip.FrameDurationMs;
+        ++n;
+    }
+    if (host.CancelRequested()) return false;
+
+    gif.OnProgress = [&host](const void*, TProgressStage stage, uint8_t percent, bool, const std::string&) {
+        host.GifProgress(stage, percent);
+    };
+    host.UpdateProgress(false, TConversionStage::Compressing, 100, 0);
+    gif.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables, plTrueColor);
+    host.UpdateProgress(false, TConversionStage::Saving, 100, 0);
+    gif.SaveToFile(fileName);
+    return true;
+}
+
+} // namespace clipmint
