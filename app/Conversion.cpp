@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace clipmint {
 
@@ -66,14 +69,6 @@ bool SeekAccurate(TVideoDecoder& decoder, TMediaTime target, double frameDuratio
 
 namespace {
 
-// The objects of one conversion, created once and reused for every frame.
-struct TFrameWork {
-    TFrameBitmap decoded;
-    TImageBitmap scratch;
-    TImageBitmap working;
-    TBitmap exported;
-};
-
 void AppendLoop(TGIFSubImage& frame, uint16_t count) {
     auto loop = std::make_unique<TGIFAppExtNSLoop>(frame);
     loop->LoopCount = count;
@@ -86,30 +81,54 @@ void AppendDelay(TGIFSubImage& frame, uint16_t delay) {
     frame.Extensions().AppendItem(std::move(gce));
 }
 
-// Scale or crop, watermark, colour reduction, and into the GIF with its extensions.
-void AddKeptPicture(TVideoDecoder& decoder, TFrameWork& work, TGIFImage& gif, const TGifOptions& o,
-                    const TWatermark& watermark, bool atEnd, uint16_t delay) {
-    decoder.RenderFrameToBitmap(work.decoded); // on failure the previous picture stays
-    ScaleCropFrame(work.decoded, work.working, o.Geometry, work.scratch);
-    if (watermark.Present()) watermark.Bitmap->BlendOnto(work.working, watermark.X, watermark.Y);
-    if (o.ColorCount < 256) ReduceColorCount(work.working, o.ColorCount);
-    SetPaletted8(work.working);
-    work.working.ExportBitmap(work.exported);
-    const int i = gif.AddFrame(work.exported);
+// A kept picture on its way into the GIF: built on a worker thread, added in picture order.
+struct TPendingFrame {
+    std::future<TBitmap> built;
+    bool atEnd = false;
+    uint16_t delay = 0;
+};
+
+// Scale or crop, watermark, colour reduction: the 8-bit paletted frame with its 256-entry table.
+TBitmap BuildFrame(const TFrameBitmap& picture, const TGifOptions& o, const TWatermark& watermark) {
+    TImageBitmap scratch;
+    TImageBitmap working;
+    ScaleCropFrame(picture, working, o.Geometry, scratch);
+    if (watermark.Present()) watermark.Bitmap->BlendOnto(working, watermark.X, watermark.Y);
+    if (o.ColorCount < 256) ReduceColorCount(working, o.ColorCount);
+    SetPaletted8(working);
+    TBitmap exported;
+    working.ExportBitmap(exported);
+    return exported;
+}
+
+// How many kept pictures may be in the making at once: the frames are built in parallel while the
+// loop goes on decoding, and each one held costs a copy of the decoded picture.
+size_t FramesInFlight() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<size_t>(cores, 1, 8);
+}
+
+// Adds the oldest pending frame to the GIF with its loop and delay blocks.
+void AddOldest(std::deque<TPendingFrame>& pending, TGIFImage& gif, const TGifOptions& o) {
+    TPendingFrame p = std::move(pending.front());
+    pending.pop_front();
+    const int i = gif.AddFrame(p.built.get());
     if (i < 0) return;
     TGIFSubImage& frame = gif.FrameAt(i);
     if (o.Loop && i == 0) AppendLoop(frame, 0);
-    if (!o.Loop && atEnd) AppendLoop(frame, 1);
-    AppendDelay(frame, delay);
+    if (!o.Loop && p.atEnd) AppendLoop(frame, 1);
+    AppendDelay(frame, p.delay);
 }
 
 } // namespace
 
 bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName, const TClipInfo& clip,
-                 const TGifOptions& options, const TWatermark& watermark) {
+                 const TGifOptions& options, const TWatermark& watermark, TConversionStats* stats) {
     const TGifOptions o = ClampedOptions(options);
-    TFrameWork work;
+    TFrameBitmap decoded; // keeps the previous picture when one cannot be copied
     TGIFImage gif;
+    std::deque<TPendingFrame> pending; // declared after the GIF: waited for before it goes
+    const size_t inFlight = FramesInFlight();
 
     if (!host.SeekToClipStart(clip.ClipStart)) return false;
 
@@ -123,7 +142,12 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
         // A failed decode ends the clip on the picture held, whether or not the decoder calls it the end.
         const bool atEnd = decoder.EndReached() || decodeFailed || decoder.CurrentFrameTime() >= clip.ClipEnd;
         if (KeepsPicture(n, o.FrameStep, atEnd)) {
-            AddKeptPicture(decoder, work, gif, o, watermark, atEnd, FrameDelayOf(acc, o.SpeedFactor));
+            decoder.RenderFrameToBitmap(decoded);
+            if (pending.size() >= inFlight) AddOldest(pending, gif, o);
+            pending.push_back({std::async(std::launch::async, [picture = decoded, &o, &watermark] {
+                                   return BuildFrame(picture, o, watermark);
+                               }),
+                               atEnd, FrameDelayOf(acc, o.SpeedFactor)});
             acc = 0;
         }
         if (atEnd) break;
@@ -132,6 +156,7 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
         ++n;
     }
     if (host.CancelRequested()) return false;
+    while (!pending.empty()) AddOldest(pending, gif, o);
 
     gif.OnProgress = [&host](const void*, TProgressStage stage, uint8_t percent, bool, const std::string&) {
         host.GifProgress(stage, percent);
@@ -140,6 +165,7 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
     gif.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables, plTrueColor);
     host.UpdateProgress(false, TConversionStage::Saving, 100, 0);
     gif.SaveToFile(fileName);
+    if (stats) stats->FramesWritten = gif.FrameCount();
     return true;
 }
 

@@ -93,11 +93,16 @@ int64_t EstimateFrameCount(TMediaTime clipStart, TMediaTime clipEnd, double fram
 bool SeekAccurate(TVideoDecoder& decoder, TMediaTime target, double frameDurationMs,
                   const std::function<void(int64_t total)>& onStep = {});
 
+// What a finished conversion wrote.
+struct TConversionStats {
+    int FramesWritten = 0; // frames in the file, after the optimisation
+};
+
 // Converts the clip: seeks to its start, collects the frames, optimises and writes the GIF safely
 // (a temporary file beside the target that replaces it only when the whole file is written).
 // Returns true when the file was written; false after a failed seek or a cancel, with no file
 // written. Errors of the codec and of the file system propagate; no file is left behind then.
 bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName, const TClipInfo& clip,
-                 const TGifOptions& options, const TWatermark& watermark);
+                 const TGifOptions& options, const TWatermark& watermark, TConversionStats* stats = nullptr);
 
 } // namespace clipmint

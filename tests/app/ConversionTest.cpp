@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"endPastVideoStep3", 5, 0, 100 * kFrame, 3, 1.0, {0, 3, 4}, {4, 12, 8}},
         // A single frame keeps no delay block (the optimisation drops it).
         KeepCase{"onePicture", 5, 2 * kFrame, 2 * kFrame, 4, 1.0, {2}, {-1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Conversion, DelaysRoundHalvesToEvenAndStayIn16Bits) {
     EXPECT_EQ(FrameDelayOf(25, 1.0), 2);
