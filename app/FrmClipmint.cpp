@@ -29,7 +29,7 @@ TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup)
     : TForm(dialogs, QStringLiteral("FrmClipmint")) {
     AppDir = setup.appDir;
     FFEncoder = setup.makeEncoder ? setup.makeEncoder() : std::make_unique<TFFEncoder>();
-    systemLanguage_ = setup.systemLanguage ? setup.systemLanguage : [] { return QString::fromStdString(SystemLanguageName()); };
+    systemLanguage_ = setup.systemLanguage ? setup.systemLanguage : [] { return QString::fromStdString(GetSystemLanguageName()); };
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(kClientWidth, kClientHeight);
     setWindowTitle(QStringLiteral("Clipmint"));
@@ -58,8 +58,8 @@ void TFrmClipmint::BindEvents() {
     BtnSysMinSize->OnClick = Handler([this] { BtnSysMinSizeClick(); });
     BtnSysClose->OnClick = Handler([this] { BtnSysCloseClick(); });
     BtnHelp->OnClick = Handler([this] { BtnHelpClick(); });
-    // Opening, saving, navigation, clip marks, the option rules, the preview and the watermark bind
-    // their handlers to the remaining controls.
+    BindVideoEvents();
+    // Saving, the preview and the watermark bind their handlers to the remaining controls.
 }
 
 void TFrmClipmint::FormCreate() {
@@ -68,6 +68,9 @@ void TFrmClipmint::FormCreate() {
     TrackBarSync = SuppressChange = Busy = CancelRequested = false;
     VideoWidth = VideoHeight = -1;
     FrameDurationMs = -1.0;
+    // No clip is marked before a video is open.
+    ClipStart = kClipStartUnset;
+    ClipEnd = kClipEndUnset;
     TFFEncoder::MaskFloatingPointExceptions();
     WMPosX = WMPosY = 0;
     FrameBitmap = TFrameBitmap();

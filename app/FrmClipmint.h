@@ -16,6 +16,7 @@
 #include "FrameBitmap.h"
 #include "Form.h"
 #include "FormShadow.h"
+#include "ClipMarks.h"
 #include "ImageBitmap.h"
 #include "Messages.h"
 #include "Skin.h"
@@ -48,8 +49,8 @@ public:
     TImageBitmap WatermarkBitmap;
     int64_t Duration = 0;
     int64_t CurrentPts = 0;
-    int64_t ClipStart = 0;
-    int64_t ClipEnd = 0;
+    int64_t ClipStart = kClipStartUnset;
+    int64_t ClipEnd = kClipEndUnset;
     int32_t LastTrackPosition = 0;
     int32_t VideoWidth = 0;
     int32_t VideoHeight = 0;
@@ -184,6 +185,70 @@ public:
     // Shows WatermarkBitmap in the thumbnail view after it was changed.
     void RefreshWatermarkView();
 
+    // ---- opening a video
+    void BtnOpenClick();
+    // Loads the file, or refuses it with one message; the file's kind (VideoFile.h).
+    int32_t OpenVideo(const QString& fileName);
+    // Closes the open video, opens the file in the decoder and sorts it out.
+    int32_t ProbeFile(const QString& fileName);
+    void AfterOpen();
+    void CloseVideo();
+    TVideoDecoder& Decoder() { return FFEncoder->Decoder(); }
+    // A message box with one of the message table's texts under another as its caption, and an OK button.
+    void ShowMessageBox(std::string TMessages::*text, std::string TMessages::*caption, TMsgIcon icon);
+
+    // ---- navigation and seeking
+    // Accurate: the first picture at or after target, optionally with MS_InfoSeek on failure and the
+    // progress panel's bar moving; fast: a key frame near target.
+    bool SeekTo(bool accurate, bool showMessage, int64_t target, bool showProgress);
+    void ShowCurrentFrame();
+    void DrawFrameFitted(const TFrameBitmap& bitmap);
+    void StepNextFrame();
+    void StepNextKeyFrame();
+    void StepPrevKeyFrame();
+    void FocusTrackBar();
+    void SyncTrackBar(int64_t time);
+    void BtnPrvKeyFrameClick();
+    void BtnNextFrameClick();
+    void BtnNextKeyFrameClick();
+    void TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed);
+    void TrackBarPlayChange();
+    void PanelPlayBkClick();
+
+    // ---- clip marks
+    void BtnSetStartClick();
+    void BtnSetEndClick();
+    void BtnGoToStartClick();
+    void BtnGoToEndClick();
+    // Both marks are set (the first mark set sets both).
+    bool IsClipMarked() const { return ClipMarked(ClipStart, ClipEnd); }
+    void UpdateGoToButtons();
+    // The labels and track-bar selection of the marks that changed, the go-to buttons and the length.
+    void ShowClipMarks(bool start, bool end);
+    // Seeks accurately to a mark and shows the picture found there.
+    void GoToMark(int64_t mark);
+
+    // ---- GIF option rules
+    void SpinEditScaleChange();
+    void ComboBoxColorChange();
+    // Shows the frame as the GIF would hold it in the preview window, when one is open.
+    void RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x, int32_t y, int32_t wmX,
+                       int32_t wmY, int32_t bitsPerPixel);
+
+    // ---- working controls and the progress panel
+    // Disables (or enables again) the option and clip panels, the step buttons, the track bar, the
+    // time label and the Open, Save and Help buttons.
+    void SetBusy(bool disabled);
+    // The controls' state for an open video, or for none.
+    void SetVideoLoaded(bool loaded);
+    // Shows the progress panel, then does what UpdateProgress does.
+    void ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done);
+    // total > 0: a new total (position 0); done >= 0: the position, else one step on; Cancel shown
+    // exactly when showCancel; then pending window messages run.
+    void UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done);
+    // Hides the progress panel and lets pending window messages run.
+    void HideProgressPanel();
+
     // ---- provided by the parts that own them
     void ClosePreview();
     void CloseMediaFile();
@@ -208,6 +273,7 @@ protected:
     void CreateOptionsPanel();
     void CreateComponents();
     void BindEvents();
+    void BindVideoEvents();
     TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption, TButtonStyle style);
     TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
 

@@ -94,7 +94,7 @@ std::string CodePageForLanguage(std::string_view englishLanguageName) {
     return "CP1252";
 }
 
-std::string DefaultAnsiCodePage() { return CodePageForLanguage(SystemLanguageName()); }
+std::string DefaultAnsiCodePage() { return CodePageForLanguage(GetSystemLanguageName()); }
 
 std::string AnsiCodePage() {
     std::lock_guard<std::mutex> lock(gCodePageLock);

@@ -12,7 +12,7 @@ inline constexpr int kMaxFrameSide = 32768;
 inline constexpr uint64_t kMaxFrameBytes = uint64_t{1} << 30;
 
 class TFrameBitmap {
-public:
+  public:
     static constexpr int kBytesPerPixel = 4;
 
     // True when width x height fits the limits above (0 x 0 included).
@@ -35,7 +35,7 @@ public:
     uint8_t* Bits() { return pixels_.data(); }
     const uint8_t* Bits() const { return pixels_.data(); }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;

@@ -16,7 +16,8 @@ int32_t Clamp32(int64_t v) {
 
 TRect FitRect(const TRect& source, const TRect& dest) {
     const int64_t sw = source.Width(), sh = source.Height(), dw = dest.Width(), dh = dest.Height();
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return dest;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
+        return dest;
     const double rx = static_cast<double>(sw) / static_cast<double>(dw);
     const double ry = static_cast<double>(sh) / static_cast<double>(dh);
     if (rx >= ry) {

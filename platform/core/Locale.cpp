@@ -3,24 +3,35 @@
 #include "Text.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace clipmint {
 
 namespace {
-// ISO 639-1 codes and the English names Windows gives those languages.
-constexpr std::pair<const char*, const char*> kLanguages[] = {
-    {"ar", "Arabic"},     {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"cs", "Czech"},
-    {"da", "Danish"},     {"de", "German"},     {"el", "Greek"},      {"en", "English"},
-    {"es", "Spanish"},    {"et", "Estonian"},   {"fa", "Persian"},    {"fi", "Finnish"},
-    {"fr", "French"},     {"he", "Hebrew"},     {"hi", "Hindi"},      {"hr", "Croatian"},
-    {"hu", "Hungarian"},  {"id", "Indonesian"}, {"it", "Italian"},    {"ja", "Japanese"},
-    {"ko", "Korean"},     {"lt", "Lithuanian"}, {"lv", "Latvian"},    {"ms", "Malay"},
-    {"nb", "Norwegian"},  {"nl", "Dutch"},      {"no", "Norwegian"},  {"pl", "Polish"},
-    {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},    {"sk", "Slovak"},
-    {"sl", "Slovenian"},  {"sr", "Serbian"},    {"sv", "Swedish"},    {"th", "Thai"},
-    {"tr", "Turkish"},    {"uk", "Ukrainian"},  {"vi", "Vietnamese"}, {"zh", "Chinese"},
+// ISO 639-1 codes and the English names the system gives for them.
+constexpr std::pair<std::string_view, std::string_view> kLanguages[] = {
+    {"af", "Afrikaans"},  {"am", "Amharic"},   {"ar", "Arabic"},     {"az", "Azerbaijani"},
+    {"be", "Belarusian"}, {"bg", "Bulgarian"}, {"bn", "Bangla"},     {"bs", "Bosnian"},
+    {"ca", "Catalan"},    {"cs", "Czech"},     {"cy", "Welsh"},      {"da", "Danish"},
+    {"de", "German"},     {"el", "Greek"},     {"en", "English"},    {"es", "Spanish"},
+    {"et", "Estonian"},   {"eu", "Basque"},    {"fa", "Persian"},    {"fi", "Finnish"},
+    {"fil", "Filipino"},  {"fr", "French"},    {"ga", "Irish"},      {"gl", "Galician"},
+    {"gu", "Gujarati"},   {"he", "Hebrew"},    {"hi", "Hindi"},      {"hr", "Croatian"},
+    {"hu", "Hungarian"},  {"hy", "Armenian"},  {"id", "Indonesian"}, {"is", "Icelandic"},
+    {"it", "Italian"},    {"ja", "Japanese"},  {"ka", "Georgian"},   {"kk", "Kazakh"},
+    {"km", "Khmer"},      {"kn", "Kannada"},   {"ko", "Korean"},     {"lo", "Lao"},
+    {"lt", "Lithuanian"}, {"lv", "Latvian"},   {"mk", "Macedonian"}, {"ml", "Malayalam"},
+    {"mn", "Mongolian"},  {"mr", "Marathi"},   {"ms", "Malay"},      {"mt", "Maltese"},
+    {"nb", "Norwegian"},  {"ne", "Nepali"},    {"nl", "Dutch"},      {"nn", "Norwegian"},
+    {"no", "Norwegian"},  {"pa", "Punjabi"},   {"pl", "Polish"},     {"pt", "Portuguese"},
+    {"ro", "Romanian"},   {"ru", "Russian"},   {"si", "Sinhala"},    {"sk", "Slovak"},
+    {"sl", "Slovenian"},  {"sq", "Albanian"},  {"sr", "Serbian"},    {"sv", "Swedish"},
+    {"sw", "Kiswahili"},  {"ta", "Tamil"},     {"te", "Telugu"},     {"th", "Thai"},
+    {"tr", "Turkish"},    {"uk", "Ukrainian"}, {"ur", "Urdu"},       {"uz", "Uzbek"},
+    {"vi", "Vietnamese"}, {"zh", "Chinese"},   {"zu", "isiZulu"},
 };
+
 
 std::string LocaleVariable() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -35,11 +46,11 @@ std::string LanguageNameForLocale(std::string_view localeName) {
     const size_t end = localeName.find_first_of("_.@-");
     const std::string code = LowerCaseAscii(localeName.substr(0, end));
     for (const auto& [iso, english] : kLanguages)
-        if (code == iso) return english;
+        if (code == iso) return english.size() > kMaxLocaleTextLength ? std::string() : std::string(english);
     return {};
 }
 
-std::string SystemLanguageName() {
+std::string GetSystemLanguageName() {
     const std::string locale = LocaleVariable();
     if (locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return "English";
     return LanguageNameForLocale(locale);

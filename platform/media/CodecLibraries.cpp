@@ -41,7 +41,8 @@ std::string gSystemFolder;
 
 void CloseAll(LoadedSet& set) {
     for (auto it = set.handles.rbegin(); it != set.handles.rend(); ++it) {
-        if (*it) ::dlclose(*it);
+        if (*it)
+            ::dlclose(*it);
         *it = nullptr;
     }
 }
@@ -56,7 +57,8 @@ fs::path Canonical(const fs::path& p) {
 // name that is already loaded from elsewhere).
 std::string MappedFile(void* handle) {
     link_map* map = nullptr;
-    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return {};
     return map->l_name;
 }
 
@@ -65,13 +67,17 @@ std::string MappedFile(void* handle) {
 bool NoOtherCopies(const LoadedSet& set) {
     const auto names = LibraryFileNames();
     link_map* map = nullptr;
-    if (::dlinfo(set.handles[0], RTLD_DI_LINKMAP, &map) != 0 || !map) return false;
-    while (map->l_prev) map = map->l_prev;
+    if (::dlinfo(set.handles[0], RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return false;
+    while (map->l_prev)
+        map = map->l_prev;
     for (; map; map = map->l_next) {
-        if (!map->l_name || !*map->l_name) continue;
+        if (!map->l_name || !*map->l_name)
+            continue;
         const std::string base = fs::path(map->l_name).filename().string();
         for (size_t i = 0; i < kLibraryCount; ++i) {
-            if (base == names[i] && map->l_name != set.paths[i]) return false;
+            if (base == names[i] && map->l_name != set.paths[i])
+                return false;
         }
     }
     return true;
@@ -110,18 +116,20 @@ std::unique_ptr<LoadedSet> TryLoad(const std::string& folder, const std::string&
         }
         const std::string mapped = MappedFile(set->handles[i]);
         const fs::path from = Canonical(fs::path(mapped).parent_path());
-        if (mapped.empty() || (!folder.empty() && from != place) || (folder.empty() && !libAv.empty() && from == libAv))
+        if (mapped.empty() || (!folder.empty() && from != place) ||
+            (folder.empty() && !libAv.empty() && from == libAv))
             ok = false;
         set->paths.push_back(mapped);
     }
-#define CLIPMINT_FFMPEG_RESOLVE(lib, name)                                                                 \
-    if (ok) {                                                                                              \
-        set->api.name = reinterpret_cast<decltype(&::name)>(::dlsym(set->handles[lib], #name));           \
-        ok = set->api.name != nullptr;                                                                     \
+#define CLIPMINT_FFMPEG_RESOLVE(lib, name)                                                                   \
+    if (ok) {                                                                                                \
+        set->api.name = reinterpret_cast<decltype(&::name)>(::dlsym(set->handles[lib], #name));              \
+        ok = set->api.name != nullptr;                                                                       \
     }
     CLIPMINT_FFMPEG_FUNCTIONS(CLIPMINT_FFMPEG_RESOLVE)
 #undef CLIPMINT_FFMPEG_RESOLVE
-    if (ok) ok = NoOtherCopies(*set) && VersionsMatch(set->api);
+    if (ok)
+        ok = NoOtherCopies(*set) && VersionsMatch(set->api);
     if (!ok) {
         CloseAll(*set);
         return nullptr;
@@ -144,9 +152,12 @@ bool CodecLibrariesLoaded() {
 
 bool LoadCodecLibraries(const std::string& libAvFolder) {
     std::lock_guard lock(gMutex);
-    if (gLoaded) return true;
-    if (!libAvFolder.empty()) gLoaded = TryLoad(libAvFolder, libAvFolder);
-    if (!gLoaded) gLoaded = TryLoad(gSystemFolder, libAvFolder);
+    if (gLoaded)
+        return true;
+    if (!libAvFolder.empty())
+        gLoaded = TryLoad(libAvFolder, libAvFolder);
+    if (!gLoaded)
+        gLoaded = TryLoad(gSystemFolder, libAvFolder);
     return gLoaded != nullptr;
 }
 
@@ -162,7 +173,8 @@ void SetSystemCodecLibraryFolder(const std::string& folder) {
 
 void UnloadCodecLibraries() {
     std::lock_guard lock(gMutex);
-    if (gLoaded) CloseAll(*gLoaded);
+    if (gLoaded)
+        CloseAll(*gLoaded);
     gLoaded.reset();
 }
 

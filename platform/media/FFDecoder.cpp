@@ -21,7 +21,8 @@ constexpr int kMaxBackwardRetries = 12;
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
     int64_t r;
-    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<int64_t>::max() : kNoMediaTime + 1;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : kNoMediaTime + 1;
     return r == kNoMediaTime ? kNoMediaTime + 1 : r;
 }
 
@@ -33,12 +34,23 @@ struct PendingFrame {
 // The full-range ("J") formats are plain formats with a range flag to swscale.
 AVPixelFormat PlainFormat(AVPixelFormat f, bool& fullRange) {
     switch (f) {
-    case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-    default: return f;
+    case AV_PIX_FMT_YUVJ420P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV411P;
+    default:
+        return f;
     }
 }
 
@@ -69,12 +81,13 @@ struct TFFDecoder::State {
     bool demuxEnded = false; // the last read found the end of the file (or a read error)
     bool endReached = false;
     int packetsWithoutPicture = 0;
-    std::deque<AVPacket*> pendingPackets; // read ahead while looking for a key frame
+    std::deque<AVPacket*> pendingPackets;   // read ahead while looking for a key frame
     std::deque<PendingFrame> pendingFrames; // decoded ahead while stepping back
 
     ~State() {
         Close();
-        if (!api) return;
+        if (!api)
+            return;
         api->av_packet_free(&packet);
         api->av_frame_free(&held);
         api->av_frame_free(&work);
@@ -82,9 +95,11 @@ struct TFFDecoder::State {
     }
 
     bool EnsureApi() {
-        if (api) return true;
+        if (api)
+            return true;
         const ffmpeg::Api* a = ffmpeg::Loaded();
-        if (!a) return false;
+        if (!a)
+            return false;
         packet = a->av_packet_alloc();
         held = a->av_frame_alloc();
         work = a->av_frame_alloc();
@@ -99,14 +114,17 @@ struct TFFDecoder::State {
     }
 
     void ClearPending() {
-        for (AVPacket* p : pendingPackets) api->av_packet_free(&p);
+        for (AVPacket* p : pendingPackets)
+            api->av_packet_free(&p);
         pendingPackets.clear();
-        for (PendingFrame& f : pendingFrames) api->av_frame_free(&f.frame);
+        for (PendingFrame& f : pendingFrames)
+            api->av_frame_free(&f.frame);
         pendingFrames.clear();
     }
 
     void Close() {
-        if (!api) return;
+        if (!api)
+            return;
         ClearPending();
         api->avcodec_free_context(&codec);
         api->avformat_close_input(&fmt);
@@ -128,36 +146,46 @@ struct TFFDecoder::State {
 
     static AVRational FrameRate(const AVStream* st) {
         AVRational r = st->avg_frame_rate;
-        if (r.num == 0 || r.den == 0) r = st->r_frame_rate;
+        if (r.num == 0 || r.den == 0)
+            r = st->r_frame_rate;
         return r;
     }
 
     void OpenVideoStream() {
         for (unsigned i = 0; i < fmt->nb_streams; ++i) {
             const AVStream* st = fmt->streams[i];
-            if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++audioCount;
-            if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                ++audioCount;
+            if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+                (st->disposition & AV_DISPOSITION_ATTACHED_PIC))
                 continue;
-            if (videoCount++ == 0) videoIndex = static_cast<int>(i);
+            if (videoCount++ == 0)
+                videoIndex = static_cast<int>(i);
         }
         AVStream* st = Video();
-        if (!st) return;
-        timeBase = st->time_base.num > 0 && st->time_base.den > 0 ? st->time_base : AVRational{1, AV_TIME_BASE};
+        if (!st)
+            return;
+        timeBase =
+            st->time_base.num > 0 && st->time_base.den > 0 ? st->time_base : AVRational{1, AV_TIME_BASE};
         if (st->start_time != AV_NOPTS_VALUE)
             startPts = st->start_time;
         else if (fmt->start_time != AV_NOPTS_VALUE)
             startPts = api->av_rescale_q(fmt->start_time, AVRational{1, AV_TIME_BASE}, timeBase);
         const AVRational rate = FrameRate(st);
-        if (rate.num > 0 && rate.den > 0) frameDuration = std::max<TMediaTime>(1, Round(1e6 * rate.den / rate.num));
+        if (rate.num > 0 && rate.den > 0)
+            frameDuration = std::max<TMediaTime>(1, Round(1e6 * rate.den / rate.num));
 
         const AVCodec* decoder = api->avcodec_find_decoder(st->codecpar->codec_id);
-        if (!decoder) return;
+        if (!decoder)
+            return;
         codec = api->avcodec_alloc_context3(decoder);
-        if (!codec) return;
+        if (!codec)
+            return;
         codec->thread_count = 0; // as many as the machine has
         codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         codec->pkt_timebase = st->time_base;
-        if (api->avcodec_parameters_to_context(codec, st->codecpar) < 0 || api->avcodec_open2(codec, decoder, nullptr) < 0)
+        if (api->avcodec_parameters_to_context(codec, st->codecpar) < 0 ||
+            api->avcodec_open2(codec, decoder, nullptr) < 0)
             api->avcodec_free_context(&codec);
     }
 
@@ -165,11 +193,15 @@ struct TFFDecoder::State {
     // (a decoder delay counted into the stamps, pictures that cannot be decoded). The picture is
     // decoded now and kept for the first Decode.
     void FindOrigin() {
-        if (!codec || !DecodeNext()) return;
-        const int64_t ts = held->best_effort_timestamp != AV_NOPTS_VALUE ? held->best_effort_timestamp : held->pts;
-        if (ts != AV_NOPTS_VALUE) startPts = ts;
+        if (!codec || !DecodeNext())
+            return;
+        const int64_t ts =
+            held->best_effort_timestamp != AV_NOPTS_VALUE ? held->best_effort_timestamp : held->pts;
+        if (ts != AV_NOPTS_VALUE)
+            startPts = ts;
         AVFrame* first = api->av_frame_alloc();
-        if (!first) return;
+        if (!first)
+            return;
         api->av_frame_move_ref(first, held);
         pendingFrames.push_back({first, ts != AV_NOPTS_VALUE ? 0 : currentTime});
         hasPicture = false;
@@ -178,26 +210,31 @@ struct TFFDecoder::State {
 
     // Stream time of a caller's time; AV_NOPTS_VALUE when it does not fit.
     int64_t ToStreamTime(TMediaTime t) const {
-        if (t == kNoMediaTime) return AV_NOPTS_VALUE;
+        if (t == kNoMediaTime)
+            return AV_NOPTS_VALUE;
         const int64_t ts = api->av_rescale_q(t, kMicroseconds, timeBase);
         int64_t r;
-        if (ts == AV_NOPTS_VALUE || __builtin_add_overflow(ts, startPts, &r) || r == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
+        if (ts == AV_NOPTS_VALUE || __builtin_add_overflow(ts, startPts, &r) || r == AV_NOPTS_VALUE)
+            return AV_NOPTS_VALUE;
         return r;
     }
 
     // The callers' time of a stream time; kNoMediaTime when there is none or it does not fit.
     TMediaTime StreamTime(int64_t ts) const {
         int64_t d;
-        if (ts == AV_NOPTS_VALUE || __builtin_sub_overflow(ts, startPts, &d)) return kNoMediaTime;
+        if (ts == AV_NOPTS_VALUE || __builtin_sub_overflow(ts, startPts, &d))
+            return kNoMediaTime;
         return api->av_rescale_q(d, timeBase, kMicroseconds);
     }
 
     TMediaTime TimeOf(const AVFrame* f) const {
         const TMediaTime t =
             StreamTime(f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts);
-        if (t != kNoMediaTime) return t;
+        if (t != kNoMediaTime)
+            return t;
         // No usable stamp: one frame after the previous picture.
-        if (lastTime != kNoMediaTime) return SaturatingAdd(lastTime, frameDuration);
+        if (lastTime != kNoMediaTime)
+            return SaturatingAdd(lastTime, frameDuration);
         return seekTarget != kNoMediaTime ? seekTarget : 0;
     }
 
@@ -231,8 +268,10 @@ struct TFFDecoder::State {
     }
 
     bool DecodeNext() {
-        if (!fmt || !codec) return End();
-        if (endReached) return false;
+        if (!fmt || !codec)
+            return End();
+        if (endReached)
+            return false;
         if (!pendingFrames.empty()) {
             PendingFrame f = pendingFrames.front();
             pendingFrames.pop_front();
@@ -247,10 +286,12 @@ struct TFFDecoder::State {
                 Hold(work, TimeOf(work));
                 return true;
             }
-            if (r == AVERROR_EOF || draining) return End();
+            if (r == AVERROR_EOF || draining)
+                return End();
             if (r != AVERROR(EAGAIN)) {
                 // Damaged data reported late (frame threads): go on, but not for ever.
-                if (++packetsWithoutPicture > kMaxPacketsWithoutPicture) StartDraining();
+                if (++packetsWithoutPicture > kMaxPacketsWithoutPicture)
+                    StartDraining();
                 continue;
             }
             if (!ReadPacket()) { // end of file or read error: take what is still buffered
@@ -259,7 +300,8 @@ struct TFFDecoder::State {
             }
             if (packet->stream_index == videoIndex) {
                 api->avcodec_send_packet(codec, packet); // a damaged packet is skipped
-                if (++packetsWithoutPicture > kMaxPacketsWithoutPicture) StartDraining();
+                if (++packetsWithoutPicture > kMaxPacketsWithoutPicture)
+                    StartDraining();
             }
             api->av_packet_unref(packet);
         }
@@ -268,7 +310,8 @@ struct TFFDecoder::State {
     // unstampedTime: the time of a first picture that comes without a stamp.
     void ResetAfterSeek(TMediaTime unstampedTime) {
         ClearPending();
-        if (codec) api->avcodec_flush_buffers(codec);
+        if (codec)
+            api->avcodec_flush_buffers(codec);
         draining = endReached = demuxEnded = false;
         packetsWithoutPicture = 0;
         currentTime = lastTime = kNoMediaTime;
@@ -293,23 +336,28 @@ struct TFFDecoder::State {
         api->av_packet_unref(packet);
     }
 
-    int64_t Seconds(int64_t n) const { return std::max<int64_t>(1, api->av_rescale_q(n, AVRational{1, 1}, timeBase)); }
+    int64_t Seconds(int64_t n) const {
+        return std::max<int64_t>(1, api->av_rescale_q(n, AVRational{1, 1}, timeBase));
+    }
 
     // Back to the start of the file: far before the first picture, else to it, else to the first
     // byte (streams without an index to seek by). Pictures without a stamp then count from 0.
     bool Rewind() {
         int64_t farBack;
-        if (__builtin_sub_overflow(startPts, Seconds(3600), &farBack)) farBack = startPts;
+        if (__builtin_sub_overflow(startPts, Seconds(3600), &farBack))
+            farBack = startPts;
         const bool ok = api->av_seek_frame(fmt, videoIndex, farBack, AVSEEK_FLAG_BACKWARD) >= 0 ||
                         api->av_seek_frame(fmt, videoIndex, startPts, AVSEEK_FLAG_BACKWARD) >= 0 ||
                         api->av_seek_frame(fmt, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
-        if (ok) ResetAfterSeek(0);
+        if (ok)
+            ResetAfterSeek(0);
         return ok;
     }
 
     // A backward seek of the demuxer to ts, or back to the start when it cannot seek there.
     bool SeekBackTo(int64_t ts, TMediaTime time) {
-        if (ts <= startPts || api->av_seek_frame(fmt, videoIndex, ts, AVSEEK_FLAG_BACKWARD) < 0) return Rewind();
+        if (ts <= startPts || api->av_seek_frame(fmt, videoIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
+            return Rewind();
         ResetAfterSeek(time);
         return true;
     }
@@ -328,7 +376,8 @@ struct TFFDecoder::State {
     }
 
     void FreePackets(std::deque<AVPacket*>& packets) {
-        for (AVPacket* p : packets) api->av_packet_free(&p);
+        for (AVPacket* p : packets)
+            api->av_packet_free(&p);
         packets.clear();
     }
 
@@ -345,7 +394,8 @@ struct TFFDecoder::State {
             }
             if (packet->flags & AV_PKT_FLAG_KEY) {
                 const TMediaTime t = KeyPacketTime(packet);
-                if (t == kNoMediaTime) break;
+                if (t == kNoMediaTime)
+                    break;
                 if (t > time && haveKey) {
                     KeepPacket(kept);
                     break;
@@ -357,7 +407,8 @@ struct TFFDecoder::State {
                     break;
                 }
             }
-            if (!haveKey && ++scanned > kMaxKeyFrameScanPackets) break;
+            if (!haveKey && ++scanned > kMaxKeyFrameScanPackets)
+                break;
             if (haveKey)
                 KeepPacket(kept);
             else
@@ -365,8 +416,10 @@ struct TFFDecoder::State {
         }
         api->av_packet_unref(packet);
         const bool known = haveKey && (kept.empty() || KeyPacketTime(kept.front()) != kNoMediaTime);
-        if (!known) FreePackets(kept);
-        for (AVPacket* p : kept) pendingPackets.push_back(p);
+        if (!known)
+            FreePackets(kept);
+        for (AVPacket* p : kept)
+            pendingPackets.push_back(p);
         return known;
     }
 
@@ -376,7 +429,8 @@ struct TFFDecoder::State {
     // kept for the next Decode; the one held before stays held.
     bool SeekBackward(TMediaTime time, int64_t target) {
         AVFrame* saved = api->av_frame_alloc();
-        if (!saved) return false;
+        if (!saved)
+            return false;
         api->av_frame_move_ref(saved, held);
         const bool had = hasPicture;
         int64_t step = Seconds(1);
@@ -384,17 +438,21 @@ struct TFFDecoder::State {
         bool ok = false;
         bool found = false;
         for (int retry = 0; retry <= kMaxBackwardRetries; ++retry) {
-            if (__builtin_sub_overflow(from, step, &from)) from = startPts;
+            if (__builtin_sub_overflow(from, step, &from))
+                from = startPts;
             step = step > std::numeric_limits<int64_t>::max() / 2 ? step : step * 2;
             const bool atStart = from <= startPts;
-            if (!SeekBackTo(from, time)) break;
+            if (!SeekBackTo(from, time))
+                break;
             ok = true;
             if (!KeepFromKeyAtOrBefore(time)) {
-                if (!SeekBackTo(from, time)) break;
+                if (!SeekBackTo(from, time))
+                    break;
                 SkipToKeyFrame();
             }
             found = DecodeNext();
-            if ((found && currentTime <= time) || atStart) break;
+            if ((found && currentTime <= time) || atStart)
+                break;
         }
         if (found) {
             AVFrame* landed = api->av_frame_alloc();
@@ -416,7 +474,8 @@ struct TFFDecoder::State {
     // picture time is not earlier. Key frames that tell no time leave it to the demuxer.
     bool SeekForward(TMediaTime time, int64_t target) {
         int64_t from;
-        if (__builtin_sub_overflow(target, Seconds(1), &from)) from = target;
+        if (__builtin_sub_overflow(target, Seconds(1), &from))
+            from = target;
         if (SeekBackTo(from, time)) {
             bool known = true;
             for (int scanned = 0; ReadPacket();) {
@@ -438,20 +497,25 @@ struct TFFDecoder::State {
                     break;
                 }
             }
-            if (known) return false; // no key frame ahead
+            if (known)
+                return false; // no key frame ahead
         }
-        if (api->av_seek_frame(fmt, videoIndex, target, 0) < 0) return false;
+        if (api->av_seek_frame(fmt, videoIndex, target, 0) < 0)
+            return false;
         ResetAfterSeek(time);
         SkipToKeyFrame();
         return true;
     }
 
     bool SeekTo(int flags, TMediaTime time) {
-        if (!fmt || videoIndex < 0) return false;
+        if (!fmt || videoIndex < 0)
+            return false;
         const int64_t target = ToStreamTime(time);
-        if (target == AV_NOPTS_VALUE) return false;
+        if (target == AV_NOPTS_VALUE)
+            return false;
         if (flags & AVSEEK_FLAG_ANY) {
-            if (api->av_seek_frame(fmt, videoIndex, target, AVSEEK_FLAG_ANY | (flags & AVSEEK_FLAG_BACKWARD)) < 0)
+            if (api->av_seek_frame(fmt, videoIndex, target,
+                                   AVSEEK_FLAG_ANY | (flags & AVSEEK_FLAG_BACKWARD)) < 0)
                 return false;
             ResetAfterSeek(time);
             return true;
@@ -461,17 +525,21 @@ struct TFFDecoder::State {
 
     // Back on the picture at time t (or the first after it), the way the callers seek accurately.
     void ReturnTo(TMediaTime t) {
-        if (!SeekTo(AVSEEK_FLAG_BACKWARD, t) && !SeekTo(AVSEEK_FLAG_ANY, t)) return;
+        if (!SeekTo(AVSEEK_FLAG_BACKWARD, t) && !SeekTo(AVSEEK_FLAG_ANY, t))
+            return;
         while (DecodeNext() && currentTime < t) {
         }
     }
 
     bool StepBack() {
-        if (!hasPicture || currentTime == kNoMediaTime) return false;
+        if (!hasPicture || currentTime == kNoMediaTime)
+            return false;
         const TMediaTime t = currentTime;
-        if (!SeekTo(AVSEEK_FLAG_BACKWARD, SaturatingAdd(t, -1)) && !SeekTo(AVSEEK_FLAG_BACKWARD, t)) return false;
+        if (!SeekTo(AVSEEK_FLAG_BACKWARD, SaturatingAdd(t, -1)) && !SeekTo(AVSEEK_FLAG_BACKWARD, t))
+            return false;
         AVFrame* before = api->av_frame_alloc();
-        if (!before) return false;
+        if (!before)
+            return false;
         TMediaTime beforeTime = kNoMediaTime;
         bool reached = false;
         while (DecodeNext()) {
@@ -499,15 +567,17 @@ struct TFFDecoder::State {
     bool Convert(TFrameBitmap& bitmap) {
         bool fullRange = held->color_range == AVCOL_RANGE_JPEG;
         const AVPixelFormat format = PlainFormat(static_cast<AVPixelFormat>(held->format), fullRange);
-        const int colorspace = held->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709
-                               : held->colorspace == AVCOL_SPC_BT2020_NCL || held->colorspace == AVCOL_SPC_BT2020_CL
-                                   ? SWS_CS_BT2020
-                                   : SWS_CS_DEFAULT;
+        const int colorspace =
+            held->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709
+            : held->colorspace == AVCOL_SPC_BT2020_NCL || held->colorspace == AVCOL_SPC_BT2020_CL
+                ? SWS_CS_BT2020
+                : SWS_CS_DEFAULT;
         if (!sws || swsWidth != held->width || swsHeight != held->height || swsFormat != format) {
             api->sws_freeContext(sws);
             swsFormat = swsColorspace = swsRange = -1;
             sws = api->sws_alloc_context();
-            if (!sws) return false;
+            if (!sws)
+                return false;
             api->av_opt_set_int(sws, "srcw", held->width, 0);
             api->av_opt_set_int(sws, "srch", held->height, 0);
             api->av_opt_set_int(sws, "src_format", format, 0);
@@ -526,14 +596,15 @@ struct TFFDecoder::State {
         }
         if (swsColorspace != colorspace || swsRange != int(fullRange)) {
             const int* coefficients = api->sws_getCoefficients(colorspace);
-            api->sws_setColorspaceDetails(sws, coefficients, fullRange, api->sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                                          1 << 16, 1 << 16);
+            api->sws_setColorspaceDetails(sws, coefficients, fullRange,
+                                          api->sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
             swsColorspace = colorspace;
             swsRange = fullRange;
         }
         uint8_t* dst[4] = {bitmap.Bits(), nullptr, nullptr, nullptr};
         const int dstStride[4] = {bitmap.RowBytes(), 0, 0, 0};
-        return api->sws_scale(sws, held->data, held->linesize, 0, held->height, dst, dstStride) == held->height;
+        return api->sws_scale(sws, held->data, held->linesize, 0, held->height, dst, dstStride) ==
+               held->height;
     }
 };
 
@@ -542,13 +613,15 @@ TFFDecoder::~TFFDecoder() = default;
 
 bool TFFDecoder::OpenMediaFile(const std::string& fileName) {
     CloseMediaFile();
-    if (fileName.empty() || !s_->EnsureApi()) return false;
+    if (fileName.empty() || !s_->EnsureApi())
+        return false;
     const ffmpeg::Api& api = *s_->api;
     // The name is a local file and nothing else: FFmpeg would take a prefix such as "http:" or
     // "concat:" as a protocol, and a file that names other files may only name local ones.
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(fileName, ec);
-    if (ec) return false;
+    if (ec)
+        return false;
     const std::string url = "file:" + path.string();
     AVDictionary* options = nullptr;
     api.av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -567,11 +640,14 @@ bool TFFDecoder::OpenMediaFile(const std::string& fileName) {
     return true;
 }
 
-void TFFDecoder::CloseMediaFile() { s_->Close(); }
+void TFFDecoder::CloseMediaFile() {
+    s_->Close();
+}
 
 bool TFFDecoder::DescribeFile(TFileInfo& info) {
     info = TFileInfo{};
-    if (!s_->fmt) return false;
+    if (!s_->fmt)
+        return false;
     if (s_->fmt->duration != AV_NOPTS_VALUE && s_->fmt->duration >= 0)
         info.Duration = s_->api->av_rescale_q(s_->fmt->duration, AVRational{1, AV_TIME_BASE}, kMicroseconds);
     return true;
@@ -580,7 +656,8 @@ bool TFFDecoder::DescribeFile(TFileInfo& info) {
 bool TFFDecoder::DescribeVideoStream(TVideoStreamInfo& info) {
     info = TVideoStreamInfo{};
     const AVStream* st = s_->fmt ? s_->Video() : nullptr;
-    if (!st) return false;
+    if (!st)
+        return false;
     info.Width = st->codecpar->width;
     info.Height = st->codecpar->height;
     const AVRational rate = State::FrameRate(st);
@@ -595,50 +672,70 @@ std::string TFFDecoder::DemuxerName() const {
     return s_->fmt && s_->fmt->iformat && s_->fmt->iformat->name ? s_->fmt->iformat->name : "";
 }
 
-int TFFDecoder::CountOfVideoStreams() const { return s_->videoCount; }
-int TFFDecoder::CountOfAudioStreams() const { return s_->audioCount; }
+int TFFDecoder::CountOfVideoStreams() const {
+    return s_->videoCount;
+}
+int TFFDecoder::CountOfAudioStreams() const {
+    return s_->audioCount;
+}
 
-bool TFFDecoder::Seek(int flags, TMediaTime time) { return s_->SeekTo(flags, time); }
+bool TFFDecoder::Seek(int flags, TMediaTime time) {
+    return s_->SeekTo(flags, time);
+}
 
 bool TFFDecoder::Decode(int streamIndex) {
-    if (streamIndex != kFirstVideoStream && streamIndex != s_->videoIndex) return false;
+    if (streamIndex != kFirstVideoStream && streamIndex != s_->videoIndex)
+        return false;
     return s_->DecodeNext();
 }
 
 bool TFFDecoder::JumpToNextKeyFrame(int streamIndex) {
-    if (streamIndex != kFirstVideoStream && streamIndex != s_->videoIndex) return false;
+    if (streamIndex != kFirstVideoStream && streamIndex != s_->videoIndex)
+        return false;
     const TMediaTime from = s_->currentTime;
     const TMediaTime base = from == kNoMediaTime ? 0 : from;
-    if (s_->SeekTo(0, SaturatingAdd(base, s_->frameDuration)) && s_->DecodeNext()) return true;
+    if (s_->SeekTo(0, SaturatingAdd(base, s_->frameDuration)) && s_->DecodeNext())
+        return true;
     // No key frame after this one: stay on the picture shown rather than at the end of the file.
-    if (from != kNoMediaTime && s_->hasPicture) s_->ReturnTo(from);
+    if (from != kNoMediaTime && s_->hasPicture)
+        s_->ReturnTo(from);
     return false;
 }
 
 bool TFFDecoder::JumpToPreviousKeyFrame(int streamIndex) {
-    if (streamIndex != kFirstVideoStream && streamIndex != s_->videoIndex) return false;
+    if (streamIndex != kFirstVideoStream && streamIndex != s_->videoIndex)
+        return false;
     const TMediaTime t = s_->currentTime;
     const TMediaTime target = t == kNoMediaTime || t <= 0 ? 0 : t - 1;
-    if (!s_->SeekTo(AVSEEK_FLAG_BACKWARD, target)) return false;
+    if (!s_->SeekTo(AVSEEK_FLAG_BACKWARD, target))
+        return false;
     return s_->DecodeNext();
 }
 
 bool TFFDecoder::BackOneFrame(int streamIndex) {
-    if (streamIndex != kFirstVideoStream && streamIndex != s_->videoIndex) return false;
+    if (streamIndex != kFirstVideoStream && streamIndex != s_->videoIndex)
+        return false;
     return s_->StepBack();
 }
 
 bool TFFDecoder::RenderFrameToBitmap(TFrameBitmap& bitmap) {
-    if (!s_->hasPicture || !s_->api) return false;
+    if (!s_->hasPicture || !s_->api)
+        return false;
     const int w = s_->held->width, h = s_->held->height;
-    if (w <= 0 || h <= 0 || !TFrameBitmap::SizeFits(w, h)) return false;
+    if (w <= 0 || h <= 0 || !TFrameBitmap::SizeFits(w, h))
+        return false;
     bitmap.SetSize(w, h);
-    if (s_->Convert(bitmap)) return true;
+    if (s_->Convert(bitmap))
+        return true;
     bitmap.FillBlack();
     return false;
 }
 
-TMediaTime TFFDecoder::CurrentFrameTime() const { return s_->currentTime; }
-bool TFFDecoder::EndReached() const { return s_->endReached; }
+TMediaTime TFFDecoder::CurrentFrameTime() const {
+    return s_->currentTime;
+}
+bool TFFDecoder::EndReached() const {
+    return s_->endReached;
+}
 
 } // namespace clipmint

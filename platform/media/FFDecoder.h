@@ -16,7 +16,7 @@ inline constexpr int kMaxPacketsWithoutPicture = 1000;
 inline constexpr int kMaxKeyFrameScanPackets = 3000;
 
 class TFFDecoder final : public TVideoDecoder {
-public:
+  public:
     TFFDecoder();
     ~TFFDecoder() override;
 
@@ -38,7 +38,7 @@ public:
     TMediaTime CurrentFrameTime() const override;
     bool EndReached() const override;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> s_;
 };

@@ -9,7 +9,8 @@
 namespace clipmint {
 
 TFFEncoder::TFFEncoder()
-    : TFFEncoder(std::make_unique<TFFDecoder>(), [](const std::string& folder) { return clipmint::LoadCodecLibraries(folder); }) {
+    : TFFEncoder(std::make_unique<TFFDecoder>(),
+                 [](const std::string& folder) { return clipmint::LoadCodecLibraries(folder); }) {
     loaded_ = clipmint::CodecLibrariesLoaded();
 }
 
@@ -18,10 +19,13 @@ TFFEncoder::TFFEncoder(std::unique_ptr<TVideoDecoder> decoder, TLibraryLoader lo
 
 TFFEncoder::~TFFEncoder() = default;
 
-void TFFEncoder::MaskFloatingPointExceptions() { ::fedisableexcept(FE_ALL_EXCEPT); }
+void TFFEncoder::MaskFloatingPointExceptions() {
+    ::fedisableexcept(FE_ALL_EXCEPT);
+}
 
 bool TFFEncoder::LoadCodecLibraries(const std::string& libAvFolder) {
-    if (!loaded_ && loader_) loaded_ = loader_(libAvFolder);
+    if (!loaded_ && loader_)
+        loaded_ = loader_(libAvFolder);
     return loaded_;
 }
 

@@ -10,7 +10,7 @@
 namespace clipmint {
 
 class TFFEncoder {
-public:
+  public:
     // Loads the libraries from a LibAV folder; true when they are loaded and usable.
     using TLibraryLoader = std::function<bool(const std::string& libAvFolder)>;
 
@@ -33,7 +33,7 @@ public:
     TVideoDecoder& Decoder() { return *decoder_; }
     const TVideoDecoder& Decoder() const { return *decoder_; }
 
-private:
+  private:
     std::unique_ptr<TVideoDecoder> decoder_;
     TLibraryLoader loader_;
     bool loaded_ = false;

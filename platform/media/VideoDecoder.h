@@ -32,7 +32,7 @@ struct TVideoStreamInfo {
 };
 
 class TVideoDecoder {
-public:
+  public:
     virtual ~TVideoDecoder() = default;
     TVideoDecoder() = default;
     TVideoDecoder(const TVideoDecoder&) = delete;

@@ -26,11 +26,14 @@ public:
         clipmint::TMainWindowSetup setup;
         setup.appDir = QString::fromStdString(Path());
         setup.systemLanguage = [systemLanguage] { return systemLanguage; };
+        setup.makeEncoder = makeEncoder;
         return std::make_unique<clipmint::TFrmClipmint>(dialogs, setup);
     }
 
     testsupport::TempDir dir;
     testsupport::ScriptedDialogs dialogs;
+    // The media component the window gets; empty: FFmpeg's.
+    std::function<std::unique_ptr<clipmint::TFFEncoder>()> makeEncoder;
 };
 
 // Writes the window's picture as a PNG into the build folder (beside the test program) and returns it.

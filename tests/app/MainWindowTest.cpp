@@ -73,6 +73,30 @@ const Placed kLayout[] = {
     {"ImageWM", "PanelGif", {208, 116, 244, 46}},
 };
 
+// A decoder that only counts how often its file is closed.
+class ClosingDecoder : public TVideoDecoder {
+public:
+    explicit ClosingDecoder(int& closes) : closes_(closes) {}
+    bool OpenMediaFile(const std::string&) override { return false; }
+    void CloseMediaFile() override { ++closes_; }
+    bool DescribeFile(TFileInfo&) override { return false; }
+    bool DescribeVideoStream(TVideoStreamInfo&) override { return false; }
+    std::string DemuxerName() const override { return {}; }
+    int CountOfVideoStreams() const override { return 0; }
+    int CountOfAudioStreams() const override { return 0; }
+    bool Seek(int, TMediaTime) override { return false; }
+    bool Decode(int) override { return false; }
+    bool JumpToNextKeyFrame(int) override { return false; }
+    bool JumpToPreviousKeyFrame(int) override { return false; }
+    bool BackOneFrame(int) override { return false; }
+    bool RenderFrameToBitmap(TFrameBitmap&) override { return false; }
+    TMediaTime CurrentFrameTime() const override { return kNoMediaTime; }
+    bool EndReached() const override { return false; }
+
+private:
+    int& closes_;
+};
+
 } // namespace
 
 TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
@@ -133,12 +157,19 @@ TEST(MainWindow, StartUpOnAFirstRun) {
     EXPECT_TRUE(folder.dialogs.messages.empty());
 }
 
-TEST(MainWindow, ShutDownFreesTheShadowThenWritesTheSettings) {
+TEST(MainWindow, ShutDownClosesTheVideoAndFreesTheShadowThenWritesTheSettings) {
     apptest::MainWindowFolder folder;
-    auto form = folder.Open();
+    int closes = 0;
+    TMainWindowSetup setup;
+    setup.appDir = QString::fromStdString(folder.Path());
+    setup.makeEncoder = [&closes] {
+        return std::make_unique<TFFEncoder>(std::make_unique<ClosingDecoder>(closes), [](const std::string&) { return false; });
+    };
+    auto form = std::make_unique<TFrmClipmint>(folder.dialogs, setup);
     form->show();
     EXPECT_TRUE(form->ShadowWindow->isVisible());
     EXPECT_TRUE(form->close());
+    EXPECT_EQ(closes, 1);
     EXPECT_EQ(form->ShadowWindow, nullptr);
     EXPECT_TRUE(form->SuppressChange);
     EXPECT_FALSE(std::filesystem::exists(folder.dir.path() / "Options.ini"));

@@ -67,7 +67,7 @@ TEST(CodePage, DefaultFollowsTheLocaleLanguage) {
     const std::string savedValue = saved ? saved : "";
     for (const Case& c : cases) {
         ::setenv("LC_ALL", c.locale, 1);
-        EXPECT_EQ(SystemLanguageName(), c.language) << c.locale;
+        EXPECT_EQ(GetSystemLanguageName(), c.language) << c.locale;
         EXPECT_EQ(DefaultAnsiCodePage(), c.codePage) << c.locale;
     }
     if (saved) ::setenv("LC_ALL", savedValue.c_str(), 1);

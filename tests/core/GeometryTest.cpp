@@ -5,9 +5,11 @@
 using namespace clipmint;
 
 TEST(FitRect, KeepsTheSourceRatioCentred) {
-    struct Case { TRect src, dst, out; };
+    struct Case {
+        TRect src, dst, out;
+    };
     const Case cases[] = {
-        {{0, 0, 16, 9}, {0, 0, 400, 400}, {0, 88, 400, 312}},  // k = Round(87.5) = 88, the even neighbour
+        {{0, 0, 16, 9}, {0, 0, 400, 400}, {0, 88, 400, 312}}, // k = Round(87.5) = 88, the even neighbour
         {{0, 0, 4, 3}, {0, 0, 400, 200}, {67, 0, 333, 200}},
         {{0, 0, 800, 400}, {0, 0, 400, 200}, {0, 0, 400, 200}}, // the destination's own shape
         {{5, 5, 105, 105}, {10, 20, 410, 220}, {110, 20, 310, 220}},

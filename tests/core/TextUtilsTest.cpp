@@ -1,3 +1,4 @@
+#include "Locale.h"
 #include "TextUtils.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,9 @@
 using namespace clipmint;
 
 TEST(ReplaceAll, Cases) {
-    struct Case { const char *src, *oldText, *newText, *out; };
+    struct Case {
+        const char *src, *oldText, *newText, *out;
+    };
     const Case cases[] = {
         {"Save 1% frames?", "1%", "250", "Save 250 frames?"},
         {"1% of 1%", "1%", "x", "x of x"},
@@ -16,7 +19,8 @@ TEST(ReplaceAll, Cases) {
         {"Aa", "a", "b", "Ab"},  // exact, case-sensitive
         {"", "a", "b", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(ReplaceAll(c.src, c.oldText, c.newText), c.out) << c.src << " " << c.oldText;
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceAll(c.src, c.oldText, c.newText), c.out) << c.src << " " << c.oldText;
 }
 
 TEST(ReplaceAll, RewritingThatNeverStopsEndsWithTheSourceUnchanged) {
@@ -26,18 +30,30 @@ TEST(ReplaceAll, RewritingThatNeverStopsEndsWithTheSourceUnchanged) {
 
 TEST(ReplaceAll, ManyOccurrencesInALongText) {
     std::string expected;
-    for (int i = 0; i < 200000; ++i) expected += "yz";
+    for (int i = 0; i < 200000; ++i)
+        expected += "yz";
     EXPECT_EQ(ReplaceAll(std::string(200000, 'x'), "x", "yz"), expected);
 }
 
 TEST(LanguageName, FromLocaleNames) {
-    struct Case { const char *locale, *name; };
-    const Case cases[] = {
-        {"en_US.UTF-8", "English"}, {"zh_CN.GB18030", "Chinese"}, {"zh_TW", "Chinese"}, {"ja_JP.UTF-8", "Japanese"},
-        {"de", "German"},           {"pt_BR@euro", "Portuguese"}, {"C", ""},      {"POSIX", ""},
-        {"C.UTF-8", ""},            {"xx_YY", ""},                {"", ""},
+    struct Case {
+        const char *locale, *name;
     };
-    for (const auto& c : cases) EXPECT_EQ(LanguageNameOfLocale(c.locale), c.name) << c.locale;
+    const Case cases[] = {
+        {"en_US.UTF-8", "English"},
+        {"zh_CN.GB18030", "Chinese"},
+        {"zh_TW", "Chinese"},
+        {"ja_JP.UTF-8", "Japanese"},
+        {"de", "German"},
+        {"pt_BR@euro", "Portuguese"},
+        {"C", ""},
+        {"POSIX", ""},
+        {"C.UTF-8", ""},
+        {"xx_YY", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LanguageNameForLocale(c.locale), c.name) << c.locale;
 }
 
 TEST(LanguageName, SystemNameFollowsTheLocaleVariables) {
@@ -46,7 +62,8 @@ TEST(LanguageName, SystemNameFollowsTheLocaleVariables) {
     std::string keep[3];
     for (int i = 0; i < 3; ++i) {
         saved[i] = std::getenv(vars[i]);
-        if (saved[i]) keep[i] = saved[i];
+        if (saved[i])
+            keep[i] = saved[i];
     }
     ::unsetenv("LC_ALL");
     ::setenv("LC_MESSAGES", "", 1);
@@ -55,7 +72,9 @@ TEST(LanguageName, SystemNameFollowsTheLocaleVariables) {
     ::setenv("LC_ALL", "ko_KR.UTF-8", 1);
     EXPECT_EQ(GetSystemLanguageName(), "Korean");
     for (int i = 0; i < 3; ++i) {
-        if (saved[i]) ::setenv(vars[i], keep[i].c_str(), 1);
-        else ::unsetenv(vars[i]);
+        if (saved[i])
+            ::setenv(vars[i], keep[i].c_str(), 1);
+        else
+            ::unsetenv(vars[i]);
     }
 }

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class LibAVFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(LoadCodecLibraries(""));
         system_ = LoadedCodecLibraryPaths();
@@ -47,9 +47,11 @@ protected:
     }
     bool AllLoadedFrom(const std::string& folder) const {
         const auto paths = LoadedCodecLibraryPaths();
-        if (paths.size() != system_.size()) return false;
+        if (paths.size() != system_.size())
+            return false;
         for (const auto& p : paths)
-            if (fs::weakly_canonical(fs::path(p).parent_path()) != fs::weakly_canonical(folder)) return false;
+            if (fs::weakly_canonical(fs::path(p).parent_path()) != fs::weakly_canonical(folder))
+                return false;
         return true;
     }
     bool LoadedFromSystem() const { return LoadedCodecLibraryPaths() == system_; }
@@ -81,7 +83,10 @@ TEST_F(LibAVFolder, AUsableFolderIsLoadedAsAWhole) {
 
 TEST_F(LibAVFolder, AnUnusableFolderLeavesItToTheSystemAsAWhole) {
     const auto names = CodecLibraryFileNames();
-    struct Case { const char* what; std::function<void()> spoil; };
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
     const Case cases[] = {
         {"no folder", [&] { fs::remove_all(libAv()); }},
         {"a library missing", [&] { fs::remove(fs::path(libAv()) / names[3]); }},

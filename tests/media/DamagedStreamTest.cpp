@@ -10,7 +10,8 @@ class DamagedStreams : public mediatest::WithDecoder {};
 TEST_F(DamagedStreams, AStreamThatNeverGivesAPictureEnds) {
     // Every parameter set removed: each of the 1200 packets fails to decode.
     const std::string file = CachedMedia(
-        "no-parameter-sets.ts", "-f lavfi -i testsrc=s=64x48:r=100:d=12 -c:v libx264 -bsf:v 'filter_units=remove_types=7|8'");
+        "no-parameter-sets.ts",
+        "-f lavfi -i testsrc=s=64x48:r=100:d=12 -c:v libx264 -bsf:v 'filter_units=remove_types=7|8'");
     ASSERT_TRUE(dec->OpenMediaFile(file));
     EXPECT_FALSE(dec->Decode());
     EXPECT_TRUE(dec->EndReached());
@@ -29,7 +30,8 @@ TEST_F(DamagedStreams, AStreamThatNeverGivesAPictureEnds) {
 }
 
 TEST_F(DamagedStreams, ATruncatedFileEndsAfterItsLastPictures) {
-    const std::string whole = mediatest::IndexVideo("faststart-160x120.mp4", "-c:v libx264 -g 12 -qp 10 -movflags +faststart", 160, 120);
+    const std::string whole = mediatest::IndexVideo(
+        "faststart-160x120.mp4", "-c:v libx264 -g 12 -qp 10 -movflags +faststart", 160, 120);
     testsupport::TempDir tmp;
     const std::string cut = tmp.file("cut.mp4");
     const std::string bytes = testsupport::ReadFile(whole);
@@ -62,5 +64,20 @@ TEST_F(DamagedStreams, APictureSizeChangeRendersEachPictureAtItsOwnSize) {
         seen.emplace_back(bmp.Width(), mediatest::ReadIndex(bmp));
     }
     ASSERT_EQ(seen.size(), 20u);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(seen[i], std::make_pair(i < 10 ? 64 : 96, i % 10)) << i;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(seen[i], std::make_pair(i < 10 ? 64 : 96, i % 10)) << i;
+}
+
+TEST_F(DamagedStreams, PicturesWithoutTimeStampsFollowThePreviousOne) {
+    // A raw stream read again from its start after a seek carries no time stamps at all.
+    const auto& clip = mediatest::kIndexClips[5];
+    ASSERT_STREQ(clip.name, "raw.h264");
+    ASSERT_TRUE(dec->OpenMediaFile(mediatest::MakeClip(clip)));
+    ASSERT_TRUE(dec->Seek(kSeekBackward, 600000));
+    int n = 0;
+    while (dec->Decode()) {
+        EXPECT_EQ(dec->CurrentFrameTime(), mediatest::ClipFrameTime(clip, Index())) << n;
+        ++n;
+    }
+    EXPECT_EQ(n, clip.frames);
 }

@@ -7,7 +7,8 @@ using namespace clipmint;
 using mediatest::ClipFrameTime;
 using mediatest::IndexClip;
 
-class DecodeEveryContainer : public mediatest::WithDecoder, public ::testing::WithParamInterface<IndexClip> {};
+class DecodeEveryContainer : public mediatest::WithDecoder,
+                             public ::testing::WithParamInterface<IndexClip> {};
 
 TEST_P(DecodeEveryContainer, EveryPictureInOrderWithItsTimeFromZero) {
     const IndexClip& c = GetParam();

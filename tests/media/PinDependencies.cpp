@@ -22,8 +22,10 @@ namespace {
 bool NeedsCodecLibrary(const link_map* map, const std::vector<std::string>& own) {
     const char* strtab = nullptr;
     for (const ElfW(Dyn)* d = map->l_ld; d && d->d_tag != DT_NULL; ++d)
-        if (d->d_tag == DT_STRTAB) strtab = reinterpret_cast<const char*>(d->d_un.d_ptr);
-    if (!strtab) return true;
+        if (d->d_tag == DT_STRTAB)
+            strtab = reinterpret_cast<const char*>(d->d_un.d_ptr);
+    if (!strtab)
+        return true;
     for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
         if (d->d_tag == DT_NEEDED && std::find(own.begin(), own.end(), strtab + d->d_un.d_val) != own.end())
             return true;
@@ -32,22 +34,25 @@ bool NeedsCodecLibrary(const link_map* map, const std::vector<std::string>& own)
 }
 
 class PinCodecDependencies : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
-        if (!clipmint::LoadCodecLibraries("")) return;
+        if (!clipmint::LoadCodecLibraries(""))
+            return;
         const auto own = clipmint::CodecLibraryFileNames();
         std::vector<std::string> others;
         void* self = ::dlopen(nullptr, RTLD_NOW);
         link_map* map = nullptr;
         if (self && ::dlinfo(self, RTLD_DI_LINKMAP, &map) == 0) {
             for (; map; map = map->l_next) {
-                if (!map->l_name || !*map->l_name) continue;
+                if (!map->l_name || !*map->l_name)
+                    continue;
                 const std::string base = std::filesystem::path(map->l_name).filename().string();
                 if (std::find(own.begin(), own.end(), base) == own.end() && !NeedsCodecLibrary(map, own))
                     others.push_back(map->l_name);
             }
         }
-        for (const auto& name : others) ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        for (const auto& name : others)
+            ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
         clipmint::UnloadCodecLibraries();
     }
 };

@@ -19,9 +19,11 @@ bool AccurateSeek(TVideoDecoder& d, TMediaTime target) {
             break;
         }
     }
-    if (!landed) return false;
+    if (!landed)
+        return false;
     while (d.CurrentFrameTime() < target) {
-        if (!d.Decode()) return false;
+        if (!d.Decode())
+            return false;
     }
     return true;
 }
@@ -29,27 +31,30 @@ bool AccurateSeek(TVideoDecoder& d, TMediaTime target) {
 } // namespace
 
 class SeekEveryContainer : public mediatest::WithDecoder, public ::testing::WithParamInterface<IndexClip> {
-protected:
+  protected:
     void SetUp() override {
         mediatest::WithDecoder::SetUp();
         const IndexClip& c = GetParam();
         const std::string file = mediatest::MakeClip(c);
         keys = mediatest::KeyPictures(file);
         ASSERT_TRUE(dec->OpenMediaFile(file));
-        while (dec->Decode()) times.push_back(dec->CurrentFrameTime());
+        while (dec->Decode())
+            times.push_back(dec->CurrentFrameTime());
         ASSERT_EQ(int(times.size()), c.frames);
         ASSERT_GE(keys.size(), 2u);
     }
     // The key picture after k, the key picture before k (k itself when none), by ffprobe's reading.
     int NextKey(int k) const {
         for (int key : keys)
-            if (key > k) return key;
+            if (key > k)
+                return key;
         return -1;
     }
     int PreviousKey(int k) const {
         int before = k;
         for (int key : keys)
-            if (key < k) before = key;
+            if (key < k)
+                before = key;
         return before;
     }
     std::vector<TMediaTime> times;
@@ -113,7 +118,8 @@ TEST_P(SeekEveryContainer, KeyFrameJumpsLandOnKeyPictures) {
 
 TEST_P(SeekEveryContainer, NoKeyFrameAheadKeepsThePictureShown) {
     const int last = int(times.size()) - 1;
-    if (NextKey(last - 1) != -1) GTEST_SKIP() << "the clip ends on a key picture";
+    if (NextKey(last - 1) != -1)
+        GTEST_SKIP() << "the clip ends on a key picture";
     ASSERT_TRUE(AccurateSeek(*dec, times[last - 1]));
     EXPECT_FALSE(dec->JumpToNextKeyFrame());
     EXPECT_EQ(Index(), last - 1);

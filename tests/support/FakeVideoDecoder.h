@@ -12,7 +12,7 @@
 namespace testsupport {
 
 class FakeVideoDecoder : public clipmint::TVideoDecoder {
-public:
+  public:
     struct Picture {
         clipmint::TMediaTime time;
         bool key;
@@ -22,8 +22,8 @@ public:
     };
 
     // Evenly spaced pictures: count of them, frameDuration apart, a key every keyInterval.
-    static std::vector<Picture> Even(int count, clipmint::TMediaTime frameDuration, int keyInterval, int width,
-                                     int height) {
+    static std::vector<Picture> Even(int count, clipmint::TMediaTime frameDuration, int keyInterval,
+                                     int width, int height) {
         std::vector<Picture> p;
         for (int i = 0; i < count; ++i)
             p.push_back({i * frameDuration, i % keyInterval == 0, width, height, 0xff000000u | uint32_t(i)});
@@ -56,12 +56,14 @@ public:
     }
     bool DescribeFile(clipmint::TFileInfo& info) override {
         info = {};
-        if (open_) info.Duration = duration;
+        if (open_)
+            info.Duration = duration;
         return open_;
     }
     bool DescribeVideoStream(clipmint::TVideoStreamInfo& info) override {
         info = {};
-        if (!open_ || videoStreams == 0) return false;
+        if (!open_ || videoStreams == 0)
+            return false;
         info.Width = pictures.empty() ? 0 : pictures[0].width;
         info.Height = pictures.empty() ? 0 : pictures[0].height;
         info.FrameRateNum = rateNum;
@@ -74,21 +76,28 @@ public:
     int CountOfAudioStreams() const override { return open_ ? audioStreams : 0; }
 
     bool Seek(int flags, clipmint::TMediaTime time) override {
-        if (!open_ || pictures.empty()) return false;
+        if (!open_ || pictures.empty())
+            return false;
         int at = -1;
         if (flags & clipmint::kSeekAny) {
             for (int i = 0; i < Count(); ++i)
-                if (pictures[i].time <= time) at = i;
-            if (at < 0) at = 0;
+                if (pictures[i].time <= time)
+                    at = i;
+            if (at < 0)
+                at = 0;
         } else if (flags & clipmint::kSeekBackward) {
             for (int i = 0; i < Count(); ++i)
-                if (pictures[i].key && pictures[i].time <= time) at = i;
-            if (at < 0) at = FirstKeyFrom(0);
+                if (pictures[i].key && pictures[i].time <= time)
+                    at = i;
+            if (at < 0)
+                at = FirstKeyFrom(0);
         } else {
             for (int i = Count() - 1; i >= 0; --i)
-                if (pictures[i].key && pictures[i].time >= time) at = i;
+                if (pictures[i].key && pictures[i].time >= time)
+                    at = i;
         }
-        if (at < 0) return false;
+        if (at < 0)
+            return false;
         next_ = at;
         time_ = clipmint::kNoMediaTime;
         end_ = false;
@@ -112,20 +121,24 @@ public:
         return Seek(clipmint::kSeekBackward, t == clipmint::kNoMediaTime || t <= 0 ? 0 : t - 1) && Decode();
     }
     bool BackOneFrame(int = clipmint::kFirstVideoStream) override {
-        if (held_ < 0 || time_ == clipmint::kNoMediaTime) return false;
-        if (held_ > 0) --held_;
+        if (held_ < 0 || time_ == clipmint::kNoMediaTime)
+            return false;
+        if (held_ > 0)
+            --held_;
         next_ = held_ + 1;
         time_ = pictures[held_].time;
         end_ = false;
         return true;
     }
     bool RenderFrameToBitmap(clipmint::TFrameBitmap& bitmap) override {
-        if (held_ < 0) return false;
+        if (held_ < 0)
+            return false;
         const Picture& p = pictures[held_];
         bitmap.SetSize(p.width, p.height);
         auto* px = reinterpret_cast<uint8_t*>(bitmap.Bits());
         for (int64_t i = 0; i < int64_t(p.width) * p.height; ++i)
-            for (int b = 0; b < 4; ++b) px[i * 4 + b] = renderFails ? 0 : uint8_t(p.bgra >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                px[i * 4 + b] = renderFails ? 0 : uint8_t(p.bgra >> (8 * b));
         return !renderFails;
     }
     clipmint::TMediaTime CurrentFrameTime() const override { return time_; }
@@ -133,11 +146,12 @@ public:
 
     int HeldIndex() const { return held_; }
 
-private:
+  private:
     int Count() const { return int(pictures.size()); }
     int FirstKeyFrom(int i) const {
         for (; i < Count(); ++i)
-            if (pictures[i].key) return i;
+            if (pictures[i].key)
+                return i;
         return -1;
     }
     clipmint::TMediaTime FrameDuration() const { return rateNum > 0 ? 1000000LL * rateDen / rateNum : 40000; }

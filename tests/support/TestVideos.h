@@ -1,0 +1,81 @@
+#pragma once
+// Test videos made by the ffmpeg tool, each picture carrying its own index as eight black or white
+// bars (bit 0 leftmost), and reading the index back from a rendered picture. The videos are cached in
+// the folder CLIPMINT_MEDIA_CACHE, shared by the test programs of one build.
+#include "FrameBitmap.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace testsupport {
+
+// The lavfi source of an index-coded clip: w x h, rate (as ffmpeg takes it), seconds.
+inline std::string IndexSource(int w, int h, const std::string& rate, double seconds) {
+    return "nullsrc=s=" + std::to_string(w) + "x" + std::to_string(h) + ":r=" + rate + ":d=" +
+           std::to_string(seconds) +
+           ",geq=lum='if(mod(floor(N/pow(2\\,floor(X*8/W)))\\,2)\\,235\\,16)':cb=128:cr=128,format=yuv420p";
+}
+
+// Runs the ffmpeg tool with args (after its input options) into a file of the shared cache named
+// name, made once per build and reused: the name must change when the arguments do.
+inline std::string CachedMedia(const std::string& name, const std::string& args) {
+    const std::filesystem::path dir = CLIPMINT_MEDIA_CACHE;
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / name;
+    if (std::filesystem::exists(file)) return file.string();
+    // Made under a temporary name and renamed, so that parallel test processes never see half a file.
+    const std::string tmp = (dir / ("tmp-" + std::to_string(::getpid()) + "-" + name)).string();
+    const std::string cmd = "ffmpeg -nostdin -v error -y " + args + " '" + tmp + "' 2>&1";
+    const auto r = Run(cmd);
+    if (r.exitCode != 0) {
+        ADD_FAILURE() << cmd << "\n" << r.output;
+        return file.string();
+    }
+    std::filesystem::rename(tmp, file);
+    return file.string();
+}
+
+// An index-coded clip in the given container and codec.
+inline std::string IndexVideo(const std::string& name, const std::string& codecArgs, int w = 64, int h = 48,
+                              const std::string& rate = "25", double seconds = 2) {
+    return CachedMedia(name, "-f lavfi -i \"" + IndexSource(w, h, rate, seconds) + "\" " + codecArgs);
+}
+
+// The index a picture carries, or -1 when a bar is neither black nor white.
+inline int ReadIndex(const clipmint::TFrameBitmap& bmp) {
+    if (bmp.Width() < 8 || bmp.Height() < 1) return -1;
+    const uint8_t* row = bmp.ScanLine(bmp.Height() / 2);
+    int index = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const int x = (2 * bit + 1) * bmp.Width() / 16;
+        const int g = row[x * 4 + 1];
+        if (g > 80 && g < 175) return -1;
+        if (g >= 175) index |= 1 << bit;
+    }
+    return index;
+}
+
+// The key pictures of a file in display order, as ffprobe sees them.
+inline std::vector<int> KeyPictures(const std::string& file) {
+    const auto r = Run("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame "
+                       "-of default=nw=1:nk=1 '" + file + "'");
+    std::vector<int> keys;
+    int i = 0;
+    for (size_t pos = 0; pos < r.output.size();) {
+        const size_t end = r.output.find('\n', pos);
+        const std::string line = r.output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (line == "1") keys.push_back(i);
+        if (line == "0" || line == "1") ++i;
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return keys;
+}
+
+} // namespace testsupport
