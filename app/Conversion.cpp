@@ -34,8 +34,6 @@ double SpeedFactorOf(int speedPercent) {
     return 100.0 / std::clamp(speedPercent, kMinSpeedPercent, kMaxSpeedPercent);
 }
 
-int ColorCountOf(int colorItemIndex) { return 1 << (std::clamp(colorItemIndex, 0, 6) + 2); }
-
 uint16_t FrameDelayOf(double accMs, double speedFactor) {
     const int64_t d = Round(accMs * speedFactor / 10.0);
     return static_cast<uint16_t>(std::clamp<int64_t>(d, 0, kMaxFrameDelay));
@@ -46,25 +44,6 @@ int64_t EstimateFrameCount(TMediaTime clipStart, TMediaTime clipEnd, double fram
     const double step = std::clamp(frameStep, kMinFrameStep, kMaxFrameStep);
     const int64_t e = Round(static_cast<double>(seconds) / frameDurationMs / step * 1000.0);
     return e + 1;
-}
-
-bool SeekAccurate(TVideoDecoder& decoder, TMediaTime target, double frameDurationMs,
-                  const std::function<void(int64_t)>& onStep) {
-    bool landed = false;
-    for (int flags : {kSeekNone, kSeekBackward, kSeekAny}) {
-        if (decoder.Seek(flags, target) && decoder.Decode() && decoder.CurrentFrameTime() <= target) {
-            landed = true;
-            break;
-        }
-    }
-    if (!landed) return false;
-    if (decoder.CurrentFrameTime() == target) return true;
-    if (onStep) onStep(Round(static_cast<double>((target - decoder.CurrentFrameTime()) / 1000000) / frameDurationMs * 1000.0));
-    while (decoder.CurrentFrameTime() < target) {
-        if (!decoder.Decode()) return false;
-        if (onStep) onStep(-1);
-    }
-    return true;
 }
 
 namespace {

@@ -38,8 +38,6 @@ inline constexpr int kMaxFrameDelay = 65535;
 TGifOptions ClampedOptions(const TGifOptions& options);
 // 100 / speed, the speed first held to its range.
 double SpeedFactorOf(int speedPercent);
-// 2 raised to (item index + 2), the index held to 0..6.
-int ColorCountOf(int colorItemIndex);
 
 // The clip and the video facts the conversion needs.
 struct TClipInfo {
@@ -86,12 +84,6 @@ inline bool KeepsPicture(int n, int frameStep, bool atEnd) {
 // Estimated frame count of a clip for the size warning: the clip cut to whole seconds, then
 // Round(seconds / frame duration / step x 1000) + 1.
 int64_t EstimateFrameCount(TMediaTime clipStart, TMediaTime clipEnd, double frameDurationMs, int frameStep);
-
-// The accurate seek without a window: lands on the first picture at or after target by decoding
-// forward from an earlier key frame. onStep (may be empty) is called with the estimated number of
-// pictures to decode and then once per picture decoded (-1).
-bool SeekAccurate(TVideoDecoder& decoder, TMediaTime target, double frameDurationMs,
-                  const std::function<void(int64_t total)>& onStep = {});
 
 // What a finished conversion wrote.
 struct TConversionStats {

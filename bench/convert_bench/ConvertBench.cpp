@@ -3,6 +3,7 @@
 // Converts the clip the way the main window does and prints what it took.
 #include "CodecLibraries.h"
 #include "Conversion.h"
+#include "VideoNavigation.h"
 #include "FFDecoder.h"
 #include "FFEncoder.h"
 #include "Numeric.h"
@@ -25,7 +26,7 @@ namespace {
 class HeadlessHost : public IConversionHost {
 public:
     HeadlessHost(TVideoDecoder& decoder, double frameDurationMs) : decoder_(decoder), frameDurationMs_(frameDurationMs) {}
-    bool SeekToClipStart(TMediaTime target) override { return SeekAccurate(decoder_, target, frameDurationMs_); }
+    bool SeekToClipStart(TMediaTime target) override { return AccurateSeek(decoder_, target, frameDurationMs_, nullptr); }
     void UpdateProgress(bool, TConversionStage, int64_t, int64_t) override {}
     bool CancelRequested() override { return false; }
     void GifProgress(TProgressStage, int) override {}

@@ -2,6 +2,7 @@
 // Helpers of the conversion tests: a host that records the progress and can cancel, the GIF read
 // back by giflib with every frame composed onto the screen as a player shows it.
 #include "Conversion.h"
+#include "VideoNavigation.h"
 #include "GiflibFile.h"
 #include "TestSupport.h"
 
@@ -24,7 +25,7 @@ public:
     int rounds = 0;
 
     bool SeekToClipStart(clipmint::TMediaTime target) override {
-        return clipmint::SeekAccurate(decoder_, target, frameDurationMs_);
+        return clipmint::AccurateSeek(decoder_, target, frameDurationMs_, nullptr);
     }
     void UpdateProgress(bool, clipmint::TConversionStage stage, int64_t, int64_t) override {
         if (stages.empty() || stages.back() != stage) stages.push_back(stage);

@@ -110,8 +110,6 @@ TEST(Conversion, OptionsOutOfRangeAreClamped) {
     EXPECT_EQ(ClampedOptions(Options(99)).FrameStep, 10);
     EXPECT_DOUBLE_EQ(SpeedFactorOf(0), 10.0); // a blank speed field
     EXPECT_DOUBLE_EQ(SpeedFactorOf(200), 0.5);
-    EXPECT_EQ(ColorCountOf(-1), 4);
-    EXPECT_EQ(ColorCountOf(6), 256);
 }
 
 TEST(Conversion, FrameEstimate) {

@@ -1,8 +1,11 @@
 // The conversion end to end on videos made by the ffmpeg tool and decoded by FFmpeg: the GIF written
 // is read back by giflib and ImageMagick, neither of them ours.
 #include "Conversion.h"
+#include "VideoNavigation.h"
 #include "ConversionSupport.h"
-#include "MediaTestSupport.h"
+#include "CodecLibraries.h"
+#include "FFDecoder.h"
+#include "TestVideos.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +50,7 @@ protected:
     std::unique_ptr<TFFDecoder> dec;
 
     std::string IndexClip() {
-        return mediatest::IndexVideo("conv-index-160x120.mp4", "-c:v libx264 -g 12 -bf 2 -qp 10", 160, 120, "25", 2);
+        return testsupport::IndexVideo("conv-index-160x120.mp4", "-c:v libx264 -g 12 -bf 2 -qp 10", 160, 120, "25", 2);
     }
     bool Convert(const std::string& video, const TClipInfo& clip, const TGifOptions& o, const TWatermark& wm = {}) {
         EXPECT_TRUE(dec->OpenMediaFile(video));
@@ -129,7 +132,7 @@ TEST_F(ConversionVideo, CropWithOffsetsKeepsEveryPixel) {
     ASSERT_EQ(played.file.screenHeight, 90);
 
     ASSERT_TRUE(dec->OpenMediaFile(video));
-    ASSERT_TRUE(SeekAccurate(*dec, 20 * kFrame, 40.0));
+    ASSERT_TRUE(AccurateSeek(*dec, 20 * kFrame, 40.0, nullptr));
     for (size_t f = 0; f < 3; ++f) {
         if (f > 0) {
             ASSERT_TRUE(dec->Decode());
@@ -150,7 +153,7 @@ TEST_F(ConversionVideo, CropWithOffsetsKeepsEveryPixel) {
 }
 
 TEST_F(ConversionVideo, BelowAllColoursEachFrameHoldsAtMostN) {
-    const std::string video = mediatest::CachedMedia(
+    const std::string video = testsupport::CachedMedia(
         "conv-testsrc2-160x120.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=1 -c:v libx264 -qp 10 -pix_fmt yuv420p");
     for (int colors : {16, 64}) {
         ASSERT_TRUE(Convert(video, {0, 4 * kFrame, 40.0}, Stretch(160, 120, 1, 1.0, true, colors)));
@@ -168,7 +171,7 @@ TEST_F(ConversionVideo, BelowAllColoursEachFrameHoldsAtMostN) {
 
 // A still picture stretched out of proportion: the repeated frames fold into one.
 TEST_F(ConversionVideo, StillStretch) {
-    const std::string video = mediatest::CachedMedia(
+    const std::string video = testsupport::CachedMedia(
         "conv-still-160x120.mp4", "-f lavfi -i color=c=0x3060C0:s=160x120:r=25:d=1 -c:v libx264 -qp 0 -pix_fmt yuv444p");
     ASSERT_TRUE(Convert(video, {0, 10 * kFrame, 40.0}, Stretch(200, 30)));
     const auto played = convtest::PlayGif(out);
