@@ -93,9 +93,9 @@ void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous) {
     const auto pColors = ColorsOf(pMap);
 
     for (int y = r.Top; y < r.Bottom; ++y) {
-        uint8_t* fRow = frame.FrameRow(y - frame.FrameTop()) - frame.FrameLeft();
-        const uint8_t* pRow = previous->FrameRow(y - previous->FrameTop()) - previous->FrameLeft();
-        for (int x = r.Left; x < r.Right; ++x) {
+        uint8_t* fRow = frame.FrameRow(y - frame.FrameTop()) + (r.Left - frame.FrameLeft());
+        const uint8_t* pRow = previous->FrameRow(y - previous->FrameTop()) + (r.Left - previous->FrameLeft());
+        for (int x = 0; x < r.Width(); ++x) {
             const uint8_t c = fRow[x], p = pRow[x];
             if ((!pending && c == t) || (prevTransparent && p == pt)) continue;
             const bool unchanged = (sameTable && c == p) || (fColors[c] != kNoColor && fColors[c] == pColors[p]);

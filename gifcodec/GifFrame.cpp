@@ -290,7 +290,7 @@ void TGIFSubImage::SaveToStream(TStream& stream) {
     if (IsEmpty()) return;
     PrepareDescriptor();
     uint8_t d[10];
-    d[0] = descriptor_.Separator;
+    d[0] = 0x2C;
     PutLE16(d + 1, descriptor_.Left);
     PutLE16(d + 3, descriptor_.Top);
     PutLE16(d + 5, descriptor_.Width);
@@ -323,7 +323,9 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     uint8_t b = 0;
     if (!TryGetByte(stream, b)) return;
     stream.Seek(-1, TSeekOrigin::soCurrent);
-    if (b == 0x3B || b == 0x00) return;
+    // Only an image separator starts an image; any other byte (the trailer, padding, or whatever an
+    // extension reader stopped at) ends the frame here, so that no garbage is taken for a descriptor.
+    if (b != 0x2C) return;
     uint8_t d[10];
     ReadExactly(stream, d, 10);
     descriptor_.Separator = d[0];

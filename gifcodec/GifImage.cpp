@@ -1,15 +1,18 @@
 #include "GifImage.h"
 
+#include <algorithm>
+
 #include "Exceptions.h"
 #include "GifError.h"
-#include "Numeric.h"
 #include "StreamPrimitives.h"
 
 namespace clipmint {
 
 namespace {
+// done * 100 / total rounded half away from zero, as MulDiv does, in 64 bits for stream positions.
 uint8_t Percent(int64_t done, int64_t total) {
-    return static_cast<uint8_t>(MulDiv(static_cast<int32_t>(done), 100, static_cast<int32_t>(total)));
+    if (total <= 0) return 0;
+    return static_cast<uint8_t>(std::clamp<int64_t>((done * 100 + total / 2) / total, 0, 100));
 }
 } // namespace
 
@@ -38,10 +41,7 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage& parent) {
             auto frame = std::make_unique<TGIFSubImage>(&parent);
             frame->LoadFromStream(stream);
             AppendItem(std::move(frame));
-            const int64_t size = stream.Size();
-            parent.Progress(this, TProgressStage::psRunning,
-                            size > 0 ? Percent(std::min<int64_t>(stream.Position(), INT32_MAX / 100), std::min<int64_t>(size, INT32_MAX / 100)) : 0,
-                            false, gifmsg::sProgressLoading);
+            parent.Progress(this, TProgressStage::psRunning, Percent(stream.Position(), stream.Size()), false, gifmsg::sProgressLoading);
         } else {
             ReportWarning(1, gifmsg::sUnknownBlockType);
             return;
@@ -109,22 +109,19 @@ void TGIFImage::CheckScreenValue(int value) const {
     if (value < 0 || value > kMaxGifDimension) RaiseGifError(gifmsg::sDimensionTooLarge);
 }
 
-void TGIFImage::SetWidth(int value) {
-    CheckScreenValue(value);
-    for (int i = 0; i < FrameCount(); ++i)
-        if (FrameAt(i).FrameLeft() + FrameAt(i).FrameWidth() > value) RaiseGifError(gifmsg::sScreenBadWidth);
-    if (value != Width()) {
-        header_->LogicalScreenWidth = static_cast<uint16_t>(value);
-        DropImageBitmap();
-    }
-}
+void TGIFImage::SetWidth(int value) { SetScreenExtent(value, true); }
 
-void TGIFImage::SetHeight(int value) {
+void TGIFImage::SetHeight(int value) { SetScreenExtent(value, false); }
+
+void TGIFImage::SetScreenExtent(int value, bool horizontal) {
     CheckScreenValue(value);
-    for (int i = 0; i < FrameCount(); ++i)
-        if (FrameAt(i).FrameTop() + FrameAt(i).FrameHeight() > value) RaiseGifError(gifmsg::sScreenBadHeight);
-    if (value != Height()) {
-        header_->LogicalScreenHeight = static_cast<uint16_t>(value);
+    for (int i = 0; i < FrameCount(); ++i) {
+        const TRect r = FrameAt(i).FrameBounds();
+        if ((horizontal ? r.Right : r.Bottom) > value) RaiseGifError(horizontal ? gifmsg::sScreenBadWidth : gifmsg::sScreenBadHeight);
+    }
+    uint16_t& field = horizontal ? header_->LogicalScreenWidth : header_->LogicalScreenHeight;
+    if (value != field) {
+        field = static_cast<uint16_t>(value);
         DropImageBitmap();
     }
 }

@@ -123,6 +123,7 @@ public:
 
 private:
     void CheckScreenValue(int value) const;
+    void SetScreenExtent(int value, bool horizontal);
 
     std::unique_ptr<TGIFImageList> frameList_;
     std::unique_ptr<TGIFHeader> header_;

@@ -34,7 +34,9 @@ TEST(ColorTable, WrittenPaddedToAPowerOfTwo) {
         TMemoryStream ms;
         map.WriteTable(ms);
         ASSERT_EQ(ms.Size(), bytes) << count;
-        if (count == 1) EXPECT_EQ(ms.Bytes(), (Bytes{1, 2, 3, 0, 0, 0}));
+        if (count == 1) {
+            EXPECT_EQ(ms.Bytes(), (Bytes{1, 2, 3, 0, 0, 0}));
+        }
     }
 }
 

@@ -125,3 +125,19 @@ TEST(GifImageLoad, SignatureOffsetsMissingTrailerAndFailures) {
         EXPECT_EQ(log.texts.front(), "Image exceeds Logical Screen size");
     }
 }
+
+TEST(GifImageLoad, OnlyAnImageSeparatorStartsAnImage) {
+    // A graphic control block claiming 5 bytes swallows the introducer of the comment behind it; the
+    // comment's label is then no image descriptor, and nothing is read as one.
+    const Bytes file = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                        0x21, 0xF9, 5, 0, 3, 0, 0, 0x21, 0xFE, 1, 'a', 0, 0x3B};
+    TGIFImage image;
+    giftest::WarningLog log;
+    log.Attach(image);
+    auto ms = giftest::StreamOf(file);
+    image.LoadFromStream(*ms);
+    ASSERT_EQ(image.FrameCount(), 1);
+    EXPECT_TRUE(image.FrameAt(0).IsEmpty());
+    EXPECT_EQ(image.FrameAt(0).Extensions().ItemCount(), 1);
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"Invalid extension introducer", "Unknown GIF block type", "Invalid Image trailer"}));
+}

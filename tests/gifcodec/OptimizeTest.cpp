@@ -209,6 +209,24 @@ TEST(FrameOptimizerHelpers, CropMaskAndRoom) {
     EXPECT_EQ(ChooseTransparentIndex(none), 1); // a black entry appended to the global table
 }
 
+TEST(FrameOptimizerHelpers, MaskComparesTheSameScreenPositions) {
+    TGIFImage image;
+    TGIFSubImage& prev = giftest::AddRawFrame(image, 4, 3, Bytes(12, 1), 3, 2, 1);
+    Bytes pixels(20, 1);
+    pixels[2 * 5 + 3] = 2; // screen (3, 2) changed
+    TGIFSubImage& f = giftest::AddRawFrame(image, 5, 4, pixels, 3);
+    MaskUnchangedFrom(f, &prev);
+    ASSERT_TRUE(f.HasTransparency());
+    const int t = f.GraphicControl()->TransparentIndex();
+    EXPECT_EQ(t, 3);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool shared = x >= 2 && y >= 1;
+            const int expected = (x == 3 && y == 2) ? 2 : shared ? t : 1;
+            EXPECT_EQ(f.PixelAt(x, y), expected) << x << "," << y;
+        }
+}
+
 // ---- what Clipmint's files look like, and that they play like the unoptimised ones ----
 
 namespace {

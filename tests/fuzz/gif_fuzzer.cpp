@@ -1,0 +1,99 @@
+// Fuzz target for the GIF reader: whatever the bytes, reading either succeeds or raises one of the
+// platform's exceptions, never crashes or hangs. What it reads is copied, optimised, written and read
+// back, and must come back frame for frame and pixel for pixel. Built as a plain program that replays
+// the files (or folders of files) named on its command line; with libFuzzer, define CLIPMINT_LIBFUZZER
+// and link -fsanitize=fuzzer.
+#include "Exceptions.h"
+#include "GifImage.h"
+#include "Stream.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace clipmint;
+
+namespace {
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "gif_fuzzer: %s\n", what);
+        std::abort();
+    }
+}
+
+void CheckFrames(TGIFImage& image) {
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        TGIFSubImage& f = image.FrameAt(i);
+        Check(f.PixelBytes() == 0 || f.PixelBytes() == int64_t{f.FrameWidth()} * f.FrameHeight(), "pixel buffer of the wrong size");
+        Check(!f.GraphicControl() || f.Extensions().IndexOf(f.GraphicControl()) >= 0, "graphic control outside the list");
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TMemoryStream in;
+    in.WriteBuffer(data, static_cast<int64_t>(size));
+    in.SetPosition(0);
+    TGIFImage image;
+    try {
+        image.LoadFromStream(in);
+    } catch (const Exception&) {
+        Check(in.Position() == 0, "a failed read moved the stream");
+    }
+    CheckFrames(image);
+
+    TGIFImage copy;
+    TMemoryStream out;
+    try {
+        copy.Assign(&image); // raises for frames that reach beyond what a GIF screen can hold
+        Check(copy.FrameCount() == image.FrameCount(), "a copy lost frames");
+        copy.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables, plTrueColor);
+        CheckFrames(copy);
+        copy.SaveToStream(out);
+    } catch (const Exception&) {
+        return 0; // no frames left, pixels the tables do not hold, or frames beyond 65535
+    }
+    out.SetPosition(0);
+    // An empty frame writes only its extensions, which the next frame reads as its own: compare
+    // frame for frame only where no frame is empty.
+    for (int i = 0; i < copy.FrameCount(); ++i)
+        if (copy.FrameAt(i).IsEmpty()) return 0;
+    TGIFImage back;
+    back.LoadFromStream(out);
+    Check(back.FrameCount() == copy.FrameCount(), "the frame count changed on the way back");
+    for (int i = 0; i < back.FrameCount(); ++i) {
+        TGIFSubImage& a = copy.FrameAt(i);
+        TGIFSubImage& b = back.FrameAt(i);
+        Check(a.FrameBounds() == b.FrameBounds(), "a frame moved on the way back");
+        Check(std::memcmp(a.FramePixels(), b.FramePixels(), static_cast<size_t>(a.PixelBytes())) == 0, "a pixel changed on the way back");
+    }
+    return 0;
+}
+
+#ifndef CLIPMINT_LIBFUZZER
+namespace {
+void Replay(const std::filesystem::path& file) {
+    std::ifstream f(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(f), {}};
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::filesystem::path p(argv[i]);
+        if (std::filesystem::is_directory(p)) {
+            for (const auto& entry : std::filesystem::directory_iterator(p))
+                if (entry.is_regular_file()) Replay(entry.path());
+        } else {
+            Replay(p);
+        }
+    }
+    return 0;
+}
+#endif
