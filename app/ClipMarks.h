@@ -12,10 +12,16 @@ namespace clipmint {
 inline constexpr TMediaTime kClipStartUnset = std::numeric_limits<TMediaTime>::max();
 inline constexpr TMediaTime kClipEndUnset = kNoMediaTime;
 
-inline bool ClipStartSet(TMediaTime start) { return start != kClipStartUnset; }
-inline bool ClipEndSet(TMediaTime end) { return end != kClipEndUnset; }
+inline bool ClipStartSet(TMediaTime start) {
+    return start != kClipStartUnset;
+}
+inline bool ClipEndSet(TMediaTime end) {
+    return end != kClipEndUnset;
+}
 // A clip is marked when both marks are set (setting either one sets both).
-inline bool ClipMarked(TMediaTime start, TMediaTime end) { return ClipStartSet(start) && ClipEndSet(end); }
+inline bool ClipMarked(TMediaTime start, TMediaTime end) {
+    return ClipStartSet(start) && ClipEndSet(end);
+}
 
 // Sets the start to pts; the end follows when it lies before pts (always so while unset).
 // Returns whether the end moved.

@@ -6,8 +6,8 @@ namespace clipmint {
 void TFrmClipmint::SetBusy(bool disabled) {
     PanelGif->SetEnabled(!disabled);
     PanelCut->SetEnabled(!disabled);
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnPrvKeyFrame, BtnNextFrame, BtnNextKeyFrame, TrackBarPlay, BtnOpen,
-                                                      BtnSave, BtnHelp, LabelPTS})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnPrvKeyFrame, BtnNextFrame, BtnNextKeyFrame,
+                                                      TrackBarPlay, BtnOpen, BtnSave, BtnHelp, LabelPTS})
         w->setEnabled(!disabled);
 }
 
@@ -48,7 +48,8 @@ void TFrmClipmint::UpdateProgress(bool showCancel, const QString& text, int64_t 
     if (done >= 0)
         RzProgressBar1->SetPartsComplete(std::min(done, RzProgressBar1->TotalParts()));
     else
-        RzProgressBar1->SetPartsComplete(std::min(RzProgressBar1->PartsComplete() + 1, RzProgressBar1->TotalParts()));
+        RzProgressBar1->SetPartsComplete(
+            std::min(RzProgressBar1->PartsComplete() + 1, RzProgressBar1->TotalParts()));
     BtnCancel->setVisible(showCancel);
     LabelWait->SetCaption(text);
     Application::ProcessMessages();

@@ -5,7 +5,9 @@ namespace clipmint {
 
 namespace {
 
-QString TimeText(TMediaTime t) { return QString::fromStdString(FormatMediaTime(t)); }
+QString TimeText(TMediaTime t) {
+    return QString::fromStdString(FormatMediaTime(t));
+}
 
 } // namespace
 
@@ -25,18 +27,21 @@ void TFrmClipmint::ShowClipMarks(bool start, bool end) {
         LabelEnd->SetCaption(TimeText(ClipEnd));
     }
     UpdateGoToButtons();
-    LabelLen->SetCaption(MsgText(&TMessages::MS_Len) + QStringLiteral(": ") + TimeText(ClipLength(ClipStart, ClipEnd)));
+    LabelLen->SetCaption(MsgText(&TMessages::MS_Len) + QStringLiteral(": ") +
+                         TimeText(ClipLength(ClipStart, ClipEnd)));
     FocusTrackBar();
 }
 
 void TFrmClipmint::BtnSetStartClick() {
-    if (Busy) return;
+    if (Busy)
+        return;
     const bool endMoved = SetClipStart(ClipStart, ClipEnd, CurrentPts);
     ShowClipMarks(true, endMoved);
 }
 
 void TFrmClipmint::BtnSetEndClick() {
-    if (Busy) return;
+    if (Busy)
+        return;
     const bool startMoved = SetClipEnd(ClipStart, ClipEnd, CurrentPts);
     ShowClipMarks(startMoved, true);
 }
@@ -48,11 +53,13 @@ void TFrmClipmint::GoToMark(int64_t mark) {
 }
 
 void TFrmClipmint::BtnGoToStartClick() {
-    if (!Busy && ClipStartSet(ClipStart)) GoToMark(ClipStart);
+    if (!Busy && ClipStartSet(ClipStart))
+        GoToMark(ClipStart);
 }
 
 void TFrmClipmint::BtnGoToEndClick() {
-    if (!Busy && ClipEndSet(ClipEnd)) GoToMark(ClipEnd);
+    if (!Busy && ClipEndSet(ClipEnd))
+        GoToMark(ClipEnd);
 }
 
 } // namespace clipmint

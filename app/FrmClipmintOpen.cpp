@@ -8,13 +8,16 @@
 namespace clipmint {
 
 void TFrmClipmint::BtnOpenClick() {
-    if (Busy) return;
+    if (Busy)
+        return;
     // The libraries are loaded on the first Open, before the dialog; a failure is tried again next time.
-    if (!FFEncoder->CodecLibrariesLoaded() && !FFEncoder->LoadCodecLibraries(QFile::encodeName(AppDir + "LibAV").toStdString())) {
+    if (!FFEncoder->CodecLibrariesLoaded() &&
+        !FFEncoder->LoadCodecLibraries(QFile::encodeName(AppDir + "LibAV").toStdString())) {
         ShowMessageBox(&TMessages::MS_ErrorLib, &TMessages::MS_Error, TMsgIcon::Error);
         return;
     }
-    if (!OpenDialogVideo->Execute(Dialogs(), this)) return;
+    if (!OpenDialogVideo->Execute(Dialogs(), this))
+        return;
     Application::ProcessMessages();
     OpenVideo(OpenDialogVideo->FileName());
 }
@@ -40,7 +43,8 @@ int32_t TFrmClipmint::OpenVideo(const QString& fileName) {
     } else {
         Decoder().CloseMediaFile();
         SetVideoLoaded(false);
-        for (TBitmapButton* b : {BtnOpen, BtnSave, BtnHelp}) b->setEnabled(true);
+        for (TBitmapButton* b : {BtnOpen, BtnSave, BtnHelp})
+            b->setEnabled(true);
         ShowMessageBox(&TMessages::MS_InfoFileErr, &TMessages::MS_Error, TMsgIcon::Error);
     }
     return kind;
@@ -79,7 +83,8 @@ void TFrmClipmint::CloseVideo() {
     LabelPTS->SetCaption(QString::fromStdString(FormatMediaTime(0) + " / " + FormatMediaTime(0)));
 }
 
-void TFrmClipmint::ShowMessageBox(std::string TMessages::*text, std::string TMessages::*caption, TMsgIcon icon) {
+void TFrmClipmint::ShowMessageBox(std::string TMessages::*text, std::string TMessages::*caption,
+                                  TMsgIcon icon) {
     Dialogs().MessageBox(this, MsgText(text), MsgText(caption), icon, TMsgButtons::Ok, TMsgResult::Ok);
 }
 

@@ -6,7 +6,8 @@
 namespace clipmint {
 
 void TFrmClipmint::SpinEditScaleChange() {
-    if (SuppressChange) return;
+    if (SuppressChange)
+        return;
     {
         SuppressChange = true;
         struct Clear {
@@ -14,10 +15,13 @@ void TFrmClipmint::SpinEditScaleChange() {
             ~Clear() { flag = false; }
         } clear{SuppressChange};
         // Without a video there is no size to follow.
-        if (VideoWidth <= 0 || VideoHeight <= 0) return;
-        const TGifSizeLimits limits = ComputeGifSizeLimits(SpinEditScale->IntValue(), VideoWidth, VideoHeight,
-                                                           Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
-        if (limits.ScaleChanged) SpinEditScale->SetValue(limits.Scale);
+        if (VideoWidth <= 0 || VideoHeight <= 0)
+            return;
+        const TGifSizeLimits limits =
+            ComputeGifSizeLimits(SpinEditScale->IntValue(), VideoWidth, VideoHeight,
+                                 Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
+        if (limits.ScaleChanged)
+            SpinEditScale->SetValue(limits.Scale);
         SpinEditWidth->SetMax(limits.ScaledWidth);
         SpinEditX->SetMax(limits.ScaledWidth);
         SpinEditHeight->SetMax(limits.ScaledHeight);
@@ -31,24 +35,28 @@ void TFrmClipmint::SpinEditScaleChange() {
         SpinEditX->setEnabled(enables.Offsets);
         SpinEditY->setEnabled(enables.Offsets);
 
-        const TGifWindow w = FitGifWindow({SpinEditWidth->IntValue(), SpinEditHeight->IntValue(), SpinEditX->IntValue(),
-                                           SpinEditY->IntValue()},
-                                          custom, CheckBoxStretch->Checked(), limits.ScaledWidth, limits.ScaledHeight);
+        const TGifWindow w =
+            FitGifWindow({SpinEditWidth->IntValue(), SpinEditHeight->IntValue(), SpinEditX->IntValue(),
+                          SpinEditY->IntValue()},
+                         custom, CheckBoxStretch->Checked(), limits.ScaledWidth, limits.ScaledHeight);
         SpinEditWidth->SetValue(w.Width);
         SpinEditHeight->SetValue(w.Height);
         SpinEditX->SetValue(w.X);
         SpinEditY->SetValue(w.Y);
-        if (!custom) CheckBoxStretch->SetChecked(true);
+        if (!custom)
+            CheckBoxStretch->SetChecked(true);
     }
     ComboBoxColorChange();
 }
 
 void TFrmClipmint::ComboBoxColorChange() {
-    RenderPreview(CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(), SpinEditHeight->IntValue(),
-                  SpinEditX->IntValue(), SpinEditY->IntValue(), WMPosX, WMPosY, ComboBoxColor->ItemIndex() + 2);
+    RenderPreview(CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
+                  SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), WMPosX, WMPosY,
+                  ComboBoxColor->ItemIndex() + 2);
 }
 
-void TFrmClipmint::RenderPreview(bool, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+void TFrmClipmint::RenderPreview(bool, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                 int32_t) {
     // The preview window renders the frame here once it exists; nothing to do while none is open.
 }
 

@@ -6,7 +6,9 @@ namespace clipmint {
 
 namespace {
 
-int32_t ScaledSide(int32_t scale, int32_t side) { return static_cast<int32_t>(int64_t{scale} * side / 100); }
+int32_t ScaledSide(int32_t scale, int32_t side) {
+    return static_cast<int32_t>(int64_t{scale} * side / 100);
+}
 
 } // namespace
 
@@ -28,7 +30,8 @@ TGifSizeLimits ComputeGifSizeLimits(int32_t scale, int32_t videoWidth, int32_t v
     }
     // Too large for a GIF: the largest percentage at which both sides fit.
     if (ScaledSide(r.Scale, videoWidth) > kMaxGifSide || ScaledSide(r.Scale, videoHeight) > kMaxGifSide) {
-        const int64_t fit = std::min(int64_t{kMaxGifSide} * 100 / videoWidth, int64_t{kMaxGifSide} * 100 / videoHeight);
+        const int64_t fit =
+            std::min(int64_t{kMaxGifSide} * 100 / videoWidth, int64_t{kMaxGifSide} * 100 / videoHeight);
         r.Scale = static_cast<int32_t>(std::min<int64_t>(r.Scale, fit));
     }
     r.ScaleChanged = r.Scale != scale;
@@ -38,7 +41,8 @@ TGifSizeLimits ComputeGifSizeLimits(int32_t scale, int32_t videoWidth, int32_t v
 }
 
 TGifWindow FitGifWindow(TGifWindow w, bool custom, bool stretch, int32_t g, int32_t h) {
-    if (!custom) return {g, h, 0, 0};
+    if (!custom)
+        return {g, h, 0, 0};
     if (stretch) {
         w.X = w.Y = 0;
         w.Width = std::min(w.Width, g);
@@ -46,7 +50,8 @@ TGifWindow FitGifWindow(TGifWindow w, bool custom, bool stretch, int32_t g, int3
         return w;
     }
     const auto fit = [](int32_t& size, int32_t& offset, int32_t limit) {
-        if (int64_t{size} + offset <= limit) return;
+        if (int64_t{size} + offset <= limit)
+            return;
         if (limit > size) {
             offset = limit - size;
         } else {
@@ -59,8 +64,12 @@ TGifWindow FitGifWindow(TGifWindow w, bool custom, bool stretch, int32_t g, int3
     return w;
 }
 
-TGifSizeEnables GifSizeEnables(bool custom, bool stretch) { return {custom, custom, custom && !stretch}; }
+TGifSizeEnables GifSizeEnables(bool custom, bool stretch) {
+    return {custom, custom, custom && !stretch};
+}
 
-int32_t ColorCountOfItem(int32_t itemIndex) { return int32_t{1} << std::clamp(itemIndex + 2, 2, 8); }
+int32_t ColorCountOfItem(int32_t itemIndex) {
+    return int32_t{1} << std::clamp(itemIndex + 2, 2, 8);
+}
 
 } // namespace clipmint

@@ -10,10 +10,10 @@ inline constexpr int32_t kMinGifSide = 10;
 inline constexpr int32_t kMaxGifSide = 65535;
 
 struct TGifSizeLimits {
-    int32_t Scale = 0;          // the percentage to use
-    bool ScaleChanged = false;  // Scale differs from the one asked for and goes back to its field
-    int32_t ScaledWidth = 0;    // g: the video width at Scale percent
-    int32_t ScaledHeight = 0;   // h: the video height at Scale percent
+    int32_t Scale = 0;         // the percentage to use
+    bool ScaleChanged = false; // Scale differs from the one asked for and goes back to its field
+    int32_t ScaledWidth = 0;   // g: the video width at Scale percent
+    int32_t ScaledHeight = 0;  // h: the video height at Scale percent
 };
 
 // The scaled video size for a percentage. When a side comes out below kMinGifSide the percentage is
@@ -36,7 +36,8 @@ struct TGifWindow {
 // Corrects the window for the mode. Not custom: the whole scaled picture (g x h at 0,0). Custom and
 // stretched: the offsets are 0 and the size at most g x h. Custom and cropped: the window is moved
 // left (up) to end within g (h); a window wider (taller) than the picture becomes g (h) at offset 0.
-TGifWindow FitGifWindow(TGifWindow window, bool custom, bool stretch, int32_t scaledWidth, int32_t scaledHeight);
+TGifWindow FitGifWindow(TGifWindow window, bool custom, bool stretch, int32_t scaledWidth,
+                        int32_t scaledHeight);
 
 // Which size controls the user can change: width, height and the stretch choice with a custom size,
 // the offsets only when a custom size is cropped.

@@ -6,9 +6,11 @@
 namespace clipmint {
 
 double FrameDurationOfRate(int32_t num, int32_t den) {
-    if (num <= 0 || den <= 0) return 0;
+    if (num <= 0 || den <= 0)
+        return 0;
     const double rate = static_cast<double>(num) / den;
-    if (rate < kMinFrameRate || rate > kMaxFrameRate) return 0;
+    if (rate < kMinFrameRate || rate > kMaxFrameRate)
+        return 0;
     return static_cast<double>(den) / num * 1000.0;
 }
 
@@ -19,11 +21,15 @@ bool UsableVideoSize(int32_t width, int32_t height) {
 
 int32_t ClassifyOpenedFile(TVideoDecoder& d) {
     const std::string demuxer = d.DemuxerName();
-    if (demuxer == "image2") return kFileStillPicture;
-    if (demuxer == "mp3") return kFileSoundOnly;
-    if (d.CountOfVideoStreams() <= 0) return d.CountOfAudioStreams() > 0 ? kFileSoundOnly : kFileUnreadable;
+    if (demuxer == "image2")
+        return kFileStillPicture;
+    if (demuxer == "mp3")
+        return kFileSoundOnly;
+    if (d.CountOfVideoStreams() <= 0)
+        return d.CountOfAudioStreams() > 0 ? kFileSoundOnly : kFileUnreadable;
     TFileInfo file;
-    if (!d.DescribeFile(file) || file.Duration == kNoMediaTime) return kFileUnknownDuration;
+    if (!d.DescribeFile(file) || file.Duration == kNoMediaTime)
+        return kFileUnknownDuration;
     TVideoStreamInfo video;
     if (!d.DescribeVideoStream(video) || !UsableVideoSize(video.Width, video.Height) ||
         FrameDurationOfRate(video.FrameRateNum, video.FrameRateDen) <= 0)

@@ -7,12 +7,12 @@
 namespace clipmint {
 
 // What an opened file is. Only kFileVideo is loaded; every other kind is refused with one message.
-inline constexpr int32_t kFileVideo = 1;             // a usable video stream and a known duration
-inline constexpr int32_t kFileStillPicture = 0;      // a still picture or picture sequence ("image2")
-inline constexpr int32_t kFileSoundOnly = 2;         // an mp3 file, or sound without a video stream
-inline constexpr int32_t kFileUnreadable = -1;       // cannot be opened, or neither video nor sound
-inline constexpr int32_t kFileUnknownDuration = -2;  // a video stream but no known duration
-inline constexpr int32_t kFileUnusableVideo = -3;    // a video whose picture size or frame rate is unusable
+inline constexpr int32_t kFileVideo = 1;            // a usable video stream and a known duration
+inline constexpr int32_t kFileStillPicture = 0;     // a still picture or picture sequence ("image2")
+inline constexpr int32_t kFileSoundOnly = 2;        // an mp3 file, or sound without a video stream
+inline constexpr int32_t kFileUnreadable = -1;      // cannot be opened, or neither video nor sound
+inline constexpr int32_t kFileUnknownDuration = -2; // a video stream but no known duration
+inline constexpr int32_t kFileUnusableVideo = -3;   // a video whose picture size or frame rate is unusable
 
 // Frame rates the converter takes from a stream, in pictures per second; outside them the frame
 // duration would be meaningless (a rate of 0 would make it infinite).

@@ -18,7 +18,8 @@ struct TSeekProgress {
 // Lands on the first picture at or after target: a seek without flags, else BACKWARD, else ANY, each
 // followed by one decoded picture that must have a time at or before target; then decodes forward.
 // False when no try succeeds or the stream ends before target. progress may be null.
-bool AccurateSeek(TVideoDecoder& decoder, TMediaTime target, double frameDurationMs, const TSeekProgress* progress);
+bool AccurateSeek(TVideoDecoder& decoder, TMediaTime target, double frameDurationMs,
+                  const TSeekProgress* progress);
 
 // A key frame near target and one decoded picture: to time 0 BACKWARD then ANY, to any other time a
 // seek without flags, then BACKWARD, then ANY.

@@ -58,7 +58,8 @@ TEST(GifOptionRules, WindowKeptInsideTheScaledPicture) {
         {"stretch: offsets 0, smaller size kept", true, true, {200, 100, 30, 40}, {200, 100, 0, 0}},
         {"stretch: larger size cut to g x h", true, true, {500, 300, 0, 0}, {384, 216, 0, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(FitGifWindow(c.in, c.custom, c.stretch, 384, 216), c.want) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(FitGifWindow(c.in, c.custom, c.stretch, 384, 216), c.want) << c.what;
 }
 
 TEST(GifOptionRules, EnabledControlsAndColourChoices) {
@@ -74,7 +75,8 @@ TEST(GifOptionRules, EnabledControlsAndColourChoices) {
         EXPECT_EQ(e.Offsets, c.offsets);
     }
     const int colours[] = {4, 8, 16, 32, 64, 128, 256};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(ColorCountOfItem(i), colours[i]);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(ColorCountOfItem(i), colours[i]);
 }
 
 TEST(ClipMarks, FirstMarkFixesBothEndsLaterMarksKeepTheOrder) {
@@ -112,8 +114,8 @@ TEST(TrackBarArithmetic, PositionsAndTimesForAnyDuration) {
     };
     for (const auto& c : {Case{0, 2000000, 0}, Case{1000000, 2000000, 250}, Case{1999999, 2000000, 499},
                           Case{2000000, 2000000, 500}, Case{5000000, 2000000, 500}, Case{-40000, 2000000, 0},
-                          Case{kMax / 2, kMax, 249}, Case{kMax - 1, kMax, 499}, Case{kMax, 1, 500}, Case{1000, 0, 0},
-                          Case{1000, -5, 0}})
+                          Case{kMax / 2, kMax, 249}, Case{kMax - 1, kMax, 499}, Case{kMax, 1, 500},
+                          Case{1000, 0, 0}, Case{1000, -5, 0}})
         EXPECT_EQ(TrackPositionOfTime(c.time, c.duration, 500), c.position) << c.time << " of " << c.duration;
     EXPECT_EQ(TimeOfTrackPosition(250, 500, 2000000), 1000000);
     EXPECT_EQ(TimeOfTrackPosition(499, 500, kMax), kMax / 500 * 499 + (kMax % 500) * 499 / 500);
@@ -122,7 +124,7 @@ TEST(TrackBarArithmetic, PositionsAndTimesForAnyDuration) {
     // Estimated pictures of an accurate seek: whole seconds only, halves to even.
     EXPECT_EQ(SeekProgressTotal(10900000, 0, 40.0), 250);
     EXPECT_EQ(SeekProgressTotal(900000, 0, 40.0), 0);
-    EXPECT_EQ(SeekProgressTotal(1000000, 0, 80.0), 12);  // 12.5
-    EXPECT_EQ(SeekProgressTotal(3000000, 0, 400.0), 8);  // 7.5
+    EXPECT_EQ(SeekProgressTotal(1000000, 0, 80.0), 12); // 12.5
+    EXPECT_EQ(SeekProgressTotal(3000000, 0, 400.0), 8); // 7.5
     EXPECT_EQ(SeekProgressTotal(kMax, -kMax, 40.0), SeekProgressTotal(kMax, 0, 40.0)) << "no overflow";
 }

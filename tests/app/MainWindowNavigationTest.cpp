@@ -12,7 +12,7 @@ namespace {
 
 // Records the seek flags asked for.
 class RecordingDecoder : public testsupport::FakeVideoDecoder {
-public:
+  public:
     std::vector<int> seeks;
     bool seeksFail = false;
     bool Seek(int flags, TMediaTime time) override {
@@ -66,6 +66,30 @@ TEST(Seeking, AccurateSeekLandsOnTheFirstPictureAtOrAfterTheTarget) {
     EXPECT_FALSE(AccurateSeek(d, 60 * 40000, 40.0, nullptr));
 }
 
+// After a seek without flags the pictures come without a time.
+class UntimedAfterPlainSeek : public RecordingDecoder {
+  public:
+    bool untimed = false;
+    bool Seek(int flags, TMediaTime time) override {
+        untimed = flags == kSeekNone;
+        return RecordingDecoder::Seek(flags, time);
+    }
+    TMediaTime CurrentFrameTime() const override {
+        return untimed ? kNoMediaTime : RecordingDecoder::CurrentFrameTime();
+    }
+};
+
+TEST(Seeking, AccurateSeekTryWithoutATimeDoesNotCount) {
+    UntimedAfterPlainSeek d;
+    Prepare(d);
+    int64_t total = -1;
+    const TSeekProgress progress{[&](int64_t t) { total = t; }, [] {}};
+    EXPECT_TRUE(AccurateSeek(d, 30 * 40000, 40.0, &progress));
+    EXPECT_EQ(d.seeks, (std::vector<int>{kSeekNone, kSeekBackward}));
+    EXPECT_EQ(d.HeldIndex(), 30);
+    EXPECT_EQ(total, 0);
+}
+
 TEST(Seeking, PreviousKeyFrameNeverMovesFromTheFirstPicture) {
     RecordingDecoder d;
     Prepare(d);
@@ -74,7 +98,8 @@ TEST(Seeking, PreviousKeyFrameNeverMovesFromTheFirstPicture) {
     ASSERT_TRUE(d.Decode());
     EXPECT_FALSE(SeekPreviousKeyFrame(d)) << "time 0";
     EXPECT_TRUE(d.seeks.empty());
-    for (int i = 0; i < 13; ++i) d.Decode();
+    for (int i = 0; i < 13; ++i)
+        d.Decode();
     EXPECT_TRUE(SeekPreviousKeyFrame(d));
     EXPECT_EQ(d.HeldIndex(), 12);
     EXPECT_TRUE(SeekPreviousKeyFrame(d)) << "on a key picture: one second further back";
@@ -128,7 +153,8 @@ TEST(MainWindowNavigation, FailedScrubSyncsToTheCurrentTimeAndStepsWaitWhileBusy
     FakeVideoWindow w;
     w.Open();
     TFrmClipmint& f = *w.form;
-    for (int i = 0; i < 5; ++i) f.BtnNextFrame->Click();
+    for (int i = 0; i < 5; ++i)
+        f.BtnNextFrame->Click();
     ASSERT_EQ(w.Shown(), 5);
     ASSERT_EQ(f.CurrentPts, 200000);
     // The seek is accepted but no picture comes: the decoder holds no time, and the thumb goes back
@@ -157,7 +183,8 @@ TEST(MainWindowClip, MarksInAnyOrderAndGoingBackToThem) {
     FakeVideoWindow w;
     w.Open();
     TFrmClipmint& f = *w.form;
-    for (int i = 0; i < 20; ++i) f.BtnNextFrame->Click();
+    for (int i = 0; i < 20; ++i)
+        f.BtnNextFrame->Click();
     ASSERT_EQ(w.Shown(), 20);
     // Set End first: both marks on this picture.
     f.BtnSetEnd->Click();
@@ -281,9 +308,9 @@ TEST(MainWindowProgress, AccurateSeekMovesTheBarAndBusyDisablesTheWorkingControl
     EXPECT_FALSE(f.PanelState->isVisibleTo(f.PanelVideo));
 
     f.SetBusy(true);
-    for (const QWidget* c : std::initializer_list<const QWidget*>{f.PanelGif, f.PanelCut, f.BtnPrvKeyFrame, f.BtnNextFrame,
-                                                                  f.BtnNextKeyFrame, f.TrackBarPlay, f.BtnOpen, f.BtnSave,
-                                                                  f.BtnHelp, f.LabelPTS, f.SpinEditScale})
+    for (const QWidget* c : std::initializer_list<const QWidget*>{
+             f.PanelGif, f.PanelCut, f.BtnPrvKeyFrame, f.BtnNextFrame, f.BtnNextKeyFrame, f.TrackBarPlay,
+             f.BtnOpen, f.BtnSave, f.BtnHelp, f.LabelPTS, f.SpinEditScale})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(f.BtnSysClose->isEnabled());
     f.SetBusy(false);

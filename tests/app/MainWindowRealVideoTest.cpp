@@ -14,12 +14,13 @@ using namespace clipmint;
 
 namespace {
 
-std::string IndexClip(const std::string& name, const std::string& args, const std::string& rate = "25", double seconds = 2) {
+std::string IndexClip(const std::string& name, const std::string& args, const std::string& rate = "25",
+                      double seconds = 2) {
     return testsupport::IndexVideo(name, args, 64, 48, rate, seconds);
 }
 
 class RealVideoWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { form = folder.Open(); }
     // Opens through the Open button; true when no message came.
     bool Open(const std::string& file) {
@@ -42,8 +43,10 @@ protected:
 
 TEST_F(RealVideoWindow, EachKindOfFileAcceptedOrRefused) {
     testsupport::TempDir tmp;
-    const std::string png = testsupport::CachedMedia("app-still.png", "-f lavfi -i testsrc=s=64x48:d=1 -frames:v 1");
-    for (int i = 1; i <= 3; ++i) std::filesystem::copy_file(png, tmp.file("seq00" + std::to_string(i) + ".png"));
+    const std::string png =
+        testsupport::CachedMedia("app-still.png", "-f lavfi -i testsrc=s=64x48:d=1 -frames:v 1");
+    for (int i = 1; i <= 3; ++i)
+        std::filesystem::copy_file(png, tmp.file("seq00" + std::to_string(i) + ".png"));
     apptest::Write(tmp.file("garbage.mp4"), std::string(5000, '\x5a'));
     struct Case {
         std::string file;
@@ -59,7 +62,8 @@ TEST_F(RealVideoWindow, EachKindOfFileAcceptedOrRefused) {
         {testsupport::CachedMedia("app-tone.mp3", "-f lavfi -i sine=d=1 -c:a libmp3lame"), false, ""},
         {IndexClip("app-h264.ts", "-c:v libx264 -g 12 -qp 10"), true, "Frame Delay: 25 fps"},
         {testsupport::CachedMedia("app-tone.wav", "-f lavfi -i sine=d=1 -c:a pcm_s16le"), false, ""},
-        {IndexClip("app-ntsc.mp4", "-c:v libx264 -g 15 -qp 10", "30000/1001", 1), true, "Frame Delay: 30 fps"},
+        {IndexClip("app-ntsc.mp4", "-c:v libx264 -g 15 -qp 10", "30000/1001", 1), true,
+         "Frame Delay: 30 fps"},
         {IndexClip("app-raw.h264", "-c:v libx264 -g 12 -qp 10"), false, ""}, // raw stream: no duration
         {IndexClip("app-mjpeg.mov", "-c:v mjpeg -q:v 3"), true, "Frame Delay: 25 fps"},
         {tmp.file("garbage.mp4"), false, ""},
@@ -72,7 +76,8 @@ TEST_F(RealVideoWindow, EachKindOfFileAcceptedOrRefused) {
         if (c.accepted) {
             EXPECT_EQ(form->VideoWidth, 64);
             EXPECT_EQ(form->VideoHeight, 48);
-            EXPECT_TRUE(form->LabelVideoSize->Caption().endsWith(c.info)) << form->LabelVideoSize->Caption().toStdString();
+            EXPECT_TRUE(form->LabelVideoSize->Caption().endsWith(c.info))
+                << form->LabelVideoSize->Caption().toStdString();
             EXPECT_EQ(Shown(), 0);
             EXPECT_EQ(form->CurrentPts, 0);
             EXPECT_TRUE(form->TrackBarPlay->isEnabled());
@@ -118,12 +123,14 @@ TEST_F(RealVideoWindow, StepsScrubsAndMarksLandOnExactPictures) {
     const int near = Shown();
     EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), near)) << near;
     EXPECT_EQ(form->TrackBarPlay->Position(), near * 10);
-    for (int i = 0; i < 5; ++i) form->BtnNextFrame->Click();
+    for (int i = 0; i < 5; ++i)
+        form->BtnNextFrame->Click();
     const int end = near + 5;
     EXPECT_EQ(Shown(), end);
     form->BtnSetEnd->Click();
     EXPECT_EQ(form->LabelStart->Caption(), QString::fromStdString(FormatMediaTime((k1 + 1) * 40000)));
-    EXPECT_EQ(form->LabelLen->Caption(), "Length: " + QString::fromStdString(FormatMediaTime((end - k1 - 1) * 40000)));
+    EXPECT_EQ(form->LabelLen->Caption(),
+              "Length: " + QString::fromStdString(FormatMediaTime((end - k1 - 1) * 40000)));
 
     // The go-to buttons seek accurately: exactly the marked pictures, also between key pictures.
     form->BtnGoToStart->Click();
@@ -137,10 +144,12 @@ TEST_F(RealVideoWindow, StepsScrubsAndMarksLandOnExactPictures) {
 TEST_F(RealVideoWindow, ScreenshotWithAVideoAClipAndOptions) {
     ASSERT_TRUE(Open(testsupport::CachedMedia(
         "app-testsrc.mp4", "-f lavfi -i testsrc=s=320x180:r=25:d=4 -c:v libx264 -g 25 -pix_fmt yuv420p")));
-    for (int i = 0; i < 12; ++i) form->BtnNextFrame->Click();
+    for (int i = 0; i < 12; ++i)
+        form->BtnNextFrame->Click();
     form->BtnSetStart->Click();
     form->TrackBarPlay->SetPosition(300);
-    for (int i = 0; i < 3; ++i) form->BtnNextFrame->Click();
+    for (int i = 0; i < 3; ++i)
+        form->BtnNextFrame->Click();
     form->BtnSetEnd->Click();
     form->CheckBoxCustom->SetChecked(true);
     form->CheckBoxStretch->SetChecked(false);

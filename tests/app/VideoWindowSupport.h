@@ -10,7 +10,7 @@ namespace apptest {
 
 // The scripted decoder, whose decoding can be made to fail.
 class ScriptedDecoder : public testsupport::FakeVideoDecoder {
-public:
+  public:
     bool decodeFails = false;
     bool Decode(int stream = clipmint::kFirstVideoStream) override {
         return !decodeFails && FakeVideoDecoder::Decode(stream);
@@ -18,7 +18,7 @@ public:
 };
 
 class FakeVideoWindow {
-public:
+  public:
     // 50 pictures of 64 x 48, 40 ms apart, a key picture every 12; the blue byte is the index.
     FakeVideoWindow() {
         folder.makeEncoder = [this] {
@@ -46,7 +46,9 @@ public:
         QApplication::sendEvent(form->TrackBarPlay, &press);
     }
     size_t MessageCount() const { return folder.dialogs.messages.size(); }
-    QString LastMessage() const { return folder.dialogs.messages.empty() ? QString() : folder.dialogs.messages.back().text; }
+    QString LastMessage() const {
+        return folder.dialogs.messages.empty() ? QString() : folder.dialogs.messages.back().text;
+    }
 
     MainWindowFolder folder;
     ScriptedDecoder* dec = nullptr;

@@ -10,15 +10,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
 // The lavfi source of an index-coded clip: w x h, rate (as ffmpeg takes it), seconds.
 inline std::string IndexSource(int w, int h, const std::string& rate, double seconds) {
-    return "nullsrc=s=" + std::to_string(w) + "x" + std::to_string(h) + ":r=" + rate + ":d=" +
-           std::to_string(seconds) +
+    return "nullsrc=s=" + std::to_string(w) + "x" + std::to_string(h) + ":r=" + rate +
+           ":d=" + std::to_string(seconds) +
            ",geq=lum='if(mod(floor(N/pow(2\\,floor(X*8/W)))\\,2)\\,235\\,16)':cb=128:cr=128,format=yuv420p";
 }
 
@@ -28,7 +28,8 @@ inline std::string CachedMedia(const std::string& name, const std::string& args)
     const std::filesystem::path dir = CLIPMINT_MEDIA_CACHE;
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / name;
-    if (std::filesystem::exists(file)) return file.string();
+    if (std::filesystem::exists(file))
+        return file.string();
     // Made under a temporary name and renamed, so that parallel test processes never see half a file.
     const std::string tmp = (dir / ("tmp-" + std::to_string(::getpid()) + "-" + name)).string();
     const std::string cmd = "ffmpeg -nostdin -v error -y " + args + " '" + tmp + "' 2>&1";
@@ -49,14 +50,17 @@ inline std::string IndexVideo(const std::string& name, const std::string& codecA
 
 // The index a picture carries, or -1 when a bar is neither black nor white.
 inline int ReadIndex(const clipmint::TFrameBitmap& bmp) {
-    if (bmp.Width() < 8 || bmp.Height() < 1) return -1;
+    if (bmp.Width() < 8 || bmp.Height() < 1)
+        return -1;
     const uint8_t* row = bmp.ScanLine(bmp.Height() / 2);
     int index = 0;
     for (int bit = 0; bit < 8; ++bit) {
         const int x = (2 * bit + 1) * bmp.Width() / 16;
         const int g = row[x * 4 + 1];
-        if (g > 80 && g < 175) return -1;
-        if (g >= 175) index |= 1 << bit;
+        if (g > 80 && g < 175)
+            return -1;
+        if (g >= 175)
+            index |= 1 << bit;
     }
     return index;
 }
@@ -64,15 +68,20 @@ inline int ReadIndex(const clipmint::TFrameBitmap& bmp) {
 // The key pictures of a file in display order, as ffprobe sees them.
 inline std::vector<int> KeyPictures(const std::string& file) {
     const auto r = Run("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame "
-                       "-of default=nw=1:nk=1 '" + file + "'");
+                       "-of default=nw=1:nk=1 '" +
+                       file + "'");
     std::vector<int> keys;
     int i = 0;
     for (size_t pos = 0; pos < r.output.size();) {
         const size_t end = r.output.find('\n', pos);
-        const std::string line = r.output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        if (line == "1") keys.push_back(i);
-        if (line == "0" || line == "1") ++i;
-        if (end == std::string::npos) break;
+        const std::string line =
+            r.output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (line == "1")
+            keys.push_back(i);
+        if (line == "0" || line == "1")
+            ++i;
+        if (end == std::string::npos)
+            break;
         pos = end + 1;
     }
     return keys;
