@@ -23,12 +23,16 @@ public:
     std::vector<clipmint::TConversionStage> stages;
     std::vector<int> gifPercents;
     int rounds = 0;
+    int64_t total = 0, done = 0; // the bar during the frame loop
 
     bool SeekToClipStart(clipmint::TMediaTime target) override {
         return clipmint::AccurateSeek(decoder_, target, frameDurationMs_, nullptr);
     }
-    void UpdateProgress(bool, clipmint::TConversionStage stage, int64_t, int64_t) override {
+    void UpdateProgress(bool, clipmint::TConversionStage stage, int64_t newTotal, int64_t newDone) override {
         if (stages.empty() || stages.back() != stage) stages.push_back(stage);
+        if (stage != clipmint::TConversionStage::Processing) return;
+        if (newTotal > 0) total = newTotal;
+        done = newDone;
     }
     bool CancelRequested() override { return cancelAt && cancelAt(rounds++); }
     void GifProgress(clipmint::TProgressStage, int percent) override { gifPercents.push_back(percent); }

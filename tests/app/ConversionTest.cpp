@@ -141,6 +141,17 @@ TEST(Conversion, ProgressStagesInOrder) {
     EXPECT_EQ(host.gifPercents.back(), 100);
 }
 
+TEST(Conversion, ProgressOfAClipLongerThan2To31Microseconds) {
+    Fixture f(3);
+    const TMediaTime hour = 3600000000;
+    f.decoder.pictures[1].time = hour;
+    f.decoder.pictures[2].time = 2 * hour;
+    convtest::RecordingHost host(f.decoder);
+    ASSERT_TRUE(ConvertClip(f.decoder, host, f.out, {0, 2 * hour, 40.0}, Options(1), {}));
+    EXPECT_EQ(host.total, 2 * hour + 1);
+    EXPECT_EQ(host.done, 2 * hour);
+}
+
 TEST(Conversion, CancelWritesNothingAndKeepsAnOldFile) {
     Fixture f(25);
     testsupport::Run("printf old > '" + f.out + "'");
