@@ -21,7 +21,8 @@ TGifOptions ClampedOptions(const TGifOptions& options) {
     o.ColorCount = std::clamp(o.ColorCount, kMinColorCount, kMaxColorCount);
     const double minFactor = 100.0 / kMaxSpeedPercent;
     const double maxFactor = 100.0 / kMinSpeedPercent;
-    if (!(o.SpeedFactor >= minFactor)) o.SpeedFactor = std::isnan(o.SpeedFactor) ? 1.0 : minFactor;
+    if (!(o.SpeedFactor >= minFactor))
+        o.SpeedFactor = std::isnan(o.SpeedFactor) ? 1.0 : minFactor;
     o.SpeedFactor = std::min(o.SpeedFactor, maxFactor);
     TFrameGeometry& g = o.Geometry;
     g.Scale = std::clamp(g.Scale, kMinScalePercent, kMaxScalePercent);
@@ -72,8 +73,10 @@ TBitmap BuildFrame(const TFrameBitmap& picture, const TGifOptions& o, const TWat
     TImageBitmap scratch;
     TImageBitmap working;
     ScaleCropFrame(picture, working, o.Geometry, scratch);
-    if (watermark.Present()) watermark.Bitmap->BlendOnto(working, watermark.X, watermark.Y);
-    if (o.ColorCount < 256) ReduceColorCount(working, o.ColorCount);
+    if (watermark.Present())
+        watermark.Bitmap->BlendOnto(working, watermark.X, watermark.Y);
+    if (o.ColorCount < 256)
+        ReduceColorCount(working, o.ColorCount);
     SetPaletted8(working);
     TBitmap exported;
     working.ExportBitmap(exported);
@@ -92,24 +95,29 @@ void AddOldest(std::deque<TPendingFrame>& pending, TGIFImage& gif, const TGifOpt
     TPendingFrame p = std::move(pending.front());
     pending.pop_front();
     const int i = gif.AddFrame(p.built.get());
-    if (i < 0) return;
+    if (i < 0)
+        return;
     TGIFSubImage& frame = gif.FrameAt(i);
-    if (o.Loop && i == 0) AppendLoop(frame, 0);
-    if (!o.Loop && p.atEnd) AppendLoop(frame, 1);
+    if (o.Loop && i == 0)
+        AppendLoop(frame, 0);
+    if (!o.Loop && p.atEnd)
+        AppendLoop(frame, 1);
     AppendDelay(frame, p.delay);
 }
 
 } // namespace
 
-bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName, const TClipInfo& clip,
-                 const TGifOptions& options, const TWatermark& watermark, TConversionStats* stats) {
+bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName,
+                 const TClipInfo& clip, const TGifOptions& options, const TWatermark& watermark,
+                 TConversionStats* stats) {
     const TGifOptions o = ClampedOptions(options);
     TFrameBitmap decoded; // keeps the previous picture when one cannot be copied
     TGIFImage gif;
     std::deque<TPendingFrame> pending; // declared after the GIF: waited for before it goes
     const size_t inFlight = FramesInFlight();
 
-    if (!host.SeekToClipStart(clip.ClipStart)) return false;
+    if (!host.SeekToClipStart(clip.ClipStart))
+        return false;
 
     const TMediaTime base = std::max<TMediaTime>(decoder.CurrentFrameTime() - 1, 0);
     host.UpdateProgress(true, TConversionStage::Processing, clip.ClipEnd - base + 1, 0);
@@ -117,25 +125,30 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
     double acc = clip.FrameDurationMs;
     bool decodeFailed = false;
     while (!host.CancelRequested()) {
-        host.UpdateProgress(true, TConversionStage::Processing, -1, std::max<TMediaTime>(decoder.CurrentFrameTime() - base, 0));
+        host.UpdateProgress(true, TConversionStage::Processing, -1,
+                            std::max<TMediaTime>(decoder.CurrentFrameTime() - base, 0));
         // A failed decode ends the clip on the picture held, whether or not the decoder calls it the end.
         const bool atEnd = decoder.EndReached() || decodeFailed || decoder.CurrentFrameTime() >= clip.ClipEnd;
         if (KeepsPicture(n, o.FrameStep, atEnd)) {
             decoder.RenderFrameToBitmap(decoded);
-            if (pending.size() >= inFlight) AddOldest(pending, gif, o);
-            pending.push_back({std::async(std::launch::async, [picture = decoded, &o, &watermark] {
-                                   return BuildFrame(picture, o, watermark);
-                               }),
-                               atEnd, FrameDelayOf(acc, o.SpeedFactor)});
+            if (pending.size() >= inFlight)
+                AddOldest(pending, gif, o);
+            pending.push_back(
+                {std::async(std::launch::async, [picture = decoded, &o,
+                                                 &watermark] { return BuildFrame(picture, o, watermark); }),
+                 atEnd, FrameDelayOf(acc, o.SpeedFactor)});
             acc = 0;
         }
-        if (atEnd) break;
+        if (atEnd)
+            break;
         decodeFailed = !decoder.Decode();
         acc += clip.FrameDurationMs;
         ++n;
     }
-    if (host.CancelRequested()) return false;
-    while (!pending.empty()) AddOldest(pending, gif, o);
+    if (host.CancelRequested())
+        return false;
+    while (!pending.empty())
+        AddOldest(pending, gif, o);
 
     gif.OnProgress = [&host](const void*, TProgressStage stage, uint8_t percent, bool, const std::string&) {
         host.GifProgress(stage, percent);
@@ -144,7 +157,8 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
     gif.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables, plTrueColor);
     host.UpdateProgress(false, TConversionStage::Saving, 100, 0);
     gif.SaveToFile(fileName);
-    if (stats) stats->FramesWritten = gif.FrameCount();
+    if (stats)
+        stats->FramesWritten = gif.FrameCount();
     return true;
 }
 

@@ -16,8 +16,8 @@ namespace clipmint {
 // The GIF options read from the option controls when saving.
 struct TGifOptions {
     TFrameGeometry Geometry;
-    int FrameStep = 1;        // keep one picture in FrameStep (1 to 10)
-    int ColorCount = 256;     // 4 to 256
+    int FrameStep = 1;    // keep one picture in FrameStep (1 to 10)
+    int ColorCount = 256; // 4 to 256
     bool Loop = true;
     double SpeedFactor = 1.0; // 100 / speed percent
 };
@@ -59,7 +59,7 @@ enum class TConversionStage { Locating, Processing, Compressing, Saving };
 
 // What the conversion asks of its surroundings.
 class IConversionHost {
-public:
+  public:
     virtual ~IConversionHost() = default;
     // The accurate seek to the clip start, with its progress and its message on failure.
     virtual bool SeekToClipStart(TMediaTime target) = 0;
@@ -94,7 +94,8 @@ struct TConversionStats {
 // (a temporary file beside the target that replaces it only when the whole file is written).
 // Returns true when the file was written; false after a failed seek or a cancel, with no file
 // written. Errors of the codec and of the file system propagate; no file is left behind then.
-bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName, const TClipInfo& clip,
-                 const TGifOptions& options, const TWatermark& watermark, TConversionStats* stats = nullptr);
+bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName,
+                 const TClipInfo& clip, const TGifOptions& options, const TWatermark& watermark,
+                 TConversionStats* stats = nullptr);
 
 } // namespace clipmint

@@ -24,7 +24,8 @@ void CopyFrameToImage(const TFrameBitmap& source, TImageBitmap& target) {
     }
 }
 
-void ScaleCropFrame(const TFrameBitmap& source, TImageBitmap& target, const TFrameGeometry& g, TImageBitmap& scratch) {
+void ScaleCropFrame(const TFrameBitmap& source, TImageBitmap& target, const TFrameGeometry& g,
+                    TImageBitmap& scratch) {
     const int width = std::max(1, g.Width);
     const int height = std::max(1, g.Height);
     if (source.IsEmpty()) { // no picture could be copied yet: a black frame of the GIF's size

@@ -3,10 +3,10 @@
 // Converts the clip the way the main window does and prints what it took.
 #include "CodecLibraries.h"
 #include "Conversion.h"
-#include "VideoNavigation.h"
 #include "FFDecoder.h"
 #include "FFEncoder.h"
 #include "Numeric.h"
+#include "VideoNavigation.h"
 
 #include <sys/resource.h>
 
@@ -24,28 +24,33 @@ using namespace clipmint;
 namespace {
 
 class HeadlessHost : public IConversionHost {
-public:
-    HeadlessHost(TVideoDecoder& decoder, double frameDurationMs) : decoder_(decoder), frameDurationMs_(frameDurationMs) {}
-    bool SeekToClipStart(TMediaTime target) override { return AccurateSeek(decoder_, target, frameDurationMs_, nullptr); }
+  public:
+    HeadlessHost(TVideoDecoder& decoder, double frameDurationMs)
+        : decoder_(decoder), frameDurationMs_(frameDurationMs) {}
+    bool SeekToClipStart(TMediaTime target) override {
+        return AccurateSeek(decoder_, target, frameDurationMs_, nullptr);
+    }
     void UpdateProgress(bool, TConversionStage, int64_t, int64_t) override {}
     bool CancelRequested() override { return false; }
     void GifProgress(TProgressStage, int) override {}
 
-private:
+  private:
     TVideoDecoder& decoder_;
     double frameDurationMs_;
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: convert_bench INPUT OUTPUT --start SEC --end SEC (--scale PCT | --width W --height H "
-                         "[--stretch] [--x X --y Y]) [--speed PCT] [--step N] [--colors N] [--loop 0|1]\n");
+    std::fprintf(
+        stderr, "usage: convert_bench INPUT OUTPUT --start SEC --end SEC (--scale PCT | --width W --height H "
+                "[--stretch] [--x X --y Y]) [--speed PCT] [--step N] [--colors N] [--loop 0|1]\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
+    if (argc < 3)
+        return Usage();
     const std::string input = argv[1];
     const std::string output = argv[2];
     std::map<std::string, std::string> opt;
@@ -59,8 +64,11 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (!opt.count("--start") || !opt.count("--end")) return Usage();
-    auto number = [&](const char* key, double fallback) { return opt.count(key) ? std::atof(opt[key].c_str()) : fallback; };
+    if (!opt.count("--start") || !opt.count("--end"))
+        return Usage();
+    auto number = [&](const char* key, double fallback) {
+        return opt.count(key) ? std::atof(opt[key].c_str()) : fallback;
+    };
 
     if (!LoadCodecLibraries((std::filesystem::path(argv[0]).parent_path() / "LibAV").string())) {
         std::fprintf(stderr, "convert_bench: the FFmpeg libraries cannot be loaded\n");

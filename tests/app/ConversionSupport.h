@@ -2,9 +2,9 @@
 // Helpers of the conversion tests: a host that records the progress and can cancel, the GIF read
 // back by giflib with every frame composed onto the screen as a player shows it.
 #include "Conversion.h"
-#include "VideoNavigation.h"
 #include "GiflibFile.h"
 #include "TestSupport.h"
+#include "VideoNavigation.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,7 +14,7 @@
 namespace convtest {
 
 class RecordingHost : public clipmint::IConversionHost {
-public:
+  public:
     explicit RecordingHost(clipmint::TVideoDecoder& decoder, double frameDurationMs = 40.0)
         : decoder_(decoder), frameDurationMs_(frameDurationMs) {}
 
@@ -29,15 +29,18 @@ public:
         return clipmint::AccurateSeek(decoder_, target, frameDurationMs_, nullptr);
     }
     void UpdateProgress(bool, clipmint::TConversionStage stage, int64_t newTotal, int64_t newDone) override {
-        if (stages.empty() || stages.back() != stage) stages.push_back(stage);
-        if (stage != clipmint::TConversionStage::Processing) return;
-        if (newTotal > 0) total = newTotal;
+        if (stages.empty() || stages.back() != stage)
+            stages.push_back(stage);
+        if (stage != clipmint::TConversionStage::Processing)
+            return;
+        if (newTotal > 0)
+            total = newTotal;
         done = newDone;
     }
     bool CancelRequested() override { return cancelAt && cancelAt(rounds++); }
     void GifProgress(clipmint::TProgressStage, int percent) override { gifPercents.push_back(percent); }
 
-private:
+  private:
     clipmint::TVideoDecoder& decoder_;
     double frameDurationMs_;
 };
@@ -59,7 +62,8 @@ inline Played PlayGif(const std::string& path) {
         for (int y = 0; y < f.height; ++y)
             for (int x = 0; x < f.width; ++x) {
                 const size_t i = size_t(y) * f.width + x;
-                if (f.indexes[i] == f.transparent) continue;
+                if (f.indexes[i] == f.transparent)
+                    continue;
                 screen[size_t(f.top + y) * p.file.screenWidth + f.left + x] = f.rgb[i];
             }
         p.screens.push_back(screen);

@@ -41,7 +41,8 @@ TGifOptions Options(int step, double speedFactor = 1.0, bool loop = true) {
 // The picture a screen shows: the fake pictures carry their index in the blue channel.
 std::vector<int> PicturesShown(const convtest::Played& p) {
     std::vector<int> shown;
-    for (const auto& s : p.screens) shown.push_back(int(s[0] & 0xFF));
+    for (const auto& s : p.screens)
+        shown.push_back(int(s[0] & 0xFF));
     return shown;
 }
 
@@ -61,7 +62,8 @@ TEST_P(KeepTable, KeepsPicturesWithTheirDelays) {
     const KeepCase& c = GetParam();
     Fixture f(c.pictures);
     convtest::RecordingHost host(f.decoder);
-    ASSERT_TRUE(ConvertClip(f.decoder, host, f.out, {c.clipStart, c.clipEnd, 40.0}, Options(c.step, c.speedFactor), {}));
+    ASSERT_TRUE(ConvertClip(f.decoder, host, f.out, {c.clipStart, c.clipEnd, 40.0},
+                            Options(c.step, c.speedFactor), {}));
     const auto played = convtest::PlayGif(f.out);
     ASSERT_EQ(played.file.error, "");
     EXPECT_EQ(PicturesShown(played), c.shown);
@@ -135,8 +137,9 @@ TEST(Conversion, ProgressStagesInOrder) {
     Fixture f(5);
     convtest::RecordingHost host(f.decoder);
     ASSERT_TRUE(ConvertClip(f.decoder, host, f.out, {0, 4 * kFrame, 40.0}, Options(1), {}));
-    EXPECT_EQ(host.stages, (std::vector<TConversionStage>{TConversionStage::Processing, TConversionStage::Compressing,
-                                                          TConversionStage::Saving}));
+    EXPECT_EQ(host.stages,
+              (std::vector<TConversionStage>{TConversionStage::Processing, TConversionStage::Compressing,
+                                             TConversionStage::Saving}));
     ASSERT_FALSE(host.gifPercents.empty());
     EXPECT_EQ(host.gifPercents.back(), 100);
 }
@@ -185,10 +188,11 @@ TEST(Conversion, FailedWriteLeavesNoFile) {
 
 // A decoder that keeps failing in the middle of the stream without calling it the end.
 class StuckDecoder : public FakeVideoDecoder {
-public:
+  public:
     int failFrom = 3;
     bool Decode(int s = kFirstVideoStream) override {
-        if (HeldIndex() + 1 >= failFrom) return false;
+        if (HeldIndex() + 1 >= failFrom)
+            return false;
         return FakeVideoDecoder::Decode(s);
     }
 };
@@ -212,7 +216,8 @@ TEST(Conversion, WatermarkOnlyWhenLargerThanTwoPixels) {
         TImageBitmap wm;
         wm.Allocate(side, side, TIEPixelFormat::ie24RGB);
         for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) wm.SetPixel(x, y, TBGR{0, 0, 255});
+            for (int x = 0; x < side; ++x)
+                wm.SetPixel(x, y, TBGR{0, 0, 255});
         convtest::RecordingHost host(f.decoder);
         ASSERT_TRUE(ConvertClip(f.decoder, host, f.out, {0, 0, 40.0}, Options(1), {&wm, 1, 1}));
         const auto played = convtest::PlayGif(f.out);

@@ -1,11 +1,11 @@
 // The conversion end to end on videos made by the ffmpeg tool and decoded by FFmpeg: the GIF written
 // is read back by giflib and ImageMagick, neither of them ours.
-#include "Conversion.h"
-#include "VideoNavigation.h"
-#include "ConversionSupport.h"
 #include "CodecLibraries.h"
+#include "Conversion.h"
+#include "ConversionSupport.h"
 #include "FFDecoder.h"
 #include "TestVideos.h"
+#include "VideoNavigation.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,10 @@ int ScreenIndex(const std::vector<uint32_t>& screen, int w, int h) {
     for (int bit = 0; bit < 8; ++bit) {
         const int x = (2 * bit + 1) * w / 16;
         const int g = (screen[size_t(h / 2) * w + x] >> 8) & 0xFF;
-        if (g > 80 && g < 175) return -1;
-        if (g >= 175) index |= 1 << bit;
+        if (g > 80 && g < 175)
+            return -1;
+        if (g >= 175)
+            index |= 1 << bit;
     }
     return index;
 }
@@ -35,14 +37,15 @@ std::vector<int> MagickDelays(const std::string& gif) {
     const auto r = testsupport::Run("/usr/bin/identify -format '%T\\n' '" + gif + "'");
     std::vector<int> d;
     std::istringstream in(r.output);
-    for (int v; in >> v;) d.push_back(v);
+    for (int v; in >> v;)
+        d.push_back(v);
     return d;
 }
 
 // The FFmpeg libraries stay loaded for the whole test program: in this program, unloading them after
 // a test leaves some of their own allocations behind as reported leaks.
 class ConversionVideo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(LoadCodecLibraries(""));
         dec = std::make_unique<TFFDecoder>();
@@ -50,9 +53,11 @@ protected:
     std::unique_ptr<TFFDecoder> dec;
 
     std::string IndexClip() {
-        return testsupport::IndexVideo("conv-index-160x120.mp4", "-c:v libx264 -g 12 -bf 2 -qp 10", 160, 120, "25", 2);
+        return testsupport::IndexVideo("conv-index-160x120.mp4", "-c:v libx264 -g 12 -bf 2 -qp 10", 160, 120,
+                                       "25", 2);
     }
-    bool Convert(const std::string& video, const TClipInfo& clip, const TGifOptions& o, const TWatermark& wm = {}) {
+    bool Convert(const std::string& video, const TClipInfo& clip, const TGifOptions& o,
+                 const TWatermark& wm = {}) {
         EXPECT_TRUE(dec->OpenMediaFile(video));
         convtest::RecordingHost host(*dec);
         return ConvertClip(*dec, host, out, clip, o, wm);
@@ -91,30 +96,46 @@ TEST_P(VideoTable, FramesDelaysAndLoopAsDecodersSeeThem) {
     EXPECT_EQ(played.file.screenWidth, c.options.Geometry.Width);
     EXPECT_EQ(played.file.screenHeight, c.options.Geometry.Height);
     std::vector<int> shown;
-    for (const auto& s : played.screens) shown.push_back(ScreenIndex(s, played.file.screenWidth, played.file.screenHeight));
+    for (const auto& s : played.screens)
+        shown.push_back(ScreenIndex(s, played.file.screenWidth, played.file.screenHeight));
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(played.delays, c.delays);
     std::vector<int> magick = c.delays;
-    for (int& d : magick) d = std::max(d, 0); // ImageMagick shows a missing delay as 0
+    for (int& d : magick)
+        d = std::max(d, 0); // ImageMagick shows a missing delay as 0
     EXPECT_EQ(MagickDelays(out), magick);
     EXPECT_EQ(played.file.loopCount, c.loopCount);
 }
 
 std::vector<int> Range(int from, int to, int step = 1) {
     std::vector<int> v;
-    for (int i = from; i <= to; i += step) v.push_back(i);
+    for (int i = from; i <= to; i += step)
+        v.push_back(i);
     return v;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Conversion, VideoTable,
     ::testing::Values(
-        VideoCase{"step1", 10 * kFrame, 20 * kFrame, Stretch(80, 60), Range(10, 20), std::vector<int>(11, 4), 0},
-        VideoCase{"step4", 0, 25 * kFrame, Stretch(80, 60, 4), {0, 4, 8, 12, 16, 20, 24, 25},
-                  {4, 16, 16, 16, 16, 16, 16, 4}, 0},
-        VideoCase{"step10", 0, 49 * kFrame, Stretch(80, 60, 10), {0, 10, 20, 30, 40, 49}, {4, 40, 40, 40, 40, 36}, 0},
+        VideoCase{"step1", 10 * kFrame, 20 * kFrame, Stretch(80, 60), Range(10, 20), std::vector<int>(11, 4),
+                  0},
+        VideoCase{"step4",
+                  0,
+                  25 * kFrame,
+                  Stretch(80, 60, 4),
+                  {0, 4, 8, 12, 16, 20, 24, 25},
+                  {4, 16, 16, 16, 16, 16, 16, 4},
+                  0},
+        VideoCase{"step10",
+                  0,
+                  49 * kFrame,
+                  Stretch(80, 60, 10),
+                  {0, 10, 20, 30, 40, 49},
+                  {4, 40, 40, 40, 40, 36},
+                  0},
         VideoCase{"speed200", 0, 5 * kFrame, Stretch(80, 60, 1, 0.5), Range(0, 5), std::vector<int>(6, 2), 0},
-        VideoCase{"loopOff", 0, 3 * kFrame, Stretch(80, 60, 1, 1.0, false), Range(0, 3), std::vector<int>(4, 4), -1},
+        VideoCase{"loopOff", 0, 3 * kFrame, Stretch(80, 60, 1, 1.0, false), Range(0, 3),
+                  std::vector<int>(4, 4), -1},
         VideoCase{"endPastVideo", 45 * kFrame, 5000000, Stretch(80, 60), Range(45, 49), {4, 4, 4, 4, 8}, 0},
         VideoCase{"singleFrame", 13 * kFrame, 13 * kFrame, Stretch(80, 60), {13}, {-1}, -1}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -154,7 +175,8 @@ TEST_F(ConversionVideo, CropWithOffsetsKeepsEveryPixel) {
 
 TEST_F(ConversionVideo, BelowAllColoursEachFrameHoldsAtMostN) {
     const std::string video = testsupport::CachedMedia(
-        "conv-testsrc2-160x120.mp4", "-f lavfi -i testsrc2=s=160x120:r=25:d=1 -c:v libx264 -qp 10 -pix_fmt yuv420p");
+        "conv-testsrc2-160x120.mp4",
+        "-f lavfi -i testsrc2=s=160x120:r=25:d=1 -c:v libx264 -qp 10 -pix_fmt yuv420p");
     for (int colors : {16, 64}) {
         ASSERT_TRUE(Convert(video, {0, 4 * kFrame, 40.0}, Stretch(160, 120, 1, 1.0, true, colors)));
         const auto played = convtest::PlayGif(out);
@@ -162,7 +184,8 @@ TEST_F(ConversionVideo, BelowAllColoursEachFrameHoldsAtMostN) {
         for (const auto& f : played.file.frames) {
             std::set<uint32_t> used;
             for (size_t i = 0; i < f.rgb.size(); ++i)
-                if (f.indexes[i] != f.transparent) used.insert(f.rgb[i]);
+                if (f.indexes[i] != f.transparent)
+                    used.insert(f.rgb[i]);
             EXPECT_LE(int(used.size()), colors);
             EXPECT_GE(int(used.size()), colors / 2); // a colourful picture uses most of them
         }
@@ -172,7 +195,8 @@ TEST_F(ConversionVideo, BelowAllColoursEachFrameHoldsAtMostN) {
 // A still picture stretched out of proportion: the repeated frames fold into one.
 TEST_F(ConversionVideo, StillStretch) {
     const std::string video = testsupport::CachedMedia(
-        "conv-still-160x120.mp4", "-f lavfi -i color=c=0x3060C0:s=160x120:r=25:d=1 -c:v libx264 -qp 0 -pix_fmt yuv444p");
+        "conv-still-160x120.mp4",
+        "-f lavfi -i color=c=0x3060C0:s=160x120:r=25:d=1 -c:v libx264 -qp 0 -pix_fmt yuv444p");
     ASSERT_TRUE(Convert(video, {0, 10 * kFrame, 40.0}, Stretch(200, 30)));
     const auto played = convtest::PlayGif(out);
     ASSERT_EQ(played.file.error, "");
@@ -184,8 +208,10 @@ TEST_F(ConversionVideo, StillStretch) {
     EXPECT_NEAR(int((c >> 8) & 0xFF), 0x60, 3);
     EXPECT_NEAR(int(c & 0xFF), 0xC0, 3);
     // ffmpeg's GIF decoder sees the same single picture.
-    const auto r = testsupport::Run("ffprobe -v error -min_delay 0 -count_frames -show_entries stream=nb_read_frames "
-                                    "-of csv=p=0 '" + out + "'");
+    const auto r =
+        testsupport::Run("ffprobe -v error -min_delay 0 -count_frames -show_entries stream=nb_read_frames "
+                         "-of csv=p=0 '" +
+                         out + "'");
     EXPECT_EQ(r.output, "1\n");
 }
 

@@ -19,9 +19,11 @@ namespace {
 // The fake video (50 pictures at 25 per second) marked from picture `from` to picture `to`.
 void Mark(FakeVideoWindow& w, int from, int to) {
     w.Open();
-    for (int i = 0; i < from; ++i) w.form->BtnNextFrame->Click();
+    for (int i = 0; i < from; ++i)
+        w.form->BtnNextFrame->Click();
     w.form->BtnSetStart->Click();
-    for (int i = from; i < to; ++i) w.form->BtnNextFrame->Click();
+    for (int i = from; i < to; ++i)
+        w.form->BtnNextFrame->Click();
     w.form->BtnSetEnd->Click();
     ASSERT_TRUE(w.form->IsClipMarked());
 }
@@ -134,14 +136,16 @@ TEST(MainWindowSave, FailedWriteShowsTheErrorAndLeavesNoFile) {
 TEST(MainWindowSave, GeneratedVideoToGif) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    const std::string video =
-        testsupport::IndexVideo("save-index-160x120.mp4", "-c:v libx264 -g 12 -bf 2 -qp 10", 160, 120, "25", 2);
+    const std::string video = testsupport::IndexVideo("save-index-160x120.mp4",
+                                                      "-c:v libx264 -g 12 -bf 2 -qp 10", 160, 120, "25", 2);
     folder.dialogs.files.push_back(QString::fromStdString(video));
     form->BtnOpen->Click();
     ASSERT_TRUE(folder.dialogs.messages.empty());
-    for (int i = 0; i < 10; ++i) form->BtnNextFrame->Click();
+    for (int i = 0; i < 10; ++i)
+        form->BtnNextFrame->Click();
     form->BtnSetStart->Click();
-    for (int i = 0; i < 10; ++i) form->BtnNextFrame->Click();
+    for (int i = 0; i < 10; ++i)
+        form->BtnNextFrame->Click();
     form->BtnSetEnd->Click();
     form->ComboBoxFrameCount->SetItemIndex(1); // 1/2
     form->ComboBoxColor->SetItemIndex(4);      // 64
@@ -169,7 +173,8 @@ TEST(MainWindowSave, GeneratedVideoToGif) {
     for (const auto& f : played.file.frames) {
         std::set<uint32_t> used;
         for (size_t i = 0; i < f.rgb.size(); ++i)
-            if (f.indexes[i] != f.transparent) used.insert(f.rgb[i]);
+            if (f.indexes[i] != f.transparent)
+                used.insert(f.rgb[i]);
         EXPECT_LE(used.size(), 64u);
     }
     // After the conversion the window shows where the decoder stopped, and works again.
