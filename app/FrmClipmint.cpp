@@ -59,6 +59,7 @@ void TFrmClipmint::BindEvents() {
     BtnSysClose->OnClick = Handler([this] { BtnSysCloseClick(); });
     BtnHelp->OnClick = Handler([this] { BtnHelpClick(); });
     BindVideoEvents();
+    BindSaveEvents();
     // Saving, the preview and the watermark bind their handlers to the remaining controls.
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Components.h"
+#include "Conversion.h"
 #include "Controls.h"
 #include "Editors.h"
 #include "FFEncoder.h"
@@ -249,6 +250,16 @@ public:
     // Hides the progress panel and lets pending window messages run.
     void HideProgressPanel();
 
+    // ---- saving the GIF
+    void BtnSaveClick();
+    // The frame-count and size warnings before saving (each line ends in CR LF); empty when none.
+    std::string SaveWarnings(int32_t frameStep) const;
+    // Converts the marked clip with the progress panel; true when the file was written.
+    bool ConvertClipToGif(const QString& fileName, const TGifOptions& options);
+    // The GIF image object's progress while optimising and saving: only the bar moves.
+    void GifProgress(TProgressStage stage, int percentDone);
+    void BtnCancelClick();
+
     // ---- provided by the parts that own them
     void ClosePreview();
     void CloseMediaFile();
@@ -274,6 +285,7 @@ protected:
     void CreateComponents();
     void BindEvents();
     void BindVideoEvents();
+    void BindSaveEvents();
     TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption, TButtonStyle style);
     TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
 

@@ -1,0 +1,36 @@
+#pragma once
+// The steps that turn a decoded picture into a GIF frame: sizing (stretch, or scale and crop) and the
+// colour reduction. The conversion, the preview and the watermark dialog share them, so that what the
+// two windows show is what the GIF will hold.
+#include "FrameBitmap.h"
+#include "ImageBitmap.h"
+
+namespace clipmint {
+
+// How a picture is sized for the GIF.
+struct TFrameGeometry {
+    bool Stretch = false; // resample the whole picture to Width x Height
+    int Scale = 100;      // else: scale by Scale percent, then cut out the Width x Height window at X, Y
+    int Width = 0;
+    int Height = 0;
+    int X = 0;
+    int Y = 0;
+};
+
+// Copies a decoded 32-bit picture into a 24-bit image (the spare byte dropped): the palette quantizer
+// only works on 24-bit colours.
+void CopyFrameToImage(const TFrameBitmap& source, TImageBitmap& target);
+
+// The target becomes the GIF-sized 24-bit frame made from the picture. Stretch: the picture resampled
+// to Width x Height. Crop: the Width x Height window at (X, Y) of the picture scaled by Scale / 100,
+// black where the window lies outside the scaled picture; the scaled picture is never held whole.
+// `scratch` holds the 24-bit copy of the picture between calls (a conversion reuses it per frame).
+void ScaleCropFrame(const TFrameBitmap& source, TImageBitmap& target, const TFrameGeometry& geometry,
+                    TImageBitmap& scratch);
+void ScaleCropFrame(const TFrameBitmap& source, TImageBitmap& target, const TFrameGeometry& geometry);
+
+// Reduces the bitmap in place to colors colours with Floyd-Steinberg error diffusion; it becomes
+// 8-bit paletted.
+void ReduceColorCount(TImageBitmap& bitmap, int colors);
+
+} // namespace clipmint

@@ -1,0 +1,122 @@
+// convert_bench INPUT OUTPUT --start SEC --end SEC (--scale PCT | --width W --height H [--stretch]
+//               [--x X --y Y]) [--speed PCT] [--step N] [--colors N] [--loop 0|1]
+// Converts the clip the way the main window does and prints what it took.
+#include "CodecLibraries.h"
+#include "Conversion.h"
+#include "FFDecoder.h"
+#include "FFEncoder.h"
+#include "Numeric.h"
+#include "VideoNavigation.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <string>
+
+using namespace clipmint;
+
+namespace {
+
+class HeadlessHost : public IConversionHost {
+  public:
+    HeadlessHost(TVideoDecoder& decoder, double frameDurationMs)
+        : decoder_(decoder), frameDurationMs_(frameDurationMs) {}
+    bool SeekToClipStart(TMediaTime target) override {
+        return AccurateSeek(decoder_, target, frameDurationMs_, nullptr);
+    }
+    void UpdateProgress(bool, TConversionStage, int64_t, int64_t) override {}
+    bool CancelRequested() override { return false; }
+    void GifProgress(TProgressStage, int) override {}
+
+  private:
+    TVideoDecoder& decoder_;
+    double frameDurationMs_;
+};
+
+int Usage() {
+    std::fprintf(
+        stderr, "usage: convert_bench INPUT OUTPUT --start SEC --end SEC (--scale PCT | --width W --height H "
+                "[--stretch] [--x X --y Y]) [--speed PCT] [--step N] [--colors N] [--loop 0|1]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3)
+        return Usage();
+    const std::string input = argv[1];
+    const std::string output = argv[2];
+    std::map<std::string, std::string> opt;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--stretch") {
+            opt[a] = "1";
+        } else if (a.rfind("--", 0) == 0 && i + 1 < argc) {
+            opt[a] = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+    if (!opt.count("--start") || !opt.count("--end"))
+        return Usage();
+    auto number = [&](const char* key, double fallback) {
+        return opt.count(key) ? std::atof(opt[key].c_str()) : fallback;
+    };
+
+    if (!LoadCodecLibraries((std::filesystem::path(argv[0]).parent_path() / "LibAV").string())) {
+        std::fprintf(stderr, "convert_bench: the FFmpeg libraries cannot be loaded\n");
+        return 1;
+    }
+    TFFEncoder::MaskFloatingPointExceptions();
+    TFFDecoder decoder;
+    TVideoStreamInfo video;
+    if (!decoder.OpenMediaFile(input) || !decoder.DescribeVideoStream(video) || video.FrameRateNum <= 0) {
+        std::fprintf(stderr, "convert_bench: cannot open %s as a video\n", input.c_str());
+        return 1;
+    }
+    TClipInfo clip;
+    clip.ClipStart = Round(number("--start", 0) * 1e6);
+    clip.ClipEnd = Round(number("--end", 0) * 1e6);
+    clip.FrameDurationMs = static_cast<double>(video.FrameRateDen) / video.FrameRateNum * 1000.0;
+
+    TGifOptions o;
+    TFrameGeometry& g = o.Geometry;
+    g.Scale = static_cast<int>(Round(number("--scale", 100)));
+    g.Stretch = opt.count("--stretch") != 0;
+    g.Width = static_cast<int>(Round(number("--width", Round(video.Width * g.Scale / 100.0))));
+    g.Height = static_cast<int>(Round(number("--height", Round(video.Height * g.Scale / 100.0))));
+    g.X = static_cast<int>(Round(number("--x", 0)));
+    g.Y = static_cast<int>(Round(number("--y", 0)));
+    o.SpeedFactor = SpeedFactorOf(static_cast<int>(Round(number("--speed", 100))));
+    o.FrameStep = static_cast<int>(Round(number("--step", 1)));
+    o.ColorCount = static_cast<int>(Round(number("--colors", 256)));
+    o.Loop = number("--loop", 1) != 0;
+
+    HeadlessHost host(decoder, clip.FrameDurationMs);
+    const auto t0 = std::chrono::steady_clock::now();
+    bool written = false;
+    TConversionStats stats;
+    try {
+        written = ConvertClip(decoder, host, output, clip, o, {}, &stats);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "convert_bench: %s\n", e.what());
+        return 1;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!written) {
+        std::fprintf(stderr, "convert_bench: cannot seek to the clip start\n");
+        return 1;
+    }
+    struct rusage ru {};
+    ::getrusage(RUSAGE_SELF, &ru);
+    std::printf("frames=%d bytes=%lld seconds=%.3f peak_rss_kb=%ld\n", stats.FramesWritten,
+                static_cast<long long>(std::filesystem::file_size(output)), seconds, ru.ru_maxrss);
+    return 0;
+}
