@@ -1,7 +1,7 @@
 #pragma once
 // Whole GIF files read by giflib (DGifSlurp), a decoder nobody here wrote: frames with their
 // descriptors, colours, delays, transparency and the loop count.
-#include <gif_lib.h>
+#include "GiflibMemory.h"
 
 #include <cstdint>
 #include <cstring>
@@ -31,21 +31,11 @@ struct SlurpedFile {
 };
 
 inline SlurpedFile SlurpWithGiflib(const std::vector<uint8_t>& file) {
-    struct Source {
-        const std::vector<uint8_t>* data;
-        size_t pos;
-    } src{&file, 0};
-    auto readFn = [](GifFileType* gif, GifByteType* buf, int n) -> int {
-        auto* s = static_cast<Source*>(gif->UserData);
-        const size_t take = std::min<size_t>(static_cast<size_t>(n), s->data->size() - s->pos);
-        std::memcpy(buf, s->data->data() + s->pos, take);
-        s->pos += take;
-        return static_cast<int>(take);
-    };
+    GiflibMemorySource src{&file};
     SlurpedFile out;
     if (file.size() >= 6) out.version.assign(file.begin() + 3, file.begin() + 6);
     int err = 0;
-    GifFileType* gif = DGifOpen(&src, readFn, &err);
+    GifFileType* gif = OpenGifFromMemory(src, &err);
     if (!gif) {
         out.error = std::string("open: ") + GifErrorString(err);
         return out;

@@ -1,7 +1,7 @@
 #pragma once
 // Single-frame GIF files put together by hand around image data under test, and giflib (a decoder
 // nobody here wrote) to read them back.
-#include <gif_lib.h>
+#include "GiflibMemory.h"
 
 #include <cstdint>
 #include <cstring>
@@ -57,20 +57,10 @@ struct Decoded {
 // Reads the first frame with giflib, line by line in stored order, placing interlaced lines in their
 // rows, and checks that the file ends with the trailer right after the frame.
 inline Decoded DecodeWithGiflib(const Bytes& file) {
-    struct Source {
-        const Bytes* data;
-        size_t pos;
-    } src{&file, 0};
-    auto readFn = [](GifFileType* gif, GifByteType* buf, int n) -> int {
-        auto* s = static_cast<Source*>(gif->UserData);
-        const size_t take = std::min<size_t>(static_cast<size_t>(n), s->data->size() - s->pos);
-        std::memcpy(buf, s->data->data() + s->pos, take);
-        s->pos += take;
-        return static_cast<int>(take);
-    };
+    GiflibMemorySource src{&file};
     Decoded out;
     int err = 0;
-    GifFileType* gif = DGifOpen(&src, readFn, &err);
+    GifFileType* gif = OpenGifFromMemory(src, &err);
     if (!gif) {
         out.error = std::string("open: ") + GifErrorString(err);
         return out;
