@@ -4,11 +4,11 @@
 
 #include "Exceptions.h"
 #include "Stream.h"
+#include "Text.h"
 
 #include <png.h>
 
 #include <algorithm>
-#include <cctype>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -118,9 +118,7 @@ std::string LowerExtension(const std::string& fileName) {
     const size_t slash = fileName.find_last_of('/');
     const size_t dot = fileName.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = fileName.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
+    return LowerCaseAscii(std::string_view(fileName).substr(dot + 1));
 }
 
 } // namespace

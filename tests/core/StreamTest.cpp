@@ -1,7 +1,7 @@
 #include "Exceptions.h"
 #include "Stream.h"
+#include "TestSupport.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,17 +9,7 @@
 using namespace clipmint;
 namespace fs = std::filesystem;
 
-namespace {
-fs::path TempDir() {
-    auto p = fs::temp_directory_path() / ("clipmint-core-" + std::to_string(::getpid()));
-    fs::create_directories(p);
-    return p;
-}
-std::string Slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-} // namespace
+using testsupport::ReadFile;
 
 TEST(MemoryStream, ReadWriteSeekAndSize) {
     TMemoryStream m;
@@ -41,7 +31,8 @@ TEST(MemoryStream, ReadWriteSeekAndSize) {
 }
 
 TEST(FileStream, OpenModesAndErrors) {
-    const auto dir = TempDir();
+    const testsupport::TempDir tmp;
+    const auto& dir = tmp.path();
     const auto name = (dir / "a.bin").string();
     {
         TFileStream f(name, TFileMode::fmCreate);
@@ -59,7 +50,6 @@ TEST(FileStream, OpenModesAndErrors) {
     }
     EXPECT_THROW(TFileStream((dir / "missing" / "x").string(), TFileMode::fmOpenRead), EFOpenError);
     EXPECT_THROW(TFileStream(dir.string(), TFileMode::fmOpenRead), EFOpenError);
-    fs::remove_all(dir);
 }
 
 TEST(FileStream, ShortWriteOnFullDeviceRaises) {
@@ -69,7 +59,8 @@ TEST(FileStream, ShortWriteOnFullDeviceRaises) {
 }
 
 TEST(SafeFileWriter, ReplacesOnlyOnCommit) {
-    const auto dir = TempDir();
+    const testsupport::TempDir tmp;
+    const auto& dir = tmp.path();
     const auto target = dir / "out.gif";
     { std::ofstream(target) << "old contents"; }
     {
@@ -77,13 +68,12 @@ TEST(SafeFileWriter, ReplacesOnlyOnCommit) {
         w.Stream().WriteBuffer("new", 3);
         // no commit: as when an error interrupts the save
     }
-    EXPECT_EQ(Slurp(target), "old contents");
+    EXPECT_EQ(ReadFile(target.string()), "old contents");
     {
         TSafeFileWriter w(target.string());
         w.Stream().WriteBuffer("new", 3);
         w.Commit();
     }
-    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_EQ(ReadFile(target.string()), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
-    fs::remove_all(dir);
 }
