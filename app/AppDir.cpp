@@ -1,4 +1,4 @@
-#include "AppDir.h"
+#include "app/AppDir.h"
 
 #include <climits>
 #include <mutex>
@@ -11,14 +11,16 @@ std::mutex gLock;
 std::string gOverride;
 
 std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
     return folder;
 }
 
 std::string ExecutableFolder() {
     std::string path(PATH_MAX, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0 || static_cast<size_t>(n) >= path.size()) return "./";
+    if (n <= 0 || static_cast<size_t>(n) >= path.size())
+        return "./";
     path.resize(static_cast<size_t>(n));
     return path.substr(0, path.find_last_of('/') + 1);
 }
@@ -26,7 +28,8 @@ std::string ExecutableFolder() {
 
 std::string GetAppDir() {
     std::lock_guard<std::mutex> lock(gLock);
-    if (!gOverride.empty()) return gOverride;
+    if (!gOverride.empty())
+        return gOverride;
     return WithSlash(ExecutableFolder());
 }
 

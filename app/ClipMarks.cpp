@@ -1,4 +1,4 @@
-#include "ClipMarks.h"
+#include "app/ClipMarks.h"
 
 namespace clipmint {
 

@@ -3,7 +3,7 @@
 // other so that the start never lies after the end.
 #include <limits>
 
-#include "MediaTime.h"
+#include "platform/media/MediaTime.h"
 
 namespace clipmint {
 

@@ -1,10 +1,10 @@
-#include "Conversion.h"
+#include "app/Conversion.h"
 
-#include "Bitmap.h"
-#include "GifExtensions.h"
-#include "GifImage.h"
-#include "ImageProc.h"
-#include "Numeric.h"
+#include "gifcodec/GifExtensions.h"
+#include "gifcodec/GifImage.h"
+#include "imageproc/ImageProc.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Numeric.h"
 
 #include <algorithm>
 #include <cmath>

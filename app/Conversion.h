@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "Events.h"
-#include "FrameBuilder.h"
-#include "ImageBitmap.h"
-#include "MediaTime.h"
-#include "VideoDecoder.h"
+#include "app/FrameBuilder.h"
+#include "platform/core/Events.h"
+#include "platform/imaging/ImageBitmap.h"
+#include "platform/media/MediaTime.h"
+#include "platform/media/VideoDecoder.h"
 
 namespace clipmint {
 

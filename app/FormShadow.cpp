@@ -1,10 +1,10 @@
-#include "FormShadow.h"
+#include "app/FormShadow.h"
 
 #include <QEvent>
 #include <QPainter>
 
-#include "Desktop.h"
-#include "Numeric.h"
+#include "platform/core/Numeric.h"
+#include "platform/ui/Desktop.h"
 
 namespace clipmint {
 
@@ -12,7 +12,8 @@ const std::array<std::array<uint8_t, 256>, 256>& PremultiplyTable() {
     static const auto table = [] {
         std::array<std::array<uint8_t, 256>, 256> t{};
         for (int c = 0; c < 256; ++c)
-            for (int a = 0; a < 256; ++a) t[c][a] = static_cast<uint8_t>(c * a / 255);
+            for (int a = 0; a < 256; ++a)
+                t[c][a] = static_cast<uint8_t>(c * a / 255);
         return t;
     }();
     return table;
@@ -20,7 +21,8 @@ const std::array<std::array<uint8_t, 256>, 256>& PremultiplyTable() {
 
 void BlurPass(QImage& bitmap, int r) {
     const int w = bitmap.width(), h = bitmap.height();
-    if (w == 0 || h == 0) return;
+    if (w == 0 || h == 0)
+        return;
     const auto clampX = [w](int x) { return x < 0 ? 0 : (x >= w ? w - 1 : x); };
     const auto clampY = [h](int y) { return y < 0 ? 0 : (y >= h ? h - 1 : y); };
     for (int y = 0; y < h; ++y) {
@@ -43,7 +45,8 @@ namespace {
 void FillShape(QImage& bitmap, const QRect& formRect, const QRegion& clip, QColor c) {
     QPainter p(&bitmap);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    if (!clip.isEmpty()) p.setClipRegion(clip);
+    if (!clip.isEmpty())
+        p.setClipRegion(clip);
     p.fillRect(formRect, c);
 }
 
@@ -70,7 +73,8 @@ void RenderShadowPixels(QImage& bitmap, QColor color, bool takeAlpha) {
     for (int y = 0; y < bitmap.height(); ++y) {
         uint8_t* px = bitmap.scanLine(y);
         for (int x = 0; x < bitmap.width(); ++x, px += 4) {
-            if (takeAlpha) px[3] = px[0];
+            if (takeAlpha)
+                px[3] = px[0];
             const uint8_t a = px[3];
             px[0] = table[sb][a];
             px[1] = table[sg][a];
@@ -97,33 +101,42 @@ TFormShadow::TFormShadow()
     setFocusPolicy(Qt::NoFocus);
 }
 
-TFormShadow::~TFormShadow() { AttachToForm(nullptr); }
+TFormShadow::~TFormShadow() {
+    AttachToForm(nullptr);
+}
 
 void TFormShadow::AttachToForm(QWidget* form) {
-    if (form == attachedForm_) return;
-    if (attachedForm_) attachedForm_->removeEventFilter(this);
+    if (form == attachedForm_)
+        return;
+    if (attachedForm_)
+        attachedForm_->removeEventFilter(this);
     attachedForm_ = form;
-    if (form) form->installEventFilter(this);
+    if (form)
+        form->installEventFilter(this);
     rebuildNeeded_ = true;
     RefreshFormFrame();
 }
 
 void TFormShadow::SetShadowVisible(bool visible) {
-    if (visible == shadowVisible_) return;
+    if (visible == shadowVisible_)
+        return;
     shadowVisible_ = visible;
-    if (visible) composites_ = DesktopComposites();
+    if (visible)
+        composites_ = DesktopComposites();
     RefreshFormFrame();
 }
 
 void TFormShadow::ChangeShadowColor(QColor color) {
-    if (color == shadowColor_) return;
+    if (color == shadowColor_)
+        return;
     shadowColor_ = color;
     RenderShadowPixels(shadowBitmap_, shadowColor_, false);
     update();
 }
 
 bool TFormShadow::FormIsNormal() const {
-    return attachedForm_ && !(attachedForm_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    return attachedForm_ && !(attachedForm_->windowState() &
+                              (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 bool TFormShadow::eventFilter(QObject* watched, QEvent* event) {
@@ -134,15 +147,19 @@ bool TFormShadow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::WindowStateChange:
-        case QEvent::WindowActivate: RefreshFormFrame(); break;
-        default: break;
+        case QEvent::WindowActivate:
+            RefreshFormFrame();
+            break;
+        default:
+            break;
         }
     }
     return false; // the form always handles its own events as well
 }
 
 void TFormShadow::RefreshFormFrame() {
-    if (!attachedForm_ || !attachedForm_->isWindow()) return;
+    if (!attachedForm_ || !attachedForm_->isWindow())
+        return;
     // Without a compositing desktop the translucent shadow would show as a black box: none is better.
     const bool wanted = shadowVisible_ && FormIsNormal() && attachedForm_->isVisible() && composites_;
     if (!wanted) {
@@ -151,7 +168,8 @@ void TFormShadow::RefreshFormFrame() {
     }
     RebuildShadow();
     const QRect frame = attachedForm_->frameGeometry();
-    setGeometry(frame.x() - kShadowMargin, frame.y() - kShadowMargin, shadowBitmap_.width(), shadowBitmap_.height());
+    setGeometry(frame.x() - kShadowMargin, frame.y() - kShadowMargin, shadowBitmap_.width(),
+                shadowBitmap_.height());
     if (!isVisible()) {
         show();
         attachedForm_->raise(); // directly behind the form
@@ -159,13 +177,15 @@ void TFormShadow::RefreshFormFrame() {
 }
 
 void TFormShadow::RebuildShadow() {
-    if (!shadowVisible_ || !attachedForm_) return;
+    if (!shadowVisible_ || !attachedForm_)
+        return;
     const QRect frame = attachedForm_->frameGeometry();
     if (shadowBitmap_.width() != frame.width() + 2 * kShadowMargin ||
         shadowBitmap_.height() != frame.height() + 2 * kShadowMargin) {
         rebuildNeeded_ = true;
     }
-    if (!rebuildNeeded_) return;
+    if (!rebuildNeeded_)
+        return;
     rebuildNeeded_ = false;
     shadowBitmap_ = BuildShadowShape(frame.width(), frame.height(), attachedForm_->mask());
     constantAlpha_ = Round32(attachedForm_->windowOpacity() * 255.0);

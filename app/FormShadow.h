@@ -33,7 +33,7 @@ QImage MakeShadowBitmap(int formW, int formH, const QRegion& formRegion, QColor 
 
 class TFormShadow : public QWidget {
     Q_OBJECT
-public:
+  public:
     TFormShadow();
     ~TFormShadow() override;
 
@@ -48,11 +48,11 @@ public:
     // How often the bitmap was redrawn (moving the form repositions it without a redraw).
     int RebuildCount() const { return rebuildCount_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     void RefreshFormFrame();
     void RebuildShadow();
     bool FormIsNormal() const;

@@ -1,6 +1,6 @@
-#include "FrameBuilder.h"
+#include "app/FrameBuilder.h"
 
-#include "ImageProc.h"
+#include "imageproc/ImageProc.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // The steps that turn a decoded picture into a GIF frame: sizing (stretch, or scale and crop) and the
 // colour reduction. The conversion, the preview and the watermark dialog share them, so that what the
 // two windows show is what the GIF will hold.
-#include "FrameBitmap.h"
-#include "ImageBitmap.h"
+#include "platform/core/FrameBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
 namespace clipmint {
 

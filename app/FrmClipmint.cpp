@@ -1,5 +1,5 @@
 // The main window's start-up, shut-down and window chrome.
-#include "FrmClipmint.h"
+#include "app/FrmClipmint.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,11 +7,11 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "Languages.h"
-#include "Locale.h"
-#include "Numeric.h"
-#include "Properties.h"
-#include "UiServices.h"
+#include "app/Languages.h"
+#include "platform/core/Locale.h"
+#include "platform/core/Numeric.h"
+#include "platform/ui/Properties.h"
+#include "platform/ui/UiServices.h"
 
 namespace clipmint {
 
@@ -29,7 +29,8 @@ TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup)
     : TForm(dialogs, QStringLiteral("FrmClipmint")) {
     AppDir = setup.appDir;
     FFEncoder = setup.makeEncoder ? setup.makeEncoder() : std::make_unique<TFFEncoder>();
-    systemLanguage_ = setup.systemLanguage ? setup.systemLanguage : [] { return QString::fromStdString(GetSystemLanguageName()); };
+    systemLanguage_ = setup.systemLanguage ? setup.systemLanguage
+                                           : [] { return QString::fromStdString(GetSystemLanguageName()); };
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(kClientWidth, kClientHeight);
     setWindowTitle(QStringLiteral("Clipmint"));
@@ -43,7 +44,8 @@ TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup)
 TFrmClipmint::~TFrmClipmint() {
     // Closing the window runs the shut-down's first half; a window destroyed without being closed
     // still lets go of the shadow before the settings are written.
-    if (!closed_) FormClose();
+    if (!closed_)
+        FormClose();
     FormDestroy();
 }
 
@@ -82,7 +84,8 @@ void TFrmClipmint::FormCreate() {
     LoadOptions();
     BuildLanguageMenu();
     std::vector<std::string> names;
-    for (const QString& n : LanguageNames) names.push_back(n.toStdString());
+    for (const QString& n : LanguageNames)
+        names.push_back(n.toStdString());
     CurrentLanguage = QString::fromStdString(
         ChooseStartupLanguage(CurrentLanguage.toStdString(), names, systemLanguage_().toStdString()));
     ApplyLanguage(CurrentLanguage);
@@ -93,7 +96,8 @@ void TFrmClipmint::FormCreate() {
     ShowVideoInfo(true);
     ImageBk->SetPicture(QImage(ImageBk->size(), QImage::Format_ARGB32_Premultiplied));
     PaintSkin();
-    for (TBitmapButton* b : {BtnOpen, BtnSave, BtnHelp}) b->SetPicture(TBitmapButton::Disabled, b->Picture(TBitmapButton::Normal));
+    for (TBitmapButton* b : {BtnOpen, BtnSave, BtnHelp})
+        b->SetPicture(TBitmapButton::Disabled, b->Picture(TBitmapButton::Normal));
     EnableDoubleBuffering(this);
     LabelLanguage->hide();
     ImageLanguage->hide();
@@ -108,7 +112,8 @@ void TFrmClipmint::FormClose() {
 }
 
 void TFrmClipmint::FormDestroy() {
-    if (destroyed_) return;
+    if (destroyed_)
+        return;
     destroyed_ = true;
     FrameBitmap = TFrameBitmap();
     LanguageNames.clear();
@@ -125,7 +130,8 @@ void TFrmClipmint::PaintSkin() {
 void TFrmClipmint::DrawLanguageFlag(int imageIndex) {
     QImage flag(ImageListLanguage->Width(), ImageListLanguage->Height(), QImage::Format_ARGB32);
     flag.fill(Qt::transparent);
-    if (imageIndex >= 0 && imageIndex < ImageListLanguage->Count()) flag = ImageListLanguage->Image(imageIndex);
+    if (imageIndex >= 0 && imageIndex < ImageListLanguage->Count())
+        flag = ImageListLanguage->Image(imageIndex);
     ImageLanguage->resize(flag.size());
     ImageLanguage->SetPicture(flag);
 }
@@ -142,8 +148,9 @@ void TFrmClipmint::ShowVideoInfo(bool clear) {
         return;
     }
     const QString gap(6, QLatin1Char(' '));
-    LabelVideoSize->SetCaption(MsgText(&TMessages::MS_VideoWidth) + QStringLiteral(": ") + QString::number(VideoWidth) + gap +
-                               MsgText(&TMessages::MS_VideoHeight) + QStringLiteral(": ") + QString::number(VideoHeight) + gap +
+    LabelVideoSize->SetCaption(MsgText(&TMessages::MS_VideoWidth) + QStringLiteral(": ") +
+                               QString::number(VideoWidth) + gap + MsgText(&TMessages::MS_VideoHeight) +
+                               QStringLiteral(": ") + QString::number(VideoHeight) + gap +
                                MsgText(&TMessages::MS_VideoDelay) + QStringLiteral(": ") +
                                QString::number(Round(1000.0 / FrameDurationMs)) + QStringLiteral(" fps"));
 }
@@ -152,18 +159,24 @@ void TFrmClipmint::ClosePreview() {
     // The preview window closes itself here once it exists.
 }
 
-void TFrmClipmint::CloseMediaFile() { FFEncoder->Decoder().CloseMediaFile(); }
+void TFrmClipmint::CloseMediaFile() {
+    FFEncoder->Decoder().CloseMediaFile();
+}
 
-void TFrmClipmint::BtnSysMinSizeClick() { Application::Minimize(); }
+void TFrmClipmint::BtnSysMinSizeClick() {
+    Application::Minimize();
+}
 
 void TFrmClipmint::BtnSysCloseClick() {
-    if (!Busy) close();
+    if (!Busy)
+        close();
 }
 
 void TFrmClipmint::LabelFormTopMouseDown(Qt::MouseButton, QPoint globalPos) {
     // Any mouse button starts moving the borderless window: the window system's own move where it has
     // one, otherwise the window follows the mouse until the button is let go.
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
     manualDrag_ = true;
     dragOffset_ = globalPos - pos();
     LabelFormTop->grabMouse();
@@ -192,12 +205,17 @@ QString TFrmClipmint::HomePageAddress() const {
     return QString::fromLatin1(CurrentLanguage == QLatin1String("Chinese") ? kHomePageChinese : kHomePage);
 }
 
-void TFrmClipmint::BtnHelpClick() { ShellOpen(Dialogs(), HelpPageAddress()); }
+void TFrmClipmint::BtnHelpClick() {
+    ShellOpen(Dialogs(), HelpPageAddress());
+}
 
-void TFrmClipmint::LabelTitleClick() { ShellOpen(Dialogs(), HomePageAddress()); }
+void TFrmClipmint::LabelTitleClick() {
+    ShellOpen(Dialogs(), HomePageAddress());
+}
 
 void TFrmClipmint::LabelLanguageClick() {
-    if (Busy) return;
+    if (Busy)
+        return;
     PopupMenuLanguage->Popup(ImageLanguage->mapToGlobal(QPoint(-1, ImageLanguage->height() + 1)));
 }
 
@@ -208,7 +226,8 @@ void TFrmClipmint::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    if (!closed_) FormClose();
+    if (!closed_)
+        FormClose();
     e->accept();
 }
 
@@ -218,12 +237,14 @@ void TFrmClipmint::showEvent(QShowEvent* e) {
         if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
             move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
-    if (ShadowWindow) ShadowWindow->SetShadowVisible(true);
+    if (ShadowWindow)
+        ShadowWindow->SetShadowVisible(true);
     TForm::showEvent(e);
 }
 
 void TFrmClipmint::hideEvent(QHideEvent* e) {
-    if (ShadowWindow) ShadowWindow->SetShadowVisible(false);
+    if (ShadowWindow)
+        ShadowWindow->SetShadowVisible(false);
     TForm::hideEvent(e);
 }
 

@@ -9,18 +9,18 @@
 #include <functional>
 #include <memory>
 
-#include "Components.h"
-#include "Conversion.h"
-#include "Controls.h"
-#include "Editors.h"
-#include "FFEncoder.h"
-#include "FrameBitmap.h"
-#include "Form.h"
-#include "FormShadow.h"
-#include "ClipMarks.h"
-#include "ImageBitmap.h"
-#include "Messages.h"
-#include "Skin.h"
+#include "app/ClipMarks.h"
+#include "app/Conversion.h"
+#include "app/FormShadow.h"
+#include "app/Messages.h"
+#include "app/Skin.h"
+#include "platform/core/FrameBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
+#include "platform/media/FFEncoder.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Editors.h"
+#include "platform/ui/Form.h"
 
 namespace clipmint {
 
@@ -35,7 +35,7 @@ struct TMainWindowSetup {
 
 class TFrmClipmint : public TForm {
     Q_OBJECT
-public:
+  public:
     static constexpr int kClientWidth = 479;
     static constexpr int kClientHeight = 632;
 
@@ -233,8 +233,8 @@ public:
     void SpinEditScaleChange();
     void ComboBoxColorChange();
     // Shows the frame as the GIF would hold it in the preview window, when one is open.
-    void RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x, int32_t y, int32_t wmX,
-                       int32_t wmY, int32_t bitsPerPixel);
+    void RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x, int32_t y,
+                       int32_t wmX, int32_t wmY, int32_t bitsPerPixel);
 
     // ---- working controls and the progress panel
     // Disables (or enables again) the option and clip panels, the step buttons, the track bar, the
@@ -271,7 +271,7 @@ public:
     // Whether a close request was refused because a conversion is running (for tests).
     int RefusedCloseCount() const { return refusedCloses_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -286,10 +286,11 @@ protected:
     void BindEvents();
     void BindVideoEvents();
     void BindSaveEvents();
-    TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption, TButtonStyle style);
+    TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
+                             TButtonStyle style);
     TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
 
-private:
+  private:
     std::function<QString()> systemLanguage_;
     bool centred_ = false;
     bool closed_ = false;

@@ -1,5 +1,5 @@
 // The working controls' enabled states and the progress panel over the video area.
-#include "FrmClipmint.h"
+#include "app/FrmClipmint.h"
 
 namespace clipmint {
 

@@ -1,5 +1,5 @@
 // The clip marks: setting the start and end on the picture shown, and seeking back to them.
-#include "FrmClipmint.h"
+#include "app/FrmClipmint.h"
 
 namespace clipmint {
 

@@ -2,9 +2,9 @@
 // layout that depends on the length of the texts.
 #include <QFileInfo>
 
-#include "FormRelabel.h"
-#include "FrmClipmint.h"
-#include "Languages.h"
+#include "app/FormRelabel.h"
+#include "app/FrmClipmint.h"
+#include "app/Languages.h"
 
 namespace clipmint {
 
@@ -14,13 +14,13 @@ const QColor kFlagTransparent(255, 0, 255);
 
 // Sets the flag while a block runs and puts the previous value back, also after an error.
 class TFlagScope {
-public:
+  public:
     explicit TFlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
     ~TFlagScope() { flag_ = old_; }
     TFlagScope(const TFlagScope&) = delete;
     TFlagScope& operator=(const TFlagScope&) = delete;
 
-private:
+  private:
     bool& flag_;
     bool old_;
 };
@@ -51,9 +51,12 @@ void TFrmClipmint::BuildLanguageMenu() {
         const QString name = QString::fromStdString(lang.Name);
         const int index = static_cast<int>(LanguageNames.size());
         QImage flag;
-        if (!lang.FlagFile.empty()) flag.load(QString::fromStdString(lang.FlagFile));
-        if (!flag.isNull()) ImageListLanguage->AddMasked(flag, kFlagTransparent);
-        else ImageListLanguage->Add(defaultFlag);
+        if (!lang.FlagFile.empty())
+            flag.load(QString::fromStdString(lang.FlagFile));
+        if (!flag.isNull())
+            ImageListLanguage->AddMasked(flag, kFlagTransparent);
+        else
+            ImageListLanguage->Add(defaultFlag);
         TMenuItem* item = PopupMenuLanguage->AddItem(QStringLiteral("PM_") + name, name, index, index, true);
         item->OnClick = Handler([this, item] { LanguageMenuClick(item); });
         LanguageNames << name;
@@ -63,22 +66,28 @@ void TFrmClipmint::BuildLanguageMenu() {
 TMenuItem* TFrmClipmint::FindLanguageMenuItem(const QString& name) const {
     const int i = static_cast<int>(LanguageNames.indexOf(name)); // exact, as the lookup must be
     const auto items = PopupMenuLanguage->Items();
-    if (i < 0 || i >= static_cast<int>(items.size())) return nullptr;
+    if (i < 0 || i >= static_cast<int>(items.size()))
+        return nullptr;
     return items[static_cast<size_t>(i)];
 }
 
 void TFrmClipmint::LanguageMenuClick(TMenuItem* item) {
-    if (item->Tag() >= 0 && item->Tag() < LanguageNames.size()) ApplyLanguage(LanguageNames[item->Tag()]);
+    if (item->Tag() >= 0 && item->Tag() < LanguageNames.size())
+        ApplyLanguage(LanguageNames[item->Tag()]);
     ClosePreview();
 }
 
-void TFrmClipmint::LoadMessages(const QString& fileName) { clipmint::LoadMessages(fileName.toStdString(), Messages); }
+void TFrmClipmint::LoadMessages(const QString& fileName) {
+    clipmint::LoadMessages(fileName.toStdString(), Messages);
+}
 
 void TFrmClipmint::ApplyLanguage(const QString& name) {
     TMenuItem* item = FindLanguageMenuItem(name);
-    if (!item) return;
+    if (!item)
+        return;
     const QString file = LanguageFile(name);
-    if (file.isEmpty() || !QFileInfo::exists(file)) return;
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
     TFlagScope suppress(SuppressChange);
 
     CurrentLanguage = name;
@@ -99,13 +108,16 @@ void TFrmClipmint::ApplyLanguage(const QString& name) {
     ComboBoxColor->SetItemIndex(colorIndex);
 
     const bool chinese = name == QLatin1String("Chinese");
-    if (chinese) setFont(QFont(QStringLiteral("微软雅黑"), 9));
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnOpen, BtnSave, BtnHelp, LabelGif}) SetBold(w, !chinese);
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnOpen, BtnSave, BtnHelp, LabelGif, LabelWait, BtnCancel, LabelTitle,
-                                                      LabelLanguage, BtnSetStart, BtnSetEnd, LabelStep1, LabelStep2, LabelStep3,
-                                                      LabelStep4, BtnPreview, BtnWM})
+    if (chinese)
+        setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnOpen, BtnSave, BtnHelp, LabelGif})
+        SetBold(w, !chinese);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             BtnOpen, BtnSave, BtnHelp, LabelGif, LabelWait, BtnCancel, LabelTitle, LabelLanguage,
+             BtnSetStart, BtnSetEnd, LabelStep1, LabelStep2, LabelStep3, LabelStep4, BtnPreview, BtnWM})
         SetFontNameAndSize(w, font());
-    for (TLabel* l : {LabelGif, LabelWait, LabelStep1, LabelStep2, LabelStep3, LabelStep4}) l->AdjustBounds();
+    for (TLabel* l : {LabelGif, LabelWait, LabelStep1, LabelStep2, LabelStep3, LabelStep4})
+        l->AdjustBounds();
 
     // The empty-state block: the open picture and the four hints centred together in the video panel.
     LabelStep2->SetWordWrap(false);
@@ -119,7 +131,8 @@ void TFrmClipmint::ApplyLanguage(const QString& name) {
     }
     ImageViewBk->move(u, ImageViewBk->y());
     LabelStep1->move(u + ImageViewBk->width() + 20, LabelStep1->y());
-    for (TLabel* l : {LabelStep2, LabelStep3, LabelStep4}) l->move(LabelStep1->x(), l->y());
+    for (TLabel* l : {LabelStep2, LabelStep3, LabelStep4})
+        l->move(LabelStep1->x(), l->y());
     LabelStep3->move(LabelStep3->x(), LabelStep2->y() + LabelStep2->height() + 6);
     LabelStep4->move(LabelStep4->x(), LabelStep3->y() + 22);
 

@@ -1,6 +1,6 @@
 // The main window's controls, each at its place, with its design caption, hint and state.
-#include "FrmClipmint.h"
-#include "Properties.h"
+#include "app/FrmClipmint.h"
+#include "platform/ui/Properties.h"
 
 namespace clipmint {
 
@@ -12,8 +12,8 @@ const QColor kCaptionBlue(22, 66, 128);
 
 } // namespace
 
-TBitmapButton* TFrmClipmint::NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
-                                       TButtonStyle style) {
+TBitmapButton* TFrmClipmint::NewButton(QWidget* parent, const QString& name, QRect geometry,
+                                       const QString& caption, TButtonStyle style) {
     auto* b = new TBitmapButton(parent, name);
     b->setGeometry(geometry);
     b->SetCaption(caption);
@@ -40,12 +40,14 @@ void TFrmClipmint::CreateControls() {
     ImageBkPic->hide();
     CreateTitleStrip();
 
-    BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"), TButtonStyle::Command);
-    BtnOpen->SetGlyph(MakeGlyph(TGlyph::Open));
-    BtnSave = NewButton(this, QStringLiteral("BtnSave"), QRect(140, 36, 126, 36), QStringLiteral("Save as GIF"),
+    BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"),
                         TButtonStyle::Command);
+    BtnOpen->SetGlyph(MakeGlyph(TGlyph::Open));
+    BtnSave = NewButton(this, QStringLiteral("BtnSave"), QRect(140, 36, 126, 36),
+                        QStringLiteral("Save as GIF"), TButtonStyle::Command);
     BtnSave->SetGlyph(MakeGlyph(TGlyph::Save));
-    BtnHelp = NewButton(this, QStringLiteral("BtnHelp"), QRect(376, 36, 90, 36), QStringLiteral("Help"), TButtonStyle::Command);
+    BtnHelp = NewButton(this, QStringLiteral("BtnHelp"), QRect(376, 36, 90, 36), QStringLiteral("Help"),
+                        TButtonStyle::Command);
     BtnHelp->SetGlyph(MakeGlyph(TGlyph::Help));
 
     CreateVideoPanel();
@@ -80,11 +82,13 @@ void TFrmClipmint::CreateTitleStrip() {
     Label1->move(0, 0);
     Label1->hide();
 
-    BtnSysMinSize = NewButton(this, QStringLiteral("BtnSysMinSize"), QRect(383, 1, 33, 20), QString(), TButtonStyle::TitleBar);
+    BtnSysMinSize = NewButton(this, QStringLiteral("BtnSysMinSize"), QRect(383, 1, 33, 20), QString(),
+                              TButtonStyle::TitleBar);
     BtnSysMinSize->SetGlyph(MakeGlyph(TGlyph::Minimize));
     BtnSysMinSize->setFocusPolicy(Qt::NoFocus);
     SetHint(BtnSysMinSize, QStringLiteral("Minimize"));
-    BtnSysClose = NewButton(this, QStringLiteral("BtnSysClose"), QRect(416, 1, 47, 20), QString(), TButtonStyle::TitleClose);
+    BtnSysClose = NewButton(this, QStringLiteral("BtnSysClose"), QRect(416, 1, 47, 20), QString(),
+                            TButtonStyle::TitleClose);
     BtnSysClose->SetGlyph(MakeGlyph(TGlyph::Close));
     BtnSysClose->setFocusPolicy(Qt::NoFocus);
     SetHint(BtnSysClose, QStringLiteral("Close"));
@@ -94,19 +98,24 @@ void TFrmClipmint::CreateVideoPanel() {
     PanelVideo = new TPanel(this, QStringLiteral("PanelVideo"));
     PanelVideo->setGeometry(12, 78, 455, 293);
     PanelVideo->SetFace(kPanelFill, kPanelBorder, 5);
-    LabelVideoSize = NewLabel(PanelVideo, QStringLiteral("LabelVideoSize"), QPoint(22, 9), QStringLiteral("Video info"));
+    LabelVideoSize =
+        NewLabel(PanelVideo, QStringLiteral("LabelVideoSize"), QPoint(22, 9), QStringLiteral("Video info"));
     LabelVideoSize->SetTextColor(kCaptionBlue);
 
     ImageViewBk = new TImage(PanelVideo, QStringLiteral("ImageViewBk"));
     ImageViewBk->setGeometry(40, 56, 128, 128);
     ImageViewBk->SetPicture(MakeOpenVideoPicture());
     ImageViewBk->setCursor(Qt::PointingHandCursor);
-    LabelStep1 = NewLabel(PanelVideo, QStringLiteral("LabelStep1"), QPoint(188, 78), QStringLiteral("Step1 - Open a video file."));
+    LabelStep1 = NewLabel(PanelVideo, QStringLiteral("LabelStep1"), QPoint(188, 78),
+                          QStringLiteral("Step1 - Open a video file."));
     LabelStep2 = NewLabel(PanelVideo, QStringLiteral("LabelStep2"), QPoint(188, 100),
                           QStringLiteral("Step2 - Set video clip start and end tags."));
-    LabelStep3 = NewLabel(PanelVideo, QStringLiteral("LabelStep3"), QPoint(188, 122), QStringLiteral("Step3 - Set GIF options."));
-    LabelStep4 = NewLabel(PanelVideo, QStringLiteral("LabelStep4"), QPoint(188, 144), QStringLiteral("Step4 - Save as GIF."));
-    for (TLabel* l : {LabelStep1, LabelStep2, LabelStep3, LabelStep4}) l->SetTextColor(QColor(40, 56, 80));
+    LabelStep3 = NewLabel(PanelVideo, QStringLiteral("LabelStep3"), QPoint(188, 122),
+                          QStringLiteral("Step3 - Set GIF options."));
+    LabelStep4 = NewLabel(PanelVideo, QStringLiteral("LabelStep4"), QPoint(188, 144),
+                          QStringLiteral("Step4 - Save as GIF."));
+    for (TLabel* l : {LabelStep1, LabelStep2, LabelStep3, LabelStep4})
+        l->SetTextColor(QColor(40, 56, 80));
 
     PanelViewBk = new TPanel(PanelVideo, QStringLiteral("PanelViewBk"));
     PanelViewBk->setGeometry(22, 30, 412, 180);
@@ -118,7 +127,8 @@ void TFrmClipmint::CreateVideoPanel() {
     ImagePlay = new TImage(PanelPlayBk, QStringLiteral("ImagePlay"));
     ImagePlay->setGeometry(0, 0, 412, 180);
 
-    LabelPTS = NewLabel(PanelVideo, QStringLiteral("LabelPTS"), QPoint(22, 216), QStringLiteral("00:00:00.000 / 00:00:00.000"));
+    LabelPTS = NewLabel(PanelVideo, QStringLiteral("LabelPTS"), QPoint(22, 216),
+                        QStringLiteral("00:00:00.000 / 00:00:00.000"));
     LabelPTS->SetTextColor(kCaptionBlue);
     TrackBarPlay = new TTrackBar(PanelVideo, QStringLiteral("TrackBarPlay"));
     TrackBarPlay->setGeometry(1, 233, 453, 23);
@@ -126,25 +136,31 @@ void TFrmClipmint::CreateVideoPanel() {
     TrackBarPlay->SetMax(500);
     TrackBarPlay->setEnabled(false);
 
-    BtnPrvKeyFrame = NewButton(PanelVideo, QStringLiteral("BtnPrvKeyFrame"), QRect(78, 260, 100, 26), QString(), TButtonStyle::Tool);
+    BtnPrvKeyFrame = NewButton(PanelVideo, QStringLiteral("BtnPrvKeyFrame"), QRect(78, 260, 100, 26),
+                               QString(), TButtonStyle::Tool);
     BtnPrvKeyFrame->SetGlyph(MakeGlyph(TGlyph::PrevKeyFrame));
     SetHint(BtnPrvKeyFrame, QStringLiteral("Previous key frame (Left)"));
-    BtnNextFrame = NewButton(PanelVideo, QStringLiteral("BtnNextFrame"), QRect(178, 260, 100, 26), QString(), TButtonStyle::Tool);
+    BtnNextFrame = NewButton(PanelVideo, QStringLiteral("BtnNextFrame"), QRect(178, 260, 100, 26), QString(),
+                             TButtonStyle::Tool);
     BtnNextFrame->SetGlyph(MakeGlyph(TGlyph::NextFrame));
     SetHint(BtnNextFrame, QStringLiteral("Next frame (Shift+Right)"));
-    BtnNextKeyFrame = NewButton(PanelVideo, QStringLiteral("BtnNextKeyFrame"), QRect(278, 260, 100, 26), QString(), TButtonStyle::Tool);
+    BtnNextKeyFrame = NewButton(PanelVideo, QStringLiteral("BtnNextKeyFrame"), QRect(278, 260, 100, 26),
+                                QString(), TButtonStyle::Tool);
     BtnNextKeyFrame->SetGlyph(MakeGlyph(TGlyph::NextKeyFrame));
     SetHint(BtnNextKeyFrame, QStringLiteral("Next key frame (Right)"));
-    for (TBitmapButton* b : {BtnPrvKeyFrame, BtnNextFrame, BtnNextKeyFrame}) b->setEnabled(false);
+    for (TBitmapButton* b : {BtnPrvKeyFrame, BtnNextFrame, BtnNextKeyFrame})
+        b->setEnabled(false);
 
     PanelState = new TPanel(PanelVideo, QStringLiteral("PanelState"));
     PanelState->setGeometry(93, 85, 271, 71);
     PanelState->SetFace(QColor(255, 255, 255), QColor(60, 110, 180), 6);
-    LabelWait = NewLabel(PanelState, QStringLiteral("LabelWait"), QPoint(12, 8), QStringLiteral("Processing......"));
+    LabelWait =
+        NewLabel(PanelState, QStringLiteral("LabelWait"), QPoint(12, 8), QStringLiteral("Processing......"));
     LabelWait->SetTextColor(kCaptionBlue);
     RzProgressBar1 = new TProgressBar(PanelState, QStringLiteral("RzProgressBar1"));
     RzProgressBar1->setGeometry(12, 25, 247, 16);
-    BtnCancel = NewButton(PanelState, QStringLiteral("BtnCancel"), QRect(179, 45, 80, 22), QStringLiteral("Cancel"), TButtonStyle::Tool);
+    BtnCancel = NewButton(PanelState, QStringLiteral("BtnCancel"), QRect(179, 45, 80, 22),
+                          QStringLiteral("Cancel"), TButtonStyle::Tool);
     PanelState->hide();
 }
 
@@ -152,8 +168,10 @@ void TFrmClipmint::CreateClipPanel() {
     PanelCut = new TPanel(this, QStringLiteral("PanelCut"));
     PanelCut->setGeometry(12, 371, 455, 50);
     PanelCut->SetFace(kPanelFill, kPanelBorder, 5);
-    BtnSetStart = NewButton(PanelCut, QStringLiteral("BtnSetStart"), QRect(6, 13, 100, 26), QStringLiteral("Set Start"), TButtonStyle::Tool);
-    BtnGoToStart = NewButton(PanelCut, QStringLiteral("BtnGoToStart"), QRect(106, 13, 24, 26), QStringLiteral("..."), TButtonStyle::Tool);
+    BtnSetStart = NewButton(PanelCut, QStringLiteral("BtnSetStart"), QRect(6, 13, 100, 26),
+                            QStringLiteral("Set Start"), TButtonStyle::Tool);
+    BtnGoToStart = NewButton(PanelCut, QStringLiteral("BtnGoToStart"), QRect(106, 13, 24, 26),
+                             QStringLiteral("..."), TButtonStyle::Tool);
     SetHint(BtnGoToStart, QStringLiteral("Go To Start"));
     const auto fixedLabel = [this](const QString& name, QRect r) {
         auto* l = new TLabel(PanelCut, name);
@@ -167,9 +185,11 @@ void TFrmClipmint::CreateClipPanel() {
     LabelLen = fixedLabel(QStringLiteral("LabelLen"), QRect(132, 3, 189, 21));
     LabelStart = fixedLabel(QStringLiteral("LabelStart"), QRect(132, 25, 94, 21));
     LabelEnd = fixedLabel(QStringLiteral("LabelEnd"), QRect(227, 25, 94, 21));
-    BtnGoToEnd = NewButton(PanelCut, QStringLiteral("BtnGoToEnd"), QRect(323, 13, 24, 26), QStringLiteral("..."), TButtonStyle::Tool);
+    BtnGoToEnd = NewButton(PanelCut, QStringLiteral("BtnGoToEnd"), QRect(323, 13, 24, 26),
+                           QStringLiteral("..."), TButtonStyle::Tool);
     SetHint(BtnGoToEnd, QStringLiteral("Go To End"));
-    BtnSetEnd = NewButton(PanelCut, QStringLiteral("BtnSetEnd"), QRect(347, 13, 100, 26), QStringLiteral("Set End"), TButtonStyle::Tool);
+    BtnSetEnd = NewButton(PanelCut, QStringLiteral("BtnSetEnd"), QRect(347, 13, 100, 26),
+                          QStringLiteral("Set End"), TButtonStyle::Tool);
     PanelCut->InitEnabled(false);
 }
 
@@ -182,7 +202,8 @@ void TFrmClipmint::CreateOptionsPanel() {
     SeparatorGif->setGeometry(7, 10, 400, 2);
 
     // Captions left of a field end at x 80 whatever their text, centred on the field's row.
-    const auto fieldLabel = [this](const QString& name, int left, int top, int fieldCentre, const QString& caption) {
+    const auto fieldLabel = [this](const QString& name, int left, int top, int fieldCentre,
+                                   const QString& caption) {
         auto* l = new TLabel(PanelGif, name);
         l->SetAutoSize(false);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -190,7 +211,8 @@ void TFrmClipmint::CreateOptionsPanel() {
         l->SetCaption(caption);
         return l;
     };
-    const auto spin = [this](const QString& name, QPoint at, double min, double value, double increment, int tag) {
+    const auto spin = [this](const QString& name, QPoint at, double min, double value, double increment,
+                             int tag) {
         auto* s = new TSpinEdit(PanelGif, name);
         s->setGeometry(at.x(), at.y(), 50, 21);
         s->SetMin(min);
@@ -208,7 +230,8 @@ void TFrmClipmint::CreateOptionsPanel() {
     CheckBoxCustom->SetCaption(QStringLiteral("Custom"));
     LabelGifWidth = NewLabel(PanelGif, QStringLiteral("LabelGifWidth"), QPoint(223, 35), QStringLiteral("W"));
     SpinEditWidth = spin(QStringLiteral("SpinEditWidth"), QPoint(236, 31), 10, 10, 5, 3);
-    LabelGifHeight = NewLabel(PanelGif, QStringLiteral("LabelGifHeight"), QPoint(292, 35), QStringLiteral("H"));
+    LabelGifHeight =
+        NewLabel(PanelGif, QStringLiteral("LabelGifHeight"), QPoint(292, 35), QStringLiteral("H"));
     SpinEditHeight = spin(QStringLiteral("SpinEditHeight"), QPoint(302, 31), 10, 10, 5, 3);
     CheckBoxStretch = new TCheckBox(PanelGif, QStringLiteral("CheckBoxStretch"));
     CheckBoxStretch->setGeometry(357, 33, 90, 17);
@@ -225,22 +248,26 @@ void TFrmClipmint::CreateOptionsPanel() {
     LabelGifFrame = fieldLabel(QStringLiteral("LabelGifFrame"), -2, 113, 126, QStringLiteral("Frame count"));
     ComboBoxFrameCount = new TComboBox(PanelGif, QStringLiteral("ComboBoxFrameCount"));
     ComboBoxFrameCount->setGeometry(83, 116, 110, 21);
-    ComboBoxFrameCount->SetItems({QStringLiteral("Original video"), QStringLiteral("1/2"), QStringLiteral("1/3"), QStringLiteral("1/4"),
-                                  QStringLiteral("1/5"), QStringLiteral("1/6"), QStringLiteral("1/7"), QStringLiteral("1/8"),
+    ComboBoxFrameCount->SetItems({QStringLiteral("Original video"), QStringLiteral("1/2"),
+                                  QStringLiteral("1/3"), QStringLiteral("1/4"), QStringLiteral("1/5"),
+                                  QStringLiteral("1/6"), QStringLiteral("1/7"), QStringLiteral("1/8"),
                                   QStringLiteral("1/9"), QStringLiteral("1/10")});
     ComboBoxFrameCount->SetItemIndex(0);
     LabelGifColor = fieldLabel(QStringLiteral("LabelGifColor"), 0, 147, 153, QStringLiteral("Color"));
     ComboBoxColor = new TComboBox(PanelGif, QStringLiteral("ComboBoxColor"));
     ComboBoxColor->setGeometry(83, 143, 110, 21);
-    ComboBoxColor->SetItems({QStringLiteral("4 color"), QStringLiteral("8 color"), QStringLiteral("16 color"), QStringLiteral("32 color"),
-                             QStringLiteral("64 color"), QStringLiteral("128 color"), QStringLiteral("256 color")});
+    ComboBoxColor->SetItems({QStringLiteral("4 color"), QStringLiteral("8 color"), QStringLiteral("16 color"),
+                             QStringLiteral("32 color"), QStringLiteral("64 color"),
+                             QStringLiteral("128 color"), QStringLiteral("256 color")});
     ComboBoxColor->SetItemIndex(4);
     LabelGifLoop = new TCheckBox(PanelGif, QStringLiteral("LabelGifLoop"));
     LabelGifLoop->setGeometry(83, 169, 110, 17);
     LabelGifLoop->SetCaption(QStringLiteral("Loop"));
 
-    BtnPreview = NewButton(PanelGif, QStringLiteral("BtnPreview"), QRect(347, 0, 100, 24), QStringLiteral("Gif preview"), TButtonStyle::Tool);
-    BtnWM = NewButton(PanelGif, QStringLiteral("BtnWM"), QRect(206, 88, 100, 24), QStringLiteral("Watermark"), TButtonStyle::Tool);
+    BtnPreview = NewButton(PanelGif, QStringLiteral("BtnPreview"), QRect(347, 0, 100, 24),
+                           QStringLiteral("Gif preview"), TButtonStyle::Tool);
+    BtnWM = NewButton(PanelGif, QStringLiteral("BtnWM"), QRect(206, 88, 100, 24), QStringLiteral("Watermark"),
+                      TButtonStyle::Tool);
     LabelPos = NewLabel(PanelGif, QStringLiteral("LabelPos"), QPoint(317, 97), QStringLiteral("X: 0  Y: 0"));
     ImageWM = new TImage(PanelGif, QStringLiteral("ImageWM"));
     ImageWM->setGeometry(208, 116, 244, 46);
@@ -249,18 +276,19 @@ void TFrmClipmint::CreateOptionsPanel() {
     ImageWM->SetFit(true);
 
     // The check boxes and the captions start disabled; they become usable with the panel.
-    for (QWidget* w : std::initializer_list<QWidget*>{LabelGifSize, Label2, CheckBoxCustom, LabelGifWidth, LabelGifHeight,
-                                                      CheckBoxStretch, LabelX, LabelY, LabelGifSpeed, Label3, LabelGifFrame,
-                                                      LabelGifColor, LabelGifLoop})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             LabelGifSize, Label2, CheckBoxCustom, LabelGifWidth, LabelGifHeight, CheckBoxStretch, LabelX,
+             LabelY, LabelGifSpeed, Label3, LabelGifFrame, LabelGifColor, LabelGifLoop})
         w->setEnabled(false);
     PanelGif->InitEnabled(false);
 }
 
 void TFrmClipmint::CreateComponents() {
     OpenDialogVideo = new TFileDialog(this, QStringLiteral("OpenDialogVideo"), false);
-    OpenDialogVideo->SetFilter(QStringLiteral(
-        "Video files|*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*.MP4;*.MPEG;*.MPG;*.NSV;*.OGM;*.RM;*.RMVB;*.TP;"
-        "*.TS;*.VOB;*.WMV;|All Files|*.*"));
+    OpenDialogVideo->SetFilter(QStringLiteral("Video "
+                                              "files|*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*."
+                                              "MP4;*.MPEG;*.MPG;*.NSV;*.OGM;*.RM;*.RMVB;*.TP;"
+                                              "*.TS;*.VOB;*.WMV;|All Files|*.*"));
     OpenDialogVideo->SetMustExist(true);
     SaveDialog1 = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
     SaveDialog1->SetDefaultExt(QStringLiteral("gif"));

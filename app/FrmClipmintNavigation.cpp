@@ -2,9 +2,9 @@
 // picture the decoder holds.
 #include <QImage>
 
-#include "FrmClipmint.h"
-#include "Geometry.h"
-#include "VideoNavigation.h"
+#include "app/FrmClipmint.h"
+#include "app/VideoNavigation.h"
+#include "platform/core/Geometry.h"
 
 namespace clipmint {
 

@@ -2,8 +2,8 @@
 // window's state for the video or for none.
 #include <QFile>
 
-#include "FrmClipmint.h"
-#include "VideoFile.h"
+#include "app/FrmClipmint.h"
+#include "app/VideoFile.h"
 
 namespace clipmint {
 

@@ -1,7 +1,7 @@
 // The GIF option rules on the options panel: the size controls kept consistent with the video.
-#include "FrmClipmint.h"
-#include "GifOptionRules.h"
-#include "Numeric.h"
+#include "app/FrmClipmint.h"
+#include "app/GifOptionRules.h"
+#include "platform/core/Numeric.h"
 
 namespace clipmint {
 

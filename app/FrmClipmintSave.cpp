@@ -1,9 +1,9 @@
 // Saving the clip as a GIF: the checks and warnings of the Save button, the conversion run with the
 // progress panel, and Cancel.
-#include "Conversion.h"
-#include "FrmClipmint.h"
-#include "GifOptionRules.h"
-#include "TextUtils.h"
+#include "app/Conversion.h"
+#include "app/FrmClipmint.h"
+#include "app/GifOptionRules.h"
+#include "platform/core/TextUtils.h"
 
 namespace clipmint {
 

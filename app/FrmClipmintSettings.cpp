@@ -1,7 +1,7 @@
 // The main window's settings: Options.ini mapped onto the controls and fields, and the watermark
 // picture kept between runs.
-#include "FrmClipmint.h"
-#include "Settings.h"
+#include "app/FrmClipmint.h"
+#include "app/Settings.h"
 
 namespace clipmint {
 
@@ -24,8 +24,10 @@ QImage ToQImage(const TImageBitmap& bmp) {
 
 void TFrmClipmint::ClearWatermark() {
     WatermarkBitmap.Allocate(1, 1, TIEPixelFormat::ie24RGB);
-    WatermarkBitmap.SetPixel(0, 0, TBGR{static_cast<uint8_t>(kFormColor.blue()), static_cast<uint8_t>(kFormColor.green()),
-                                        static_cast<uint8_t>(kFormColor.red())});
+    WatermarkBitmap.SetPixel(0, 0,
+                             TBGR{static_cast<uint8_t>(kFormColor.blue()),
+                                  static_cast<uint8_t>(kFormColor.green()),
+                                  static_cast<uint8_t>(kFormColor.red())});
     RefreshWatermarkView();
 }
 
@@ -89,7 +91,8 @@ void TFrmClipmint::SaveOptions() {
         o.WMPosX = WMPosX;
         o.WMPosY = WMPosY;
         const TImageBitmap& wm = WatermarkBitmap;
-        clipmint::SaveOptions(AppDir.toStdString(), o, HasWatermark(), [&wm](const std::string& path) { wm.SaveImageFile(path); });
+        clipmint::SaveOptions(AppDir.toStdString(), o, HasWatermark(),
+                              [&wm](const std::string& path) { wm.SaveImageFile(path); });
     } catch (const std::exception&) {
         // A settings save that fails stays silent.
     }

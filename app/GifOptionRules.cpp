@@ -1,4 +1,4 @@
-#include "GifOptionRules.h"
+#include "app/GifOptionRules.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "Languages.h"
+#include "app/Languages.h"
 
-#include "CodePage.h"
-#include "FileNames.h"
-#include "Stream.h"
-#include "Text.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/Stream.h"
+#include "platform/core/Text.h"
 
 #include <QChar>
 #include <QList>
@@ -13,21 +13,25 @@
 namespace clipmint {
 
 bool IsPlainLanguageName(std::string_view name) {
-    if (name.empty()) return false;
+    if (name.empty())
+        return false;
     const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    if (text.toUtf8() != QByteArray(name.data(), static_cast<qsizetype>(name.size()))) return false; // bad UTF-8
+    if (text.toUtf8() != QByteArray(name.data(), static_cast<qsizetype>(name.size())))
+        return false; // bad UTF-8
     for (const uint u : text.toUcs4()) {
         const char32_t c = u;
         const bool asciiPlain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                                 c == ' ' || c == '_' || c == '-';
-        if (asciiPlain || (c >= 0x80 && QChar::isLetter(c))) continue;
+        if (asciiPlain || (c >= 0x80 && QChar::isLetter(c)))
+            continue;
         return false;
     }
     return true;
 }
 
 std::string FindLanguageFile(const std::string& appDir, std::string_view name, std::string_view extension) {
-    if (!IsPlainLanguageName(name)) return {};
+    if (!IsPlainLanguageName(name))
+        return {};
     return FindFileIgnoringCase(appDir + kLanguagesFolder, std::string(name) + std::string(extension));
 }
 
@@ -36,9 +40,11 @@ std::vector<TLanguage> ReadLanguageIndex(const std::string& appDir) {
     std::string bytes;
     try {
         const std::string index = FindFileIgnoringCase(appDir + kLanguagesFolder, kLanguageIndexName);
-        if (index.empty()) return languages;
+        if (index.empty())
+            return languages;
         TFileStream f(index, TFileMode::fmOpenRead);
-        if (f.Size() > kMaxLanguageIndexSize) return languages;
+        if (f.Size() > kMaxLanguageIndexSize)
+            return languages;
         bytes.resize(static_cast<size_t>(f.Size()));
         f.ReadBuffer(bytes.data(), f.Size());
         bytes = AnsiToUtf8(bytes);
@@ -48,15 +54,20 @@ std::vector<TLanguage> ReadLanguageIndex(const std::string& appDir) {
     size_t start = 0;
     while (start <= bytes.size()) {
         size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = bytes.size();
+        if (end == std::string::npos)
+            end = bytes.size();
         const std::string name = Trim(std::string_view(bytes).substr(start, end - start));
         start = end + ((end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ? 2 : 1);
-        if (!IsPlainLanguageName(name)) continue; // also an empty line
+        if (!IsPlainLanguageName(name))
+            continue; // also an empty line
         const bool repeated = std::any_of(languages.begin(), languages.end(),
                                           [&](const TLanguage& l) { return SameText(l.Name, name); });
-        if (repeated) continue;
-        TLanguage language{name, FindLanguageFile(appDir, name, ".isl"), FindLanguageFile(appDir, name, ".bmp")};
-        if (!language.IslFile.empty()) languages.push_back(std::move(language));
+        if (repeated)
+            continue;
+        TLanguage language{name, FindLanguageFile(appDir, name, ".isl"),
+                           FindLanguageFile(appDir, name, ".bmp")};
+        if (!language.IslFile.empty())
+            languages.push_back(std::move(language));
     }
     return languages;
 }
@@ -64,7 +75,8 @@ std::vector<TLanguage> ReadLanguageIndex(const std::string& appDir) {
 std::string ChooseStartupLanguage(const std::string& stored, const std::vector<std::string>& names,
                                   const std::string& systemLanguage) {
     const std::string name = stored.empty() ? systemLanguage : stored;
-    const bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
+    const bool listed =
+        std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
     return listed ? name : std::string("English");
 }
 

@@ -1,6 +1,6 @@
-#include "Messages.h"
+#include "app/Messages.h"
 
-#include "IniFile.h"
+#include "platform/core/IniFile.h"
 
 namespace clipmint {
 
@@ -18,7 +18,8 @@ const TMessageKey kMessageKeys[] = {
     {"MS_Info", "Information", &M::MS_Info},
     {"MS_InfoCancel", "Really want to cancel?", &M::MS_InfoCancel},
     {"MS_InfoFrame", "More than 1% frames, too many frames can make Gif files too large.", &M::MS_InfoFrame},
-    {"MS_InfoWH", "A large width or height will make the Gif file too large and will affect the processing speed.",
+    {"MS_InfoWH",
+     "A large width or height will make the Gif file too large and will affect the processing speed.",
      &M::MS_InfoWH},
     {"MS_Continue", "Do you really want to continue?", &M::MS_Continue},
     {"MS_InfoSeek", "Can not seek to the point!", &M::MS_InfoSeek},
@@ -35,10 +36,13 @@ const TMessageKey kMessageKeys[] = {
 } // namespace
 
 TMessages::TMessages() {
-    for (const TMessageKey& k : kMessageKeys) this->*k.Field = k.Default;
+    for (const TMessageKey& k : kMessageKeys)
+        this->*k.Field = k.Default;
 }
 
-std::span<const TMessageKey> MessageKeys() { return kMessageKeys; }
+std::span<const TMessageKey> MessageKeys() {
+    return kMessageKeys;
+}
 
 void LoadMessages(const TIniFile& languageFile, TMessages& messages) {
     for (const TMessageKey& k : kMessageKeys) {

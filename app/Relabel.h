@@ -32,12 +32,15 @@ TPropertyKind StandardPropertyKind(std::string_view property);
 // A window whose components can be set by name. Component names ("" = the window itself) and property
 // names are matched without regard to case by the implementation.
 class TRelabelTarget {
-public:
+  public:
     virtual ~TRelabelTarget() = default;
     // The kind of that property, or nothing when there is no such component or property.
-    virtual std::optional<TPropertyKind> PropertyKind(const std::string& component, const std::string& property) = 0;
-    virtual void SetIntegerProperty(const std::string& component, const std::string& property, int32_t value) = 0;
-    virtual void SetTextProperty(const std::string& component, const std::string& property, const std::string& value) = 0;
+    virtual std::optional<TPropertyKind> PropertyKind(const std::string& component,
+                                                      const std::string& property) = 0;
+    virtual void SetIntegerProperty(const std::string& component, const std::string& property,
+                                    int32_t value) = 0;
+    virtual void SetTextProperty(const std::string& component, const std::string& property,
+                                 const std::string& value) = 0;
     virtual void SetStringsProperty(const std::string& component, const std::string& property,
                                     const std::vector<std::string>& lines) = 0;
 };

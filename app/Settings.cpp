@@ -1,7 +1,7 @@
-#include "Settings.h"
+#include "app/Settings.h"
 
-#include "IniFile.h"
-#include "Stream.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Stream.h"
 
 #include <algorithm>
 #include <climits>
@@ -25,7 +25,8 @@ const TOptionKey kOptionKeys[] = {
     {"GIF", "FrameCount", kInt, "", 3, 0, 9, kDefault, true, nullptr, &O::FrameCount, nullptr},
     {"GIF", "Color", kInt, "", 4, 0, 6, kDefault, true, nullptr, &O::Color, nullptr},
     {"GIF", "Loop", kBool, "", 1, 0, 1, kDefault, true, nullptr, nullptr, &O::Loop},
-    {"GIF", "MaxFrameCountAsk", kInt, "", 100, INT32_MIN, INT32_MAX, kDefault, false, nullptr, &O::MaxFrameCountAsk, nullptr},
+    {"GIF", "MaxFrameCountAsk", kInt, "", 100, INT32_MIN, INT32_MAX, kDefault, false, nullptr,
+     &O::MaxFrameCountAsk, nullptr},
     {"GIF", "MaxWHAsk", kInt, "", 500, INT32_MIN, INT32_MAX, kDefault, false, nullptr, &O::MaxWHAsk, nullptr},
     {"GIF", "WMPosX", kInt, "", 0, INT32_MIN, INT32_MAX, kDefault, true, nullptr, &O::WMPosX, nullptr},
     {"GIF", "WMPosY", kInt, "", 0, INT32_MIN, INT32_MAX, kDefault, true, nullptr, &O::WMPosY, nullptr},
@@ -34,24 +35,35 @@ const TOptionKey kOptionKeys[] = {
 };
 
 int32_t InRange(const TOptionKey& k, int32_t v) {
-    if (v >= k.Min && v <= k.Max) return v;
+    if (v >= k.Min && v <= k.Max)
+        return v;
     return k.OutOfRange == TOutOfRange::Clamp ? std::clamp(v, k.Min, k.Max) : k.DefaultNumber;
 }
 } // namespace
 
-std::span<const TOptionKey> OptionKeys() { return kOptionKeys; }
+std::span<const TOptionKey> OptionKeys() {
+    return kOptionKeys;
+}
 
 TClipmintOptions::TClipmintOptions() {
     for (const TOptionKey& k : kOptionKeys) {
         switch (k.Type) {
-        case TOptionType::Text: this->*k.TextField = k.DefaultText; break;
-        case TOptionType::Integer: this->*k.IntegerField = k.DefaultNumber; break;
-        case TOptionType::Boolean: this->*k.BooleanField = k.DefaultNumber != 0; break;
+        case TOptionType::Text:
+            this->*k.TextField = k.DefaultText;
+            break;
+        case TOptionType::Integer:
+            this->*k.IntegerField = k.DefaultNumber;
+            break;
+        case TOptionType::Boolean:
+            this->*k.BooleanField = k.DefaultNumber != 0;
+            break;
         }
     }
 }
 
-std::string WatermarkPicturePath(const std::string& appDir) { return appDir + "Temp/wp.png"; }
+std::string WatermarkPicturePath(const std::string& appDir) {
+    return appDir + "Temp/wp.png";
+}
 
 TClipmintOptions LoadOptions(const std::string& appDir) {
     TClipmintOptions options;
@@ -59,7 +71,9 @@ TClipmintOptions LoadOptions(const std::string& appDir) {
         const TIniFile ini(appDir + kOptionsFileName);
         for (const TOptionKey& k : kOptionKeys) {
             switch (k.Type) {
-            case TOptionType::Text: options.*k.TextField = ini.ReadString(k.Section, k.Key, k.DefaultText); break;
+            case TOptionType::Text:
+                options.*k.TextField = ini.ReadString(k.Section, k.Key, k.DefaultText);
+                break;
             case TOptionType::Integer:
                 options.*k.IntegerField = InRange(k, ini.ReadInteger(k.Section, k.Key, k.DefaultNumber));
                 break;
@@ -96,16 +110,24 @@ bool SaveOptions(const std::string& appDir, const TClipmintOptions& options, boo
     } else {
         values.WMPosX = values.WMPosY = 0;
         values.WM.clear();
-        if (!hasWatermark) DeleteFile(WatermarkPicturePath(appDir));
+        if (!hasWatermark)
+            DeleteFile(WatermarkPicturePath(appDir));
     }
     try {
         TIniFile ini(appDir + kOptionsFileName);
         for (const TOptionKey& k : kOptionKeys) {
-            if (!k.Written) continue;
+            if (!k.Written)
+                continue;
             switch (k.Type) {
-            case TOptionType::Text: ini.WriteString(k.Section, k.Key, values.*k.TextField); break;
-            case TOptionType::Integer: ini.WriteInteger(k.Section, k.Key, values.*k.IntegerField); break;
-            case TOptionType::Boolean: ini.WriteBool(k.Section, k.Key, values.*k.BooleanField); break;
+            case TOptionType::Text:
+                ini.WriteString(k.Section, k.Key, values.*k.TextField);
+                break;
+            case TOptionType::Integer:
+                ini.WriteInteger(k.Section, k.Key, values.*k.IntegerField);
+                break;
+            case TOptionType::Boolean:
+                ini.WriteBool(k.Section, k.Key, values.*k.BooleanField);
+                break;
             }
         }
         ini.UpdateFile();

@@ -13,18 +13,18 @@ namespace clipmint {
 struct TClipmintOptions {
     TClipmintOptions();
 
-    std::string Language;      // LANGUAGE/Default: the interface language
-    std::string Version;       // GIF/Version: shown in the window title; only read
-    int32_t Scale = 0;         // SpinEditScale
-    int32_t Speed = 0;         // SpinEditSpeed
-    int32_t FrameCount = 0;    // ComboBoxFrameCount item index
-    int32_t Color = 0;         // ComboBoxColor item index
-    bool Loop = false;         // the check box LabelGifLoop
+    std::string Language;         // LANGUAGE/Default: the interface language
+    std::string Version;          // GIF/Version: shown in the window title; only read
+    int32_t Scale = 0;            // SpinEditScale
+    int32_t Speed = 0;            // SpinEditSpeed
+    int32_t FrameCount = 0;       // ComboBoxFrameCount item index
+    int32_t Color = 0;            // ComboBoxColor item index
+    bool Loop = false;            // the check box LabelGifLoop
     int32_t MaxFrameCountAsk = 0; // frame count above which saving asks first; only read
-    int32_t MaxWHAsk = 0;      // GIF width or height above which saving asks first; only read
-    int32_t WMPosX = 0;        // watermark position in GIF-frame pixels
+    int32_t MaxWHAsk = 0;         // GIF width or height above which saving asks first; only read
+    int32_t WMPosX = 0;           // watermark position in GIF-frame pixels
     int32_t WMPosY = 0;
-    std::string WM;            // not empty: a watermark picture was saved (always Temp/wp.png)
+    std::string WM; // not empty: a watermark picture was saved (always Temp/wp.png)
 };
 
 enum class TOptionType { Text, Integer, Boolean };
@@ -35,12 +35,12 @@ struct TOptionKey {
     const char* Section;
     const char* Key;
     TOptionType Type;
-    const char* DefaultText;  // Text keys
-    int32_t DefaultNumber;    // Integer and Boolean keys (Boolean: 1 or 0)
+    const char* DefaultText; // Text keys
+    int32_t DefaultNumber;   // Integer and Boolean keys (Boolean: 1 or 0)
     int32_t Min;
     int32_t Max;
     TOutOfRange OutOfRange;
-    bool Written;             // false: the program only reads the key, a hand-set value survives saves
+    bool Written; // false: the program only reads the key, a hand-set value survives saves
     std::string TClipmintOptions::*TextField;
     int32_t TClipmintOptions::*IntegerField;
     bool TClipmintOptions::*BooleanField;

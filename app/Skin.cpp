@@ -1,4 +1,4 @@
-#include "Skin.h"
+#include "app/Skin.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -92,7 +92,8 @@ void PaintSkinSlices(QImage& target, const QImage& skin) {
 
 QRegion RoundRectRegion(int left, int top, int right, int bottom, int ellipseW, int ellipseH) {
     QRegion region;
-    if (right <= left || bottom <= top) return region;
+    if (right <= left || bottom <= top)
+        return region;
     const double rx = std::min(ellipseW, right - left) / 2.0;
     const double ry = std::min(ellipseH, bottom - top) / 2.0;
     for (int y = top; y < bottom; ++y) {
@@ -103,7 +104,8 @@ QRegion RoundRectRegion(int left, int top, int right, int bottom, int ellipseW, 
             const double dy = (ry - fromEdge) / ry;
             inset = static_cast<int>(std::lround(rx - rx * std::sqrt(std::max(0.0, 1.0 - dy * dy))));
         }
-        if (right - inset > left + inset) region += QRect(left + inset, y, right - left - 2 * inset, 1);
+        if (right - inset > left + inset)
+            region += QRect(left + inset, y, right - left - 2 * inset, 1);
     }
     return region;
 }
@@ -114,9 +116,11 @@ QImage MakeButtonFace(QSize size, TButtonStyle style, TButtonFace face) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(0, 0, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (style == TButtonStyle::TitleBar || style == TButtonStyle::TitleClose) {
-        if (face == TButtonFace::Normal || face == TButtonFace::Disabled) return img;
+        if (face == TButtonFace::Normal || face == TButtonFace::Disabled)
+            return img;
         QColor c = style == TButtonStyle::TitleClose ? QColor(214, 56, 48) : QColor(255, 255, 255, 60);
-        if (face == TButtonFace::Down) c = style == TButtonStyle::TitleClose ? QColor(160, 36, 30) : QColor(0, 0, 0, 50);
+        if (face == TButtonFace::Down)
+            c = style == TButtonStyle::TitleClose ? QColor(160, 36, 30) : QColor(0, 0, 0, 50);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawRoundedRect(r, 3, 3);
@@ -146,7 +150,8 @@ QImage MakeButtonFace(QSize size, TButtonStyle style, TButtonFace face) {
         bottom = QColor(170, 182, 198);
         edge = QColor(150, 162, 180);
         break;
-    case TButtonFace::Normal: break;
+    case TButtonFace::Normal:
+        break;
     }
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0.0, top);
@@ -170,11 +175,14 @@ QImage MakeGlyph(TGlyph glyph) {
     QPen pen(white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     const auto triangle = [&](double x, bool right) {
-        FillPath(p, right ? Triangle({x, 4}, {x + 5, 8}, {x, 12}) : Triangle({x + 5, 4}, {x, 8}, {x + 5, 12}), white);
+        FillPath(p, right ? Triangle({x, 4}, {x + 5, 8}, {x, 12}) : Triangle({x + 5, 4}, {x, 8}, {x + 5, 12}),
+                 white);
         p.setPen(pen);
     };
     switch (glyph) {
-    case TGlyph::Minimize: p.drawLine(QPointF(4, 11), QPointF(12, 11)); break;
+    case TGlyph::Minimize:
+        p.drawLine(QPointF(4, 11), QPointF(12, 11));
+        break;
     case TGlyph::Close:
         p.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
         p.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));

@@ -1,7 +1,7 @@
-#include "VideoFile.h"
+#include "app/VideoFile.h"
 
-#include "FrameBitmap.h"
-#include "GifOptionRules.h"
+#include "app/GifOptionRules.h"
+#include "platform/core/FrameBitmap.h"
 
 namespace clipmint {
 

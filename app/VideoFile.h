@@ -2,7 +2,7 @@
 // Sorting out a file the user opens: whether it is a video the converter can work with.
 #include <cstdint>
 
-#include "VideoDecoder.h"
+#include "platform/media/VideoDecoder.h"
 
 namespace clipmint {
 

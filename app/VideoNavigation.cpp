@@ -1,9 +1,9 @@
-#include "VideoNavigation.h"
+#include "app/VideoNavigation.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "Numeric.h"
+#include "platform/core/Numeric.h"
 
 namespace clipmint {
 

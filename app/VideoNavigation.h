@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "VideoDecoder.h"
+#include "platform/media/VideoDecoder.h"
 
 namespace clipmint {
 

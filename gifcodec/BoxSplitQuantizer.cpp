@@ -1,7 +1,7 @@
-#include "BoxSplitQuantizer.h"
+#include "gifcodec/BoxSplitQuantizer.h"
 
-#include "GifError.h"
-#include "Numeric.h"
+#include "gifcodec/GifError.h"
+#include "platform/core/Numeric.h"
 
 #include <algorithm>
 
@@ -32,7 +32,8 @@ void ShrinkBounds(TColorBox& box) {
         int lo = -1, hi = -1;
         for (int j = 0; j < kBoxBins; ++j)
             if (box.hist[c][j] != 0) {
-                if (lo < 0) lo = j;
+                if (lo < 0)
+                    lo = j;
                 hi = j + 1;
             }
         if (lo >= 0) {
@@ -57,8 +58,10 @@ void BuildVarianceBoxes(TBoxSplitQuantizer& q) {
                 best = q.boxes[static_cast<size_t>(i)].error;
                 pick = i;
             }
-        if (pick < 0) break;
-        if (SplitBox(q, pick, q.boxCount)) ++q.boxCount;
+        if (pick < 0)
+            break;
+        if (SplitBox(q, pick, q.boxCount))
+            ++q.boxCount;
     }
 }
 
@@ -72,13 +75,16 @@ void BuildInverseTable(TBoxSplitQuantizer& q) {
     }
 }
 
-uint8_t BinToChannel(double mean) { return static_cast<uint8_t>(Round(mean) * 8); }
+uint8_t BinToChannel(double mean) {
+    return static_cast<uint8_t>(Round(mean) * 8);
+}
 
 } // namespace
 
 void ComputeBoxStats(TColorBox& box, int32_t pixelCount) {
     box.error = 0.0;
-    if (box.count == 0) return;
+    if (box.count == 0)
+        return;
     for (int c = 0; c < 3; ++c) {
         double s1 = 0.0, s2 = 0.0;
         for (int j = box.lower[c]; j < box.upper[c]; ++j) {
@@ -95,7 +101,8 @@ void ComputeBoxStats(TColorBox& box, int32_t pixelCount) {
 bool SplitBoxOnAxis(const TBoxSplitQuantizer& engine, const TColorBox& box, int channel, TColorBox& lowerHalf,
                     TColorBox& upperHalf) {
     const int lo = box.lower[channel], hi = box.upper[channel];
-    if (lo + 1 == hi) return false;
+    if (lo + 1 == hi)
+        return false;
     const double mean = box.mean[channel];
     const int32_t n = box.count;
     const auto& h = box.hist[channel];
@@ -104,13 +111,15 @@ bool SplitBoxOnAxis(const TBoxSplitQuantizer& engine, const TColorBox& box, int 
     // it inside the histogram.
     const int b = std::min(static_cast<int>(Round((hi + mean) * 0.5)), hi - 1);
     int64_t below = 0;
-    for (int j = lo; j < a; ++j) below += h[static_cast<size_t>(j)];
+    for (int j = lo; j < a; ++j)
+        below += h[static_cast<size_t>(j)];
     double m = 0.0, best = -1.0;
     int cut = a;
     int64_t nlow = n;
     for (int j = a; j <= b; ++j) {
         below += h[static_cast<size_t>(j)];
-        if (below == n) break;
+        if (below == n)
+            break;
         m += static_cast<double>(j) * h[static_cast<size_t>(j)] / n;
         const double d = (mean - m) * (mean - m);
         const double score = static_cast<double>(below) / static_cast<double>(n - below) * d;
@@ -124,16 +133,19 @@ bool SplitBoxOnAxis(const TBoxSplitQuantizer& engine, const TColorBox& box, int 
     upperHalf = box;
     lowerHalf.count = static_cast<int32_t>(nlow);
     upperHalf.count = static_cast<int32_t>(n - nlow);
-    if (lowerHalf.count == 0 || upperHalf.count == 0) return false;
+    if (lowerHalf.count == 0 || upperHalf.count == 0)
+        return false;
     lowerHalf.upper[channel] = cut + 1;
     upperHalf.lower[channel] = cut + 1;
 
-    for (auto& ch : lowerHalf.hist) ch.fill(0);
+    for (auto& ch : lowerHalf.hist)
+        ch.fill(0);
     for (int r = lowerHalf.lower[bcRed]; r < lowerHalf.upper[bcRed]; ++r)
         for (int g = lowerHalf.lower[bcGreen]; g < lowerHalf.upper[bcGreen]; ++g)
             for (int bb = lowerHalf.lower[bcBlue]; bb < lowerHalf.upper[bcBlue]; ++bb) {
                 const int32_t cnt = engine.histogram[static_cast<size_t>(BoxCellOf(r, g, bb))];
-                if (cnt == 0) continue;
+                if (cnt == 0)
+                    continue;
                 lowerHalf.hist[bcRed][r] += cnt;
                 lowerHalf.hist[bcGreen][g] += cnt;
                 lowerHalf.hist[bcBlue][bb] += cnt;
@@ -175,7 +187,8 @@ bool SplitBox(TBoxSplitQuantizer& engine, int boxIndex, int newIndex) {
 }
 
 std::unique_ptr<TBoxSplitQuantizer> CreateBoxSplit(const TImageBitmap& source, TBGR* palette, int n) {
-    if (n < 1 || n > 256) RaiseGifError("Palette size must be from 1 to 256 colours");
+    if (n < 1 || n > 256)
+        RaiseGifError("Palette size must be from 1 to 256 colours");
     if (source.PixelFormat() != TIEPixelFormat::ie24RGB || source.IsEmpty())
         RaiseGifError(gifmsg::sUnsupportedPixelFormat);
     auto q = std::make_unique<TBoxSplitQuantizer>();
@@ -191,7 +204,8 @@ std::unique_ptr<TBoxSplitQuantizer> CreateBoxSplit(const TImageBitmap& source, T
     BuildVarianceBoxes(*q);
     for (int i = 0; i < q->boxCount; ++i) {
         const TColorBox& box = q->boxes[static_cast<size_t>(i)];
-        palette[i] = TBGR{BinToChannel(box.mean[bcBlue]), BinToChannel(box.mean[bcGreen]), BinToChannel(box.mean[bcRed])};
+        palette[i] = TBGR{BinToChannel(box.mean[bcBlue]), BinToChannel(box.mean[bcGreen]),
+                          BinToChannel(box.mean[bcRed])};
     }
     BuildInverseTable(*q);
     return q;

@@ -2,7 +2,7 @@
 // The variance box-split quantizer: cuts the colour cube, coarsened to 32 levels per channel, into at
 // most N boxes, always cutting the box with the largest error where its halves come out best, and maps
 // every coarsened colour to its box through an inverse table.
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
 #include <array>
 #include <cstdint>
@@ -27,15 +27,17 @@ struct TColorBox {
 };
 
 // Cell of a colour: (red bin * 1024) + (green bin * 32) + blue bin.
-constexpr int BoxCellOf(int rBin, int gBin, int bBin) { return rBin * 1024 + gBin * 32 + bBin; }
+constexpr int BoxCellOf(int rBin, int gBin, int bBin) {
+    return rBin * 1024 + gBin * 32 + bBin;
+}
 
 class TBoxSplitQuantizer {
-public:
-    std::vector<int32_t> histogram;  // kBoxCells pixel counts
-    std::vector<TColorBox> boxes;    // 256
-    std::vector<uint8_t> inverse;    // kBoxCells box numbers
-    int32_t pixelCount = 0;          // P
-    int32_t colorCount = 0;          // N
+  public:
+    std::vector<int32_t> histogram; // kBoxCells pixel counts
+    std::vector<TColorBox> boxes;   // 256
+    std::vector<uint8_t> inverse;   // kBoxCells box numbers
+    int32_t pixelCount = 0;         // P
+    int32_t colorCount = 0;         // N
     int32_t boxCount = 0;
     const TImageBitmap* source = nullptr;
     uint16_t width = 0;

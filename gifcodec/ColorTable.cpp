@@ -1,14 +1,14 @@
-#include "ColorTable.h"
+#include "gifcodec/ColorTable.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "GifError.h"
-#include "GifExtensions.h"
-#include "GifFrame.h"
-#include "GifHeader.h"
-#include "GifImage.h"
-#include "StreamPrimitives.h"
+#include "gifcodec/GifError.h"
+#include "gifcodec/GifExtensions.h"
+#include "gifcodec/GifFrame.h"
+#include "gifcodec/GifHeader.h"
+#include "gifcodec/GifImage.h"
+#include "gifcodec/StreamPrimitives.h"
 
 namespace clipmint {
 
@@ -23,15 +23,18 @@ void SortUsageList(TUsageList& list, int lo, int hi) {
         int j = hi;
         const int32_t pivot = list[static_cast<size_t>(static_cast<unsigned>(lo + hi) >> 1)].Count;
         do {
-            while (list[static_cast<size_t>(i)].Count > pivot) ++i;
-            while (list[static_cast<size_t>(j)].Count < pivot) --j;
+            while (list[static_cast<size_t>(i)].Count > pivot)
+                ++i;
+            while (list[static_cast<size_t>(j)].Count < pivot)
+                --j;
             if (i <= j) {
                 std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
                 ++i;
                 --j;
             }
         } while (i <= j);
-        if (lo < j) SortUsageList(list, lo, j);
+        if (lo < j)
+            SortUsageList(list, lo, j);
         lo = i;
     } while (i < hi);
 }
@@ -52,7 +55,8 @@ void TGIFColorMap::EmptyTable() {
 }
 
 void TGIFColorMap::ReserveEntries(int n) {
-    if (n < capacity_) return;
+    if (n < capacity_)
+        return;
     int cap = n <= 16 ? 16 : (n + 31) / 32 * 32;
     cap = std::min(cap, kMaxColors);
     capacity_ = cap;
@@ -60,10 +64,12 @@ void TGIFColorMap::ReserveEntries(int n) {
 }
 
 void TGIFColorMap::WriteTable(TStream& stream) const {
-    if (count_ == 0) return;
+    if (count_ == 0)
+        return;
     stream.WriteBuffer(entries_.data(), static_cast<int64_t>(count_) * 3);
     static const uint8_t black[3] = {0, 0, 0};
-    for (int i = count_; i < (1 << TableBitsPerPixel()); ++i) stream.WriteBuffer(black, 3);
+    for (int i = count_; i < (1 << TableBitsPerPixel()); ++i)
+        stream.WriteBuffer(black, 3);
 }
 
 void TGIFColorMap::ReadTable(TStream& stream, int n) {
@@ -78,10 +84,12 @@ int TGIFColorMap::FindColor(TColor color) const {
     const TGIFColor t = ColorToTriple(color);
     if (sorted_) {
         for (int i = 0; i < count_; ++i)
-            if (Entry(i) == t) return i;
+            if (Entry(i) == t)
+                return i;
     } else {
         for (int i = count_ - 1; i >= 0; --i)
-            if (Entry(i) == t) return i;
+            if (Entry(i) == t)
+                return i;
     }
     return -1;
 }
@@ -89,7 +97,8 @@ int TGIFColorMap::FindColor(TColor color) const {
 void TGIFColorMap::LoadFromPalette(const TPalette& palette) {
     EmptyTable();
     const int n = std::min<int>(static_cast<int>(palette.size()), kMaxColors);
-    if (n == 0) return;
+    if (n == 0)
+        return;
     ReserveEntries(n);
     for (int i = 0; i < n; ++i) {
         uint8_t* p = entries_.data() + static_cast<size_t>(i) * 3;
@@ -104,7 +113,8 @@ void TGIFColorMap::LoadFromPalette(const TPalette& palette) {
 void TGIFColorMap::ImportRGBQuads(const TRGBQuad* quads, int n) {
     EmptyTable();
     n = std::min(n, kMaxColors);
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     ReserveEntries(n);
     for (int i = 0; i < n; ++i) {
         uint8_t* p = entries_.data() + static_cast<size_t>(i) * 3;
@@ -119,7 +129,8 @@ void TGIFColorMap::ImportRGBQuads(const TRGBQuad* quads, int n) {
 void TGIFColorMap::LoadFromDIBColors(const TBitmap& bitmap) {
     EmptyTable();
     std::vector<TRGBQuad> quads;
-    for (const TPaletteEntry& e : bitmap.Palette()) quads.push_back({e.peBlue, e.peGreen, e.peRed, 0});
+    for (const TPaletteEntry& e : bitmap.Palette())
+        quads.push_back({e.peBlue, e.peGreen, e.peRed, 0});
     ImportRGBQuads(quads.data(), static_cast<int>(quads.size()));
     TableChanged();
 }
@@ -134,8 +145,10 @@ TPalette TGIFColorMap::MakePalette() const {
 }
 
 int TGIFColorMap::AppendColor(TColor color) {
-    if (count_ >= kMaxColors) RaiseGifError(gifmsg::sTooManyColors);
-    if (count_ >= capacity_) ReserveEntries(count_ + 1);
+    if (count_ >= kMaxColors)
+        RaiseGifError(gifmsg::sTooManyColors);
+    if (count_ >= capacity_)
+        ReserveEntries(count_ + 1);
     const TGIFColor t = ColorToTriple(color);
     uint8_t* p = entries_.data() + static_cast<size_t>(count_) * 3;
     p[0] = t.Red;
@@ -153,8 +166,10 @@ int TGIFColorMap::AppendUniqueColor(TColor color) {
 }
 
 void TGIFColorMap::DeleteColor(int index) {
-    if (index < 0 || index >= count_) RaiseGifError(gifmsg::sBadColorIndex);
-    std::memmove(entries_.data() + static_cast<size_t>(index) * 3, entries_.data() + static_cast<size_t>(index + 1) * 3,
+    if (index < 0 || index >= count_)
+        RaiseGifError(gifmsg::sBadColorIndex);
+    std::memmove(entries_.data() + static_cast<size_t>(index) * 3,
+                 entries_.data() + static_cast<size_t>(index + 1) * 3,
                  static_cast<size_t>(count_ - index - 1) * 3);
     --count_;
     sorted_ = false;
@@ -164,16 +179,20 @@ void TGIFColorMap::DeleteColor(int index) {
 TColor TGIFColorMap::ColorAt(int index) {
     if (index < 0 || index >= count_) {
         ReportWarning(1, gifmsg::sBadColorIndex);
-        if (count_ == 0) RaiseGifError(gifmsg::sEmptyColorMap);
+        if (count_ == 0)
+            RaiseGifError(gifmsg::sEmptyColorMap);
         index = 0;
     }
     return TripleToColor(Entry(index));
 }
 
-int TGIFColorMap::TableBitsPerPixel() const { return BitsForColors(count_); }
+int TGIFColorMap::TableBitsPerPixel() const {
+    return BitsForColors(count_);
+}
 
 void TGIFColorMap::Assign(const TGIFColorMap& source) {
-    if (&source == this) return; // assigning a table to itself must not empty it
+    if (&source == this)
+        return; // assigning a table to itself must not empty it
     EmptyTable();
     capacity_ = source.capacity_;
     count_ = source.count_;
@@ -184,16 +203,19 @@ void TGIFColorMap::Assign(const TGIFColorMap& source) {
 }
 
 void TGIFColorMap::InitUsage(TUsageList& usage) const {
-    for (int i = 0; i < kMaxColors; ++i) usage[static_cast<size_t>(i)] = {0, i};
+    for (int i = 0; i < kMaxColors; ++i)
+        usage[static_cast<size_t>(i)] = {0, i};
 }
 
 void TGIFColorMap::CountPixels(TUsageList& usage, const uint8_t* pixels, size_t n) const {
     for (size_t i = 0; i < n; ++i)
-        if (pixels[i] < count_) ++usage[pixels[i]].Count;
+        if (pixels[i] < count_)
+            ++usage[pixels[i]].Count;
 }
 
 bool TGIFColorMap::SortByUse() {
-    if (count_ <= 1) return false;
+    if (count_ <= 1)
+        return false;
     sorted_ = true;
     TUsageList usage;
     CountUsage(usage);
@@ -201,18 +223,23 @@ bool TGIFColorMap::SortByUse() {
 
     bool identity = true;
     for (int i = 0; i < count_; ++i)
-        if (usage[static_cast<size_t>(i)].Index != i) identity = false;
-    if (identity) return true;
+        if (usage[static_cast<size_t>(i)].Index != i)
+            identity = false;
+    if (identity)
+        return true;
 
     // Indexes at or beyond the count (which no valid frame holds) keep their value.
     TIndexMap map;
-    for (int i = 0; i < kMaxColors; ++i) map[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    for (int i = 0; i < count_; ++i) map[static_cast<size_t>(usage[static_cast<size_t>(i)].Index)] = static_cast<uint8_t>(i);
+    for (int i = 0; i < kMaxColors; ++i)
+        map[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    for (int i = 0; i < count_; ++i)
+        map[static_cast<size_t>(usage[static_cast<size_t>(i)].Index)] = static_cast<uint8_t>(i);
     RemapIndexes(map);
 
     std::array<uint8_t, kMaxColors * 3> snapshot{};
     std::copy_n(entries_.begin(), static_cast<size_t>(count_) * 3, snapshot.begin());
-    for (int k = 0; k < count_; ++k) std::copy_n(snapshot.begin() + k * 3, 3, entries_.begin() + map[static_cast<size_t>(k)] * 3);
+    for (int k = 0; k < count_; ++k)
+        std::copy_n(snapshot.begin() + k * 3, 3, entries_.begin() + map[static_cast<size_t>(k)] * 3);
 
     int newCount = count_;
     for (int i = 0; i < count_; ++i)
@@ -228,7 +255,8 @@ bool TGIFColorMap::SortByUse() {
 void RemapFrameIndexes(TGIFSubImage& frame, const TIndexMap& map) {
     uint8_t* p = frame.FramePixels();
     const int64_t n = frame.PixelBytes();
-    for (int64_t i = 0; i < n; ++i) p[i] = map[p[i]];
+    for (int64_t i = 0; i < n; ++i)
+        p[i] = map[p[i]];
     if (frame.HasTransparency()) {
         TGIFGraphicControlExtension& gce = *frame.GraphicControl();
         gce.SetTransparentIndex(map[gce.TransparentIndex()]);
@@ -238,13 +266,15 @@ void RemapFrameIndexes(TGIFSubImage& frame, const TIndexMap& map) {
 // ---- the header's global table ----
 
 void TGIFGlobalColorMap::ReportWarning(uint8_t severity, const std::string& text) {
-    if (TGIFImage* image = header_->OwnerImage()) image->ReportWarning(this, severity, text);
+    if (TGIFImage* image = header_->OwnerImage())
+        image->ReportWarning(this, severity, text);
 }
 
 void TGIFGlobalColorMap::CountUsage(TUsageList& usage) {
     InitUsage(usage);
     TGIFImage* image = header_->OwnerImage();
-    if (!image) return;
+    if (!image)
+        return;
     for (int f = 0; f < image->FrameCount(); ++f) {
         TGIFSubImage& frame = image->FrameAt(f);
         if (&frame.EffectiveColorMap() == this && frame.FramePixels())
@@ -254,16 +284,19 @@ void TGIFGlobalColorMap::CountUsage(TUsageList& usage) {
 
 void TGIFGlobalColorMap::RemapIndexes(const TIndexMap& map) {
     TGIFImage* image = header_->OwnerImage();
-    if (!image) return;
+    if (!image)
+        return;
     for (int f = 0; f < image->FrameCount(); ++f) {
         TGIFSubImage& frame = image->FrameAt(f);
-        if (&frame.EffectiveColorMap() == this) RemapFrameIndexes(frame, map);
+        if (&frame.EffectiveColorMap() == this)
+            RemapFrameIndexes(frame, map);
     }
 }
 
 bool TGIFGlobalColorMap::SortAndTrim() {
     TGIFImage* image = header_->OwnerImage();
-    if (!image || image->FrameCount() == 0) return false;
+    if (!image || image->FrameCount() == 0)
+        return false;
     return SortByUse();
 }
 
@@ -273,17 +306,23 @@ void TGIFGlobalColorMap::TableChanged() {}
 // ---- a frame's local table ----
 
 void TGIFLocalColorMap::ReportWarning(uint8_t severity, const std::string& text) {
-    if (TGIFImage* image = frame_->OwnerImage()) image->ReportWarning(this, severity, text);
+    if (TGIFImage* image = frame_->OwnerImage())
+        image->ReportWarning(this, severity, text);
 }
 
 void TGIFLocalColorMap::CountUsage(TUsageList& usage) {
     InitUsage(usage);
-    if (frame_->FramePixels()) CountPixels(usage, frame_->FramePixels(), static_cast<size_t>(frame_->PixelBytes()));
+    if (frame_->FramePixels())
+        CountPixels(usage, frame_->FramePixels(), static_cast<size_t>(frame_->PixelBytes()));
 }
 
-void TGIFLocalColorMap::RemapIndexes(const TIndexMap& map) { RemapFrameIndexes(*frame_, map); }
+void TGIFLocalColorMap::RemapIndexes(const TIndexMap& map) {
+    RemapFrameIndexes(*frame_, map);
+}
 
-bool TGIFLocalColorMap::SortAndTrim() { return SortByUse(); }
+bool TGIFLocalColorMap::SortAndTrim() {
+    return SortByUse();
+}
 
 // Frames keep no palette built from their table yet, so there is nothing to drop.
 void TGIFLocalColorMap::TableChanged() {}

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Graphics.h"
-#include "Stream.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Graphics.h"
+#include "platform/core/Stream.h"
 
 namespace clipmint {
 
@@ -31,11 +31,15 @@ struct TGIFColor {
     uint8_t Red = 0, Green = 0, Blue = 0;
     friend bool operator==(const TGIFColor&, const TGIFColor&) = default;
 };
-inline TGIFColor ColorToTriple(TColor c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
-inline TColor TripleToColor(const TGIFColor& t) { return RGBColor(t.Red, t.Green, t.Blue); }
+inline TGIFColor ColorToTriple(TColor c) {
+    return {GetRValue(c), GetGValue(c), GetBValue(c)};
+}
+inline TColor TripleToColor(const TGIFColor& t) {
+    return RGBColor(t.Red, t.Green, t.Blue);
+}
 
 class TGIFColorMap {
-public:
+  public:
     TGIFColorMap() = default;
     // Owners free their table with themselves; no change notification follows then.
     virtual ~TGIFColorMap() = default;
@@ -83,13 +87,13 @@ public:
     virtual bool SortAndTrim() = 0;
     virtual void TableChanged() = 0;
 
-protected:
+  protected:
     // A usage list with record i = (0, i) for every possible index.
     void InitUsage(TUsageList& usage) const;
     // Adds the pixels' indexes to the use counts; indexes at or beyond the count are not counted.
     void CountPixels(TUsageList& usage, const uint8_t* pixels, size_t n) const;
 
-private:
+  private:
     std::vector<uint8_t> entries_;
     int count_ = 0;
     int capacity_ = 0;
@@ -97,7 +101,7 @@ private:
 };
 
 class TGIFGlobalColorMap final : public TGIFColorMap {
-public:
+  public:
     explicit TGIFGlobalColorMap(TGIFHeader* header) : header_(header) {}
     TGIFHeader* Header() const { return header_; }
     void ReportWarning(uint8_t severity, const std::string& text) override;
@@ -106,12 +110,12 @@ public:
     bool SortAndTrim() override;
     void TableChanged() override;
 
-private:
+  private:
     TGIFHeader* header_;
 };
 
 class TGIFLocalColorMap final : public TGIFColorMap {
-public:
+  public:
     explicit TGIFLocalColorMap(TGIFSubImage* frame) : frame_(frame) {}
     TGIFSubImage* Frame() const { return frame_; }
     void ReportWarning(uint8_t severity, const std::string& text) override;
@@ -120,7 +124,7 @@ public:
     bool SortAndTrim() override;
     void TableChanged() override;
 
-private:
+  private:
     TGIFSubImage* frame_;
 };
 

@@ -1,12 +1,12 @@
-#include "FrameOptimizer.h"
+#include "gifcodec/FrameOptimizer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "GifError.h"
-#include "GifImage.h"
-#include "Numeric.h"
+#include "gifcodec/GifError.h"
+#include "gifcodec/GifImage.h"
+#include "platform/core/Numeric.h"
 
 namespace clipmint {
 
@@ -52,14 +52,16 @@ bool ContainsIndex(const uint8_t* pixels, uint8_t index, int64_t count) {
 
 bool HasRoomForTransparent(TGIFSubImage& frame) {
     const int local = frame.LocalColorMap().Count();
-    if (local > 0) return local <= 255;
+    if (local > 0)
+        return local <= 255;
     TGIFImage* image = frame.OwnerImage();
     const int global = image ? image->GlobalColorMap().Count() : 0;
     return global >= 1 && global <= 255;
 }
 
 int ChooseTransparentIndex(TGIFSubImage& frame) {
-    if (frame.LocalColorMap().Count() > 0) return frame.LocalColorMap().AppendColor(clBlack);
+    if (frame.LocalColorMap().Count() > 0)
+        return frame.LocalColorMap().AppendColor(clBlack);
     TGIFImage* image = frame.OwnerImage();
     for (int i = 0; i < image->FrameCount(); ++i) {
         TGIFSubImage& other = image->FrameAt(i);
@@ -70,9 +72,11 @@ int ChooseTransparentIndex(TGIFSubImage& frame) {
 }
 
 void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous) {
-    if (frame.IsEmpty() || !previous || previous->IsEmpty() || DisposesArea(*previous)) return;
+    if (frame.IsEmpty() || !previous || previous->IsEmpty() || DisposesArea(*previous))
+        return;
     const TRect r = IntersectRect(frame.FrameBounds(), previous->FrameBounds());
-    if (r.IsEmpty()) return;
+    if (r.IsEmpty())
+        return;
 
     const bool hadTransparency = frame.HasTransparency();
     bool pending = false;
@@ -97,9 +101,12 @@ void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous) {
         const uint8_t* pRow = previous->FrameRow(y - previous->FrameTop()) + (r.Left - previous->FrameLeft());
         for (int x = 0; x < r.Width(); ++x) {
             const uint8_t c = fRow[x], p = pRow[x];
-            if ((!pending && c == t) || (prevTransparent && p == pt)) continue;
-            const bool unchanged = (sameTable && c == p) || (fColors[c] != kNoColor && fColors[c] == pColors[p]);
-            if (!unchanged) continue;
+            if ((!pending && c == t) || (prevTransparent && p == pt))
+                continue;
+            const bool unchanged =
+                (sameTable && c == p) || (fColors[c] != kNoColor && fColors[c] == pColors[p]);
+            if (!unchanged)
+                continue;
             if (pending) {
                 t = ChooseTransparentIndex(frame);
                 pending = false;
@@ -109,7 +116,8 @@ void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous) {
     }
     if (!hadTransparency && t >= 0) {
         TGIFGraphicControlExtension* g = frame.GraphicControl();
-        if (!g) g = &AddGraphicControl(frame);
+        if (!g)
+            g = &AddGraphicControl(frame);
         g->SetTransparentFlag(true);
         g->SetTransparentIndex(static_cast<uint8_t>(t));
     }
@@ -118,27 +126,36 @@ void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous) {
 }
 
 void CropToOpaque(TGIFSubImage& frame) {
-    if (frame.IsEmpty() || !frame.HasTransparency()) return;
+    if (frame.IsEmpty() || !frame.HasTransparency())
+        return;
     const uint8_t t = frame.GraphicControl()->TransparentIndex();
     const int w = frame.FrameWidth();
     const uint8_t* px = frame.FramePixels();
-    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; };
+    auto at = [&](int x, int y) {
+        return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    };
     auto columnClear = [&](int x, int top, int bottom) {
         for (int y = top; y <= bottom; ++y)
-            if (at(x, y) != t) return false;
+            if (at(x, y) != t)
+                return false;
         return true;
     };
     auto rowClear = [&](int y, int left, int right) {
         for (int x = left; x <= right; ++x)
-            if (at(x, y) != t) return false;
+            if (at(x, y) != t)
+                return false;
         return true;
     };
     int l = 0, r = w - 1, top = 0, b = frame.FrameHeight() - 1;
-    while (l <= r && columnClear(l, top, b)) ++l;
-    while (l <= r && columnClear(r, top, b)) --r;
+    while (l <= r && columnClear(l, top, b))
+        ++l;
+    while (l <= r && columnClear(r, top, b))
+        --r;
     if (l <= r) {
-        while (top <= b && rowClear(top, l, r)) ++top;
-        while (top <= b && rowClear(b, l, r)) --b;
+        while (top <= b && rowClear(top, l, r))
+            ++top;
+        while (top <= b && rowClear(b, l, r))
+            --b;
     }
     if (l > r || top > b) {
         frame.ResetFrame();
@@ -146,7 +163,9 @@ void CropToOpaque(TGIFSubImage& frame) {
     }
     const int nw = r - l + 1, nh = b - top + 1;
     std::vector<uint8_t> cropped(static_cast<size_t>(nw) * static_cast<size_t>(nh));
-    for (int y = 0; y < nh; ++y) std::memcpy(cropped.data() + static_cast<size_t>(y) * nw, px + static_cast<size_t>(top + y) * w + l, static_cast<size_t>(nw));
+    for (int y = 0; y < nh; ++y)
+        std::memcpy(cropped.data() + static_cast<size_t>(y) * nw, px + static_cast<size_t>(top + y) * w + l,
+                    static_cast<size_t>(nw));
     // The frame shrinks inside its old rectangle, so the screen never has to grow here.
     frame.ApplyFrameBounds(frame.FrameLeft() + l, frame.FrameTop() + top, nw, nh);
     frame.ReplacePixels(std::move(cropped));
@@ -155,18 +174,21 @@ void CropToOpaque(TGIFSubImage& frame) {
 }
 
 void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
-    if (Empty()) return;
+    if (Empty())
+        return;
     StopPainters();
     Progress(this, TProgressStage::psStarting, 0, false, gifmsg::sProgressOptimizing);
     const int total = 6 * FrameCount();
     int done = 0;
     auto report = [&] {
-        Progress(this, TProgressStage::psRunning, static_cast<uint8_t>(MulDiv(done, 100, total)), false, gifmsg::sProgressOptimizing);
+        Progress(this, TProgressStage::psRunning, static_cast<uint8_t>(MulDiv(done, 100, total)), false,
+                 gifmsg::sProgressOptimizing);
     };
     try {
         const int count = FrameCount();
         if (options & foSortTables) {
-            if (GlobalColorMap().Count() > 0) GlobalColorMap().SortAndTrim();
+            if (GlobalColorMap().Count() > 0)
+                GlobalColorMap().SortAndTrim();
             for (int i = 0; i < count; ++i) {
                 ++done;
                 if (FrameAt(i).LocalColorMap().Count() > 0) {
@@ -180,7 +202,8 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
             for (int i = 0; i < count; ++i) {
                 ++done;
                 TGIFSubImage& f = FrameAt(i);
-                if (f.HasTransparency() && !ContainsIndex(f.FramePixels(), f.GraphicControl()->TransparentIndex(), f.PixelBytes())) {
+                if (f.HasTransparency() &&
+                    !ContainsIndex(f.FramePixels(), f.GraphicControl()->TransparentIndex(), f.PixelBytes())) {
                     f.GraphicControl()->SetTransparentFlag(false);
                     report();
                 }
@@ -189,11 +212,14 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                 ++done;
                 TGIFSubImage& f = FrameAt(i);
                 TGIFSubImage& next = FrameAt(i + 1);
-                if (!DisposesArea(f) || next.HasTransparency()) continue;
+                if (!DisposesArea(f) || next.HasTransparency())
+                    continue;
                 const TRect r = IntersectRect(f.FrameBounds(), next.FrameBounds());
-                if (r.IsEmpty()) continue;
+                if (r.IsEmpty())
+                    continue;
                 // Clearing or restoring the area is invisible when the opaque next frame covers all of it.
-                if (r == f.FrameBounds()) f.GraphicControl()->SetDisposalMethod(dpUnspecified);
+                if (r == f.FrameBounds())
+                    f.GraphicControl()->SetDisposalMethod(dpUnspecified);
                 report();
             }
         } else {
@@ -204,7 +230,9 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
             for (int i = count - 1; i >= 1; --i) {
                 ++done;
                 int j = i - 1;
-                while (j > 0 && FrameAt(j).GraphicControl() && FrameAt(j).GraphicControl()->DisposalMethod() == dpRestorePrevious) --j;
+                while (j > 0 && FrameAt(j).GraphicControl() &&
+                       FrameAt(j).GraphicControl()->DisposalMethod() == dpRestorePrevious)
+                    --j;
                 MaskUnchangedFrom(FrameAt(i), &FrameAt(j));
                 report();
             }
@@ -216,14 +244,16 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
             for (int i = count - 1; i >= 0; --i) {
                 ++done;
                 TGIFSubImage& f = FrameAt(i);
-                if (f.IsEmpty() || !f.HasTransparency()) continue;
+                if (f.IsEmpty() || !f.HasTransparency())
+                    continue;
                 const uint16_t delay = f.GraphicControl()->FrameDelay();
                 // The loop block of a first frame that is about to go moves to the new first frame.
                 std::vector<std::unique_ptr<TGIFItem>> loops;
                 if (i == 0 && AllTransparent(f))
                     for (int e = f.Extensions().ItemCount() - 1; e >= 0; --e)
                         if (dynamic_cast<TGIFAppExtNSLoop*>(&f.Extensions().ExtensionAt(e)))
-                            loops.insert(loops.begin(), f.Extensions().RemoveItem(&f.Extensions().ExtensionAt(e)));
+                            loops.insert(loops.begin(),
+                                         f.Extensions().RemoveItem(&f.Extensions().ExtensionAt(e)));
                 CropToOpaque(f);
                 if (f.IsEmpty()) {
                     frameList_->DeleteItem(i);
@@ -231,7 +261,8 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                     if (i > 0 && delay > 0) {
                         TGIFSubImage& prev = FrameAt(i - 1);
                         TGIFGraphicControlExtension* g = prev.GraphicControl();
-                        if (!g) g = &AddGraphicControl(prev);
+                        if (!g)
+                            g = &AddGraphicControl(prev);
                         g->SetFrameDelay(static_cast<uint16_t>(std::min(65535, g->FrameDelay() + delay)));
                     }
                     if (!loops.empty() && FrameCount() > 0) {
@@ -247,7 +278,8 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                         }
                     }
                 } else {
-                    for (size_t k = 0; k < loops.size(); ++k) f.Extensions().InsertItem(static_cast<int>(k), std::move(loops[k]));
+                    for (size_t k = 0; k < loops.size(); ++k)
+                        f.Extensions().InsertItem(static_cast<int>(k), std::move(loops[k]));
                 }
                 report();
             }
@@ -274,7 +306,8 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                         (g->DisposalMethod() < 2 || single))
                         ext.DeleteItem(g);
                 }
-                if (f.IsEmpty() && ext.ItemCount() == 0) frameList_->DeleteItem(i);
+                if (f.IsEmpty() && ext.ItemCount() == 0)
+                    frameList_->DeleteItem(i);
             }
             report();
         }

@@ -3,7 +3,7 @@
 // previous frame transparent, and cropping frames to their visible pixels.
 #include <cstdint>
 
-#include "GifFrame.h"
+#include "gifcodec/GifFrame.h"
 
 namespace clipmint {
 

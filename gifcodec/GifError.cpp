@@ -1,7 +1,9 @@
-#include "GifError.h"
+#include "gifcodec/GifError.h"
 
 namespace clipmint {
 
-void RaiseGifError(const std::string& text) { throw GIFException(text); }
+void RaiseGifError(const std::string& text) {
+    throw GIFException(text);
+}
 
 } // namespace clipmint

@@ -3,13 +3,13 @@
 // RaiseGifError; the texts are shown to the user as they stand.
 #include <string>
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 namespace clipmint {
 
 // An error of the GIF codec: bad input or misuse. Carries only its message text.
 class GIFException : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -48,7 +48,8 @@ inline constexpr const char* sProgressRendering = "Rendering...";
 inline constexpr const char* sProgressOptimizing = "Optimizing...";
 // Extension blocks.
 inline constexpr const char* sInvalidExtension = "Invalid extension introducer";
-inline constexpr const char* sBadExtensionInstance = "Internal error: Extension Instance does not match Extension Label";
+inline constexpr const char* sBadExtensionInstance =
+    "Internal error: Extension Instance does not match Extension Label";
 inline constexpr const char* sInvalidAppExtBlockSize = "Unsupported Application Extension block size";
 inline constexpr const char* sInvalidData = "Invalid GIF data";
 inline constexpr const char* sUnknownExtension = "Unknown extension type";

@@ -1,27 +1,33 @@
-#include "GifExtensions.h"
+#include "gifcodec/GifExtensions.h"
 
 #include <cstring>
 
-#include "GifError.h"
-#include "GifFrame.h"
-#include "GifImage.h"
+#include "gifcodec/GifError.h"
+#include "gifcodec/GifFrame.h"
+#include "gifcodec/GifImage.h"
 
 namespace clipmint {
 
 namespace {
 
-template <typename T> std::unique_ptr<TGIFExtension> CreateExtension(TGIFSubImage& frame) { return std::make_unique<T>(frame); }
+template <typename T> std::unique_ptr<TGIFExtension> CreateExtension(TGIFSubImage& frame) {
+    return std::make_unique<T>(frame);
+}
 
-const TGIFExtensionClass* ResolveSelf(const TGIFExtensionClass& self, TStream&) { return &self; }
+const TGIFExtensionClass* ResolveSelf(const TGIFExtensionClass& self, TStream&) {
+    return &self;
+}
 
 // Resolution of application blocks: the 11-byte identifier picks the class.
 const TGIFExtensionClass* ResolveApplication(const TGIFExtensionClass& self, TStream& stream) {
     const int64_t start = stream.Position();
     uint8_t size = 0;
-    if (!TryGetByte(stream, size)) return nullptr;
+    if (!TryGetByte(stream, size))
+        return nullptr;
     TGIFAppIdentifier ident{};
     if (size == 10) {
-        if (stream.Read(ident.data(), 10) == 10) return &TGIFUnknownAppExtension::Class();
+        if (stream.Read(ident.data(), 10) == 10)
+            return &TGIFUnknownAppExtension::Class();
         return nullptr;
     }
     if (size == 11 && stream.Read(ident.data(), 11) == 11) {
@@ -67,7 +73,9 @@ TGIFAppIdentifier MakeAppIdentifier(const char (&text)[12]) {
     return id;
 }
 
-void RegisterExtension(uint8_t label, const TGIFExtensionClass& cls) { ExtensionRegistry().push_back({label, &cls}); }
+void RegisterExtension(uint8_t label, const TGIFExtensionClass& cls) {
+    ExtensionRegistry().push_back({label, &cls});
+}
 
 void RegisterAppExtension(const TGIFAppIdentifier& identifier, const TGIFExtensionClass& cls) {
     AppExtensionRegistry().push_back({identifier, &cls});
@@ -76,26 +84,30 @@ void RegisterAppExtension(const TGIFAppIdentifier& identifier, const TGIFExtensi
 const TGIFExtensionClass* FindExtensionClass(uint8_t label) {
     const auto& reg = ExtensionRegistry();
     for (auto it = reg.rbegin(); it != reg.rend(); ++it)
-        if (it->Label == label) return it->Class;
+        if (it->Label == label)
+            return it->Class;
     return nullptr;
 }
 
 const TGIFExtensionClass* FindAppExtensionClass(const TGIFAppIdentifier& identifier) {
     const auto& reg = AppExtensionRegistry();
     for (auto it = reg.rbegin(); it != reg.rend(); ++it)
-        if (it->Identifier == identifier) return it->Class;
+        if (it->Identifier == identifier)
+            return it->Class;
     return nullptr;
 }
 
 const TGIFExtensionClass* ClassForStream(TStream& stream) {
     const int64_t start = stream.Position();
     uint8_t label = 0;
-    if (!TryGetByte(stream, label)) return nullptr;
+    if (!TryGetByte(stream, label))
+        return nullptr;
     const TGIFExtensionClass* cls = FindExtensionClass(label);
     // Each resolution step reads at least one byte, so this ends at the latest at the end of the stream.
     while (cls) {
         const TGIFExtensionClass* next = cls->ResolveClass(*cls, stream);
-        if (next == cls) break;
+        if (next == cls)
+            break;
         cls = next;
     }
     stream.SetPosition(start);
@@ -114,25 +126,31 @@ void TGIFExtension::SaveToStream(TStream& stream) {
 void TGIFExtension::ReadIntroducer(TStream& stream) {
     uint8_t intro[2];
     ReadExactly(stream, intro, 2);
-    if (intro[0] != 0x21) RaiseGifError(gifmsg::sInvalidExtension);
-    if (intro[1] != ExtensionLabel()) RaiseGifError(gifmsg::sBadExtensionInstance);
+    if (intro[0] != 0x21)
+        RaiseGifError(gifmsg::sInvalidExtension);
+    if (intro[1] != ExtensionLabel())
+        RaiseGifError(gifmsg::sBadExtensionInstance);
 }
 
 // ---- graphic control ----
 
 const TGIFExtensionClass& TGIFGraphicControlExtension::Class() {
-    static const TGIFExtensionClass cls{"TGIFGraphicControlExtension", &CreateExtension<TGIFGraphicControlExtension>, &ResolveSelf};
+    static const TGIFExtensionClass cls{"TGIFGraphicControlExtension",
+                                        &CreateExtension<TGIFGraphicControlExtension>, &ResolveSelf};
     return cls;
 }
 
 TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage& frame) : TGIFExtension(frame) {
-    if (!frame.GraphicControl()) frame.SetGraphicControl(this);
+    if (!frame.GraphicControl())
+        frame.SetGraphicControl(this);
 }
 
 TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
     TGIFSubImage& frame = OwnerFrame();
-    if (TransparentFlag()) frame.SetHasTransparency(false);
-    if (frame.GraphicControl() == this) frame.SetGraphicControl(nullptr);
+    if (TransparentFlag())
+        frame.SetHasTransparency(false);
+    if (frame.GraphicControl() == this)
+        frame.SetGraphicControl(nullptr);
 }
 
 void TGIFGraphicControlExtension::SetTransparentFlag(bool value) {
@@ -166,13 +184,15 @@ void TGIFGraphicControlExtension::LoadFromStream(TStream& stream) {
     controlFlags_ = body[1];
     frameDelay_ = GetLE16(body + 2);
     transparentIndex_ = body[4];
-    if (controlFlags_ & 0x01) OwnerFrame().SetHasTransparency(true);
+    if (controlFlags_ & 0x01)
+        OwnerFrame().SetHasTransparency(true);
 }
 
 // ---- plain text ----
 
 const TGIFExtensionClass& TGIFTextExtension::Class() {
-    static const TGIFExtensionClass cls{"TGIFTextExtension", &CreateExtension<TGIFTextExtension>, &ResolveSelf};
+    static const TGIFExtensionClass cls{"TGIFTextExtension", &CreateExtension<TGIFTextExtension>,
+                                        &ResolveSelf};
     return cls;
 }
 
@@ -209,7 +229,8 @@ void TGIFTextExtension::LoadFromStream(TStream& stream) {
 // ---- comment ----
 
 const TGIFExtensionClass& TGIFCommentExtension::Class() {
-    static const TGIFExtensionClass cls{"TGIFCommentExtension", &CreateExtension<TGIFCommentExtension>, &ResolveSelf};
+    static const TGIFExtensionClass cls{"TGIFCommentExtension", &CreateExtension<TGIFCommentExtension>,
+                                        &ResolveSelf};
     return cls;
 }
 
@@ -228,7 +249,8 @@ void TGIFCommentExtension::LoadFromStream(TStream& stream) {
 const TGIFExtensionClass& TGIFApplicationExtension::Class() {
     // A block whose identifier could not be told apart is kept as unknown application data: the
     // base class has no data reader of its own.
-    static const TGIFExtensionClass cls{"TGIFApplicationExtension", &CreateExtension<TGIFUnknownAppExtension>, &ResolveApplication};
+    static const TGIFExtensionClass cls{"TGIFApplicationExtension", &CreateExtension<TGIFUnknownAppExtension>,
+                                        &ResolveApplication};
     return cls;
 }
 
@@ -258,7 +280,8 @@ void TGIFApplicationExtension::LoadFromStream(TStream& stream) {
 // ---- unknown application data ----
 
 const TGIFExtensionClass& TGIFUnknownAppExtension::Class() {
-    static const TGIFExtensionClass cls{"TGIFUnknownAppExtension", &CreateExtension<TGIFUnknownAppExtension>, &ResolveApplication};
+    static const TGIFExtensionClass cls{"TGIFUnknownAppExtension", &CreateExtension<TGIFUnknownAppExtension>,
+                                        &ResolveApplication};
     return cls;
 }
 
@@ -283,7 +306,8 @@ void TGIFUnknownAppExtension::ReadAppData(TStream& stream) {
 // ---- loop ----
 
 const TGIFExtensionClass& TGIFAppExtNSLoop::Class() {
-    static const TGIFExtensionClass cls{"TGIFAppExtNSLoop", &CreateExtension<TGIFAppExtNSLoop>, &ResolveApplication};
+    static const TGIFExtensionClass cls{"TGIFAppExtNSLoop", &CreateExtension<TGIFAppExtNSLoop>,
+                                        &ResolveApplication};
     return cls;
 }
 
@@ -296,8 +320,12 @@ void TGIFAppExtNSLoop::WriteAppData(TStream& stream) {
     PutLE16(loop + 2, LoopCount);
     stream.WriteBuffer(loop, 4);
     if (BufferBytes != 0) {
-        const uint8_t buf[6] = {5, 2, static_cast<uint8_t>(BufferBytes), static_cast<uint8_t>(BufferBytes >> 8),
-                                static_cast<uint8_t>(BufferBytes >> 16), static_cast<uint8_t>(BufferBytes >> 24)};
+        const uint8_t buf[6] = {5,
+                                2,
+                                static_cast<uint8_t>(BufferBytes),
+                                static_cast<uint8_t>(BufferBytes >> 8),
+                                static_cast<uint8_t>(BufferBytes >> 16),
+                                static_cast<uint8_t>(BufferBytes >> 24)};
         stream.WriteBuffer(buf, 6);
     }
     PutByte(stream, 0);
@@ -310,14 +338,17 @@ void TGIFAppExtNSLoop::ReadAppData(TStream& stream) {
         const uint8_t id = GetByte(stream) & 7;
         uint8_t data[4];
         if (id == 1) {
-            if (left < 2) RaiseGifError(gifmsg::sInvalidData);
+            if (left < 2)
+                RaiseGifError(gifmsg::sInvalidData);
             ReadExactly(stream, data, 2);
             LoopCount = GetLE16(data);
             left -= 2;
         } else if (id == 2) {
-            if (left < 4) RaiseGifError(gifmsg::sInvalidData);
+            if (left < 4)
+                RaiseGifError(gifmsg::sInvalidData);
             ReadExactly(stream, data, 4);
-            BufferBytes = data[0] | (uint32_t{data[1]} << 8) | (uint32_t{data[2]} << 16) | (uint32_t{data[3]} << 24);
+            BufferBytes =
+                data[0] | (uint32_t{data[1]} << 8) | (uint32_t{data[2]} << 16) | (uint32_t{data[3]} << 24);
             left -= 4;
         }
         SkipExactly(stream, left);
@@ -328,19 +359,22 @@ void TGIFAppExtNSLoop::ReadAppData(TStream& stream) {
 
 void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage& parent) {
     uint8_t b = 0;
-    if (!TryGetByte(stream, b)) return;
+    if (!TryGetByte(stream, b))
+        return;
     while (b != 0x2C && b != 0x3B) {
         if (b != 0x21) {
             ReportWarning(1, gifmsg::sInvalidExtension);
             break;
         }
         const TGIFExtensionClass* cls = ClassForStream(stream);
-        if (!cls || !cls->Create) RaiseGifError(gifmsg::sUnknownExtension);
+        if (!cls || !cls->Create)
+            RaiseGifError(gifmsg::sUnknownExtension);
         stream.Seek(-1, TSeekOrigin::soCurrent);
         std::unique_ptr<TGIFExtension> ext = cls->Create(parent);
         ext->LoadFromStream(stream);
         AppendItem(std::move(ext));
-        if (!TryGetByte(stream, b)) return;
+        if (!TryGetByte(stream, b))
+            return;
     }
     stream.Seek(-1, TSeekOrigin::soCurrent);
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "GifItem.h"
-#include "StreamPrimitives.h"
+#include "gifcodec/GifItem.h"
+#include "gifcodec/StreamPrimitives.h"
 
 namespace clipmint {
 
@@ -29,7 +29,7 @@ struct TGIFExtensionClass {
 using TGIFAppIdentifier = std::array<uint8_t, 11>;
 
 class TGIFExtension : public TGIFItem {
-public:
+  public:
     explicit TGIFExtension(TGIFSubImage& frame);
     TGIFSubImage& OwnerFrame() const { return *ownerFrame_; }
 
@@ -39,18 +39,23 @@ public:
     // Writes 0x21 and the label.
     void SaveToStream(TStream& stream) override;
 
-protected:
+  protected:
     // Reads and checks 0x21 and the label.
     void ReadIntroducer(TStream& stream);
 
-private:
+  private:
     TGIFSubImage* ownerFrame_;
 };
 
-enum TDisposalMethod : uint8_t { dpUnspecified = 0, dpKeep = 1, dpRestoreBackground = 2, dpRestorePrevious = 3 };
+enum TDisposalMethod : uint8_t {
+    dpUnspecified = 0,
+    dpKeep = 1,
+    dpRestoreBackground = 2,
+    dpRestorePrevious = 3
+};
 
 class TGIFGraphicControlExtension final : public TGIFExtension {
-public:
+  public:
     explicit TGIFGraphicControlExtension(TGIFSubImage& frame);
     ~TGIFGraphicControlExtension() override;
     static const TGIFExtensionClass& Class();
@@ -61,7 +66,9 @@ public:
     void SetTransparentFlag(bool value);
     bool UserInputFlag() const { return (controlFlags_ & 0x02) != 0; }
     uint8_t DisposalMethod() const { return (controlFlags_ >> 2) & 7; }
-    void SetDisposalMethod(uint8_t value) { controlFlags_ = static_cast<uint8_t>((controlFlags_ & 0xE3) | ((value << 2) & 0x1C)); }
+    void SetDisposalMethod(uint8_t value) {
+        controlFlags_ = static_cast<uint8_t>((controlFlags_ & 0xE3) | ((value << 2) & 0x1C));
+    }
     uint16_t FrameDelay() const { return frameDelay_; }
     void SetFrameDelay(uint16_t value) { frameDelay_ = value; }
     uint8_t TransparentIndex() const { return transparentIndex_; }
@@ -73,14 +80,14 @@ public:
     void SaveToStream(TStream& stream) override;
     void LoadFromStream(TStream& stream) override;
 
-private:
+  private:
     uint8_t controlFlags_ = 0;
     uint16_t frameDelay_ = 0;
     uint8_t transparentIndex_ = 0;
 };
 
 class TGIFTextExtension final : public TGIFExtension {
-public:
+  public:
     explicit TGIFTextExtension(TGIFSubImage& frame) : TGIFExtension(frame) {}
     static const TGIFExtensionClass& Class();
     const TGIFExtensionClass& ClassInfo() const override { return Class(); }
@@ -95,7 +102,7 @@ public:
 };
 
 class TGIFCommentExtension final : public TGIFExtension {
-public:
+  public:
     explicit TGIFCommentExtension(TGIFSubImage& frame) : TGIFExtension(frame) {}
     static const TGIFExtensionClass& Class();
     const TGIFExtensionClass& ClassInfo() const override { return Class(); }
@@ -108,7 +115,7 @@ public:
 };
 
 class TGIFApplicationExtension : public TGIFExtension {
-public:
+  public:
     explicit TGIFApplicationExtension(TGIFSubImage& frame) : TGIFExtension(frame) {}
     static const TGIFExtensionClass& Class();
     uint8_t ExtensionLabel() const override { return 0xFF; }
@@ -132,7 +139,7 @@ struct TGIFBlock {
 };
 
 class TGIFUnknownAppExtension final : public TGIFApplicationExtension {
-public:
+  public:
     explicit TGIFUnknownAppExtension(TGIFSubImage& frame) : TGIFApplicationExtension(frame) {}
     static const TGIFExtensionClass& Class();
     const TGIFExtensionClass& ClassInfo() const override { return Class(); }
@@ -145,7 +152,7 @@ public:
 
 // The NETSCAPE2.0 (and ANIMEXTS1.0) loop block.
 class TGIFAppExtNSLoop final : public TGIFApplicationExtension {
-public:
+  public:
     explicit TGIFAppExtNSLoop(TGIFSubImage& frame);
     static const TGIFExtensionClass& Class();
     const TGIFExtensionClass& ClassInfo() const override { return Class(); }
@@ -159,7 +166,7 @@ public:
 
 // A frame's extension blocks in file order.
 class TGIFExtensionList final : public TGIFList {
-public:
+  public:
     using TGIFList::TGIFList;
     TGIFExtension& ExtensionAt(int index) const { return static_cast<TGIFExtension&>(ItemAt(index)); }
     // Reads extension blocks until an image separator (0x2C), the trailer (0x3B) or the end of the

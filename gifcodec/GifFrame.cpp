@@ -1,35 +1,40 @@
-#include "GifFrame.h"
+#include "gifcodec/GifFrame.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
 
-#include "Exceptions.h"
-#include "GifError.h"
-#include "GifImage.h"
-#include "LzwDecoder.h"
-#include "LzwEncoder.h"
-#include "Numeric.h"
-#include "StreamPrimitives.h"
+#include "gifcodec/GifError.h"
+#include "gifcodec/GifImage.h"
+#include "gifcodec/LzwDecoder.h"
+#include "gifcodec/LzwEncoder.h"
+#include "gifcodec/StreamPrimitives.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Numeric.h"
 
 namespace clipmint {
 
 namespace {
 
 void CheckFrameValue(int v) {
-    if (v < 0 || v > kMaxGifDimension) RaiseGifError(gifmsg::sDimensionTooLarge);
+    if (v < 0 || v > kMaxGifDimension)
+        RaiseGifError(gifmsg::sDimensionTooLarge);
 }
 
 // Unpacks one row of a 1-, 4- or 8-bit bitmap into one index a pixel.
 void UnpackRow(const uint8_t* src, uint8_t* dst, int width, int bits) {
     switch (bits) {
-    case 8: std::memcpy(dst, src, static_cast<size_t>(width)); break;
+    case 8:
+        std::memcpy(dst, src, static_cast<size_t>(width));
+        break;
     case 4:
-        for (int x = 0; x < width; ++x) dst[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
+        for (int x = 0; x < width; ++x)
+            dst[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
         break;
     default:
-        for (int x = 0; x < width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+        for (int x = 0; x < width; ++x)
+            dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
         break;
     }
 }
@@ -45,38 +50,48 @@ TGIFSubImage::~TGIFSubImage() {
     extensions_->ClearItems();
 }
 
-bool TGIFSubImage::IsEmpty() const { return pixels_.empty() || FrameHeight() == 0 || FrameWidth() == 0; }
+bool TGIFSubImage::IsEmpty() const {
+    return pixels_.empty() || FrameHeight() == 0 || FrameWidth() == 0;
+}
 
 TGIFColorMap& TGIFSubImage::EffectiveColorMap() {
-    if (localColorMap_->Count() > 0) return *localColorMap_;
-    if (TGIFImage* image = OwnerImage(); image && image->GlobalColorMap().Count() != 0) return image->GlobalColorMap();
+    if (localColorMap_->Count() > 0)
+        return *localColorMap_;
+    if (TGIFImage* image = OwnerImage(); image && image->GlobalColorMap().Count() != 0)
+        return image->GlobalColorMap();
     return *localColorMap_;
 }
 
-uint8_t TGIFSubImage::RequiredVersion() const { return (localColorMap_->Sorted() || extensions_->ItemCount() > 0) ? 2 : 1; }
+uint8_t TGIFSubImage::RequiredVersion() const {
+    return (localColorMap_->Sorted() || extensions_->ItemCount() > 0) ? 2 : 1;
+}
 
 uint8_t TGIFSubImage::PixelAt(int x, int y) {
-    if (x < 0 || x >= FrameWidth()) RaiseGifError(gifmsg::sBadPixelCoordinates);
+    if (x < 0 || x >= FrameWidth())
+        RaiseGifError(gifmsg::sBadPixelCoordinates);
     return FrameRow(y)[x];
 }
 
 uint8_t* TGIFSubImage::FrameRow(int y) {
-    if (y < 0 || y >= FrameHeight()) RaiseGifError(gifmsg::sBadPixelCoordinates);
+    if (y < 0 || y >= FrameHeight())
+        RaiseGifError(gifmsg::sBadPixelCoordinates);
     EnsurePixels();
     return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(FrameWidth());
 }
 
 void TGIFSubImage::EnsurePixels() {
-    if (pixels_.empty()) AllocatePixels();
-    if (pixels_.empty()) RaiseGifError(gifmsg::sEmptyImage);
+    if (pixels_.empty())
+        AllocatePixels();
+    if (pixels_.empty())
+        RaiseGifError(gifmsg::sEmptyImage);
 }
 
 void TGIFSubImage::AllocatePixels() {
     ReleasePixels();
     const uint64_t n = uint64_t{descriptor_.Width} * descriptor_.Height;
     if (n > kMaxFramePixels)
-        throw EOutOfRange("Frame of " + std::to_string(descriptor_.Width) + " x " + std::to_string(descriptor_.Height) +
-                          " pixels is too large");
+        throw EOutOfRange("Frame of " + std::to_string(descriptor_.Width) + " x " +
+                          std::to_string(descriptor_.Height) + " pixels is too large");
     pixels_.assign(static_cast<size_t>(n), 0);
 }
 
@@ -86,7 +101,8 @@ void TGIFSubImage::ReleasePixels() {
 }
 
 void TGIFSubImage::ReplacePixels(std::vector<uint8_t> pixels) {
-    if (pixels.size() != uint64_t{descriptor_.Width} * descriptor_.Height) RaiseGifError(gifmsg::sInvalidImageDimensions);
+    if (pixels.size() != uint64_t{descriptor_.Width} * descriptor_.Height)
+        RaiseGifError(gifmsg::sInvalidImageDimensions);
     pixels_ = std::move(pixels);
 }
 
@@ -108,9 +124,11 @@ void TGIFSubImage::ResetFrame() {
 }
 
 void TGIFSubImage::ApplyFrameBounds(int left, int top, int width, int height) {
-    for (int v : {left, top, width, height, left + width, top + height}) CheckFrameValue(v);
+    for (int v : {left, top, width, height, left + width, top + height})
+        CheckFrameValue(v);
     if (uint64_t{static_cast<uint32_t>(width)} * static_cast<uint32_t>(height) > kMaxFramePixels)
-        throw EOutOfRange("Frame of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large");
+        throw EOutOfRange("Frame of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels is too large");
     const bool changed = width != FrameWidth() || height != FrameHeight();
     descriptor_.Left = static_cast<uint16_t>(left);
     descriptor_.Top = static_cast<uint16_t>(top);
@@ -123,7 +141,8 @@ void TGIFSubImage::ApplyFrameBounds(int left, int top, int width, int height) {
         AllocatePixels();
     }
     TGIFImage* image = OwnerImage();
-    if (!image) return;
+    if (!image)
+        return;
     bool warned = false;
     if (image->Width() < left + width) {
         if (image->Width() > 0) {
@@ -139,19 +158,23 @@ void TGIFSubImage::ApplyFrameBounds(int left, int top, int width, int height) {
         }
         image->SetHeight(top + height);
     }
-    if (warned) ReportWarning(1, gifmsg::sBadDimension);
+    if (warned)
+        ReportWarning(1, gifmsg::sBadDimension);
 }
 
 void TGIFSubImage::Progress(TProgressStage stage, uint8_t percent) {
-    if (TGIFImage* image = OwnerImage()) image->Progress(this, stage, percent, false, gifmsg::sProgressConverting);
+    if (TGIFImage* image = OwnerImage())
+        image->Progress(this, stage, percent, false, gifmsg::sProgressConverting);
 }
 
 // ---- import ----
 
 void TGIFSubImage::ImportGraphic(const TGIFSubImage& source) {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     ResetFrame();
-    if (source.IsEmpty()) return;
+    if (source.IsEmpty())
+        return;
     descriptor_ = source.descriptor_;
     hasTransparency_ = source.hasTransparency_;
     AllocatePixels();
@@ -164,12 +187,14 @@ void TGIFSubImage::ImportGraphic(const TGIFSubImage& source) {
         ms.SetPosition(0);
         extensions_->LoadFromStream(ms, *this);
     }
-    if (source.HasCachedBitmap()) cachedBitmap_ = std::make_unique<TBitmap>(*source.cachedBitmap_);
+    if (source.HasCachedBitmap())
+        cachedBitmap_ = std::make_unique<TBitmap>(*source.cachedBitmap_);
 }
 
 void TGIFSubImage::ImportGraphic(const TBitmap& source) {
     ResetFrame();
-    if (source.Empty()) return;
+    if (source.Empty())
+        return;
     SetFrameWidth(source.Width());
     SetFrameHeight(source.Height());
     // Bitmaps of more than 8 bits are taken with their exact colours; more than a table holds raises
@@ -179,13 +204,16 @@ void TGIFSubImage::ImportGraphic(const TBitmap& source) {
     Progress(TProgressStage::psStarting, 0);
     try {
         const TPixelFormat format = source.PixelFormat();
-        const bool indexed = format == TPixelFormat::pf1bit || format == TPixelFormat::pf4bit || format == TPixelFormat::pf8bit;
-        if (!indexed) cachedBitmap_->SetPixelFormat(TPixelFormat::pf24bit);
+        const bool indexed = format == TPixelFormat::pf1bit || format == TPixelFormat::pf4bit ||
+                             format == TPixelFormat::pf8bit;
+        if (!indexed)
+            cachedBitmap_->SetPixelFormat(TPixelFormat::pf24bit);
         if (indexed)
             ImportIndexed(*cachedBitmap_);
         else
             ImportTrueColor(*cachedBitmap_);
-        if (source.Transparent()) ApplyTransparencyMask(source.MaskBitmap());
+        if (source.Transparent())
+            ApplyTransparencyMask(source.MaskBitmap());
     } catch (...) {
         Progress(TProgressStage::psEnding, 0);
         throw;
@@ -199,12 +227,14 @@ void TGIFSubImage::ImportIndexed(const TBitmap& bitmap) {
     const int count = localColorMap_->Count();
     const int height = FrameHeight(), width = FrameWidth();
     for (int row = 0; row < height; ++row) {
-        if (row % 32 == 0) Progress(TProgressStage::psRunning, static_cast<uint8_t>(MulDiv(row, 100, height)));
+        if (row % 32 == 0)
+            Progress(TProgressStage::psRunning, static_cast<uint8_t>(MulDiv(row, 100, height)));
         uint8_t* dst = FrameRow(row);
         UnpackRow(bitmap.ScanLine(row), dst, width, bitmap.BitsPerPixel());
         // An index the table does not hold would be sorted and written as garbage: refuse it here.
         for (int x = 0; x < width; ++x)
-            if (dst[x] >= count) RaiseGifError(gifmsg::sInvalidColor);
+            if (dst[x] >= count)
+                RaiseGifError(gifmsg::sInvalidColor);
     }
 }
 
@@ -217,7 +247,8 @@ void TGIFSubImage::ImportTrueColor(const TBitmap& bitmap) {
     int last = 0;
     const int height = FrameHeight(), width = FrameWidth();
     for (int row = 0; row < height; ++row) {
-        if (row % 32 == 0) Progress(TProgressStage::psRunning, static_cast<uint8_t>(MulDiv(row, 100, height)));
+        if (row % 32 == 0)
+            Progress(TProgressStage::psRunning, static_cast<uint8_t>(MulDiv(row, 100, height)));
         const uint8_t* src = bitmap.ScanLine(row);
         uint8_t* dst = FrameRow(row);
         for (int x = 0; x < width; ++x, src += 3) {
@@ -225,7 +256,8 @@ void TGIFSubImage::ImportTrueColor(const TBitmap& bitmap) {
             int index = -1;
             int s = last;
             for (int seen = 0; seen < 8; ++seen) {
-                if (cache[static_cast<size_t>(s)].Index < 0) break;
+                if (cache[static_cast<size_t>(s)].Index < 0)
+                    break;
                 if (cache[static_cast<size_t>(s)].Key == key) {
                     index = cache[static_cast<size_t>(s)].Index;
                     last = s;
@@ -244,10 +276,12 @@ void TGIFSubImage::ImportTrueColor(const TBitmap& bitmap) {
 }
 
 void TGIFSubImage::ApplyTransparencyMask(const TBitmap& mask) {
-    if (mask.Empty()) return;
+    if (mask.Empty())
+        return;
     localColorMap_->SortAndTrim();
     const int count = localColorMap_->Count();
-    if (count == 0 || count == kMaxColors) return;
+    if (count == 0 || count == kMaxColors)
+        return;
     const int index = localColorMap_->AppendColor(clBlack);
     TBitmap values(mask);
     values.SetPixelFormat(TPixelFormat::pf8bit);
@@ -277,7 +311,8 @@ void TGIFSubImage::ApplyTransparencyMask(const TBitmap& mask) {
 void TGIFSubImage::PrepareDescriptor() {
     if (localColorMap_->Count() > 0) {
         uint8_t flags = 0x80;
-        if (localColorMap_->Sorted()) flags |= 0x20;
+        if (localColorMap_->Sorted())
+            flags |= 0x20;
         flags |= static_cast<uint8_t>((FrameBitsPerPixel() - 1) & 7);
         descriptor_.Flags = flags;
     } else {
@@ -287,7 +322,8 @@ void TGIFSubImage::PrepareDescriptor() {
 
 void TGIFSubImage::SaveToStream(TStream& stream) {
     extensions_->SaveToStream(stream);
-    if (IsEmpty()) return;
+    if (IsEmpty())
+        return;
     PrepareDescriptor();
     uint8_t d[10];
     d[0] = 0x2C;
@@ -312,7 +348,9 @@ void TGIFSubImage::EncodePixels(TStream& stream) {
     }
     // The run-length encoder of EncoderKind 1 is not built; every frame is written with LZW.
     TLZWEncoder encoder;
-    encoder.OnWarning = [this](int severity, const std::string& text) { ReportWarning(static_cast<uint8_t>(severity), text); };
+    encoder.OnWarning = [this](int severity, const std::string& text) {
+        ReportWarning(static_cast<uint8_t>(severity), text);
+    };
     encoder.EncodeImage(stream, static_cast<uint8_t>(bits), FrameWidth(), FrameHeight(), IsInterlaced(),
                         std::span<const uint8_t>(pixels_.data(), pixels_.size()), colors);
 }
@@ -321,11 +359,13 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     ResetFrame();
     extensions_->LoadFromStream(stream, *this);
     uint8_t b = 0;
-    if (!TryGetByte(stream, b)) return;
+    if (!TryGetByte(stream, b))
+        return;
     stream.Seek(-1, TSeekOrigin::soCurrent);
     // Only an image separator starts an image; any other byte (the trailer, padding, or whatever an
     // extension reader stopped at) ends the frame here, so that no garbage is taken for a descriptor.
-    if (b != 0x2C) return;
+    if (b != 0x2C)
+        return;
     uint8_t d[10];
     ReadExactly(stream, d, 10);
     descriptor_.Separator = d[0];
@@ -341,16 +381,21 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
         }
         ReportWarning(1, gifmsg::sBadDimension);
     }
-    if (descriptor_.Flags & 0x80) localColorMap_->ReadTable(stream, 2 << (descriptor_.Flags & 7));
+    if (descriptor_.Flags & 0x80)
+        localColorMap_->ReadTable(stream, 2 << (descriptor_.Flags & 7));
     DecodePixels(stream);
 }
 
 void TGIFSubImage::DecodePixels(TStream& stream) {
     AllocatePixels();
-    if (HasTransparency()) std::fill(pixels_.begin(), pixels_.end(), graphicControl_->TransparentIndex());
+    if (HasTransparency())
+        std::fill(pixels_.begin(), pixels_.end(), graphicControl_->TransparentIndex());
     TLZWDecoder decoder;
-    decoder.OnWarning = [this](int severity, const std::string& text) { ReportWarning(static_cast<uint8_t>(severity), text); };
-    decoder.DecodePixels(stream, FrameWidth(), FrameHeight(), IsInterlaced(), std::span<uint8_t>(pixels_.data(), pixels_.size()));
+    decoder.OnWarning = [this](int severity, const std::string& text) {
+        ReportWarning(static_cast<uint8_t>(severity), text);
+    };
+    decoder.DecodePixels(stream, FrameWidth(), FrameHeight(), IsInterlaced(),
+                         std::span<uint8_t>(pixels_.data(), pixels_.size()));
 }
 
 } // namespace clipmint

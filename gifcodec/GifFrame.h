@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "Bitmap.h"
-#include "ColorTable.h"
-#include "GifExtensions.h"
-#include "GifItem.h"
+#include "gifcodec/ColorTable.h"
+#include "gifcodec/GifExtensions.h"
+#include "gifcodec/GifItem.h"
+#include "platform/core/Bitmap.h"
 
 namespace clipmint {
 
@@ -24,7 +24,7 @@ struct TImageDescriptor {
 };
 
 class TGIFSubImage final : public TGIFItem {
-public:
+  public:
     explicit TGIFSubImage(TGIFImage* image);
     ~TGIFSubImage() override;
 
@@ -36,7 +36,9 @@ public:
     void SetFrameTop(int v) { ApplyFrameBounds(FrameLeft(), v, FrameWidth(), FrameHeight()); }
     void SetFrameWidth(int v) { ApplyFrameBounds(FrameLeft(), FrameTop(), v, FrameHeight()); }
     void SetFrameHeight(int v) { ApplyFrameBounds(FrameLeft(), FrameTop(), FrameWidth(), v); }
-    TRect FrameBounds() const { return {FrameLeft(), FrameTop(), FrameLeft() + FrameWidth(), FrameTop() + FrameHeight()}; }
+    TRect FrameBounds() const {
+        return {FrameLeft(), FrameTop(), FrameLeft() + FrameWidth(), FrameTop() + FrameHeight()};
+    }
     const TImageDescriptor& Descriptor() const { return descriptor_; }
     uint8_t DescriptorFlags() const { return descriptor_.Flags; }
     void SetDescriptorFlags(uint8_t flags) { descriptor_.Flags = flags; }
@@ -98,7 +100,7 @@ public:
     void EncodePixels(TStream& stream);
     void DecodePixels(TStream& stream);
 
-private:
+  private:
     void Progress(TProgressStage stage, uint8_t percent);
     void ImportIndexed(const TBitmap& bitmap);
     void ImportTrueColor(const TBitmap& bitmap);

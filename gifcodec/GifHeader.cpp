@@ -1,10 +1,10 @@
-#include "GifHeader.h"
+#include "gifcodec/GifHeader.h"
 
 #include <cctype>
 
-#include "GifError.h"
-#include "GifImage.h"
-#include "StreamPrimitives.h"
+#include "gifcodec/GifError.h"
+#include "gifcodec/GifImage.h"
+#include "gifcodec/StreamPrimitives.h"
 
 namespace clipmint {
 
@@ -14,7 +14,8 @@ bool StartsWithGIF(const uint8_t sig[6]) {
 }
 } // namespace
 
-TGIFHeader::TGIFHeader(TGIFImage* image) : TGIFItem(image), globalColorMap_(std::make_unique<TGIFGlobalColorMap>(this)) {
+TGIFHeader::TGIFHeader(TGIFImage* image)
+    : TGIFItem(image), globalColorMap_(std::make_unique<TGIFGlobalColorMap>(this)) {
     ResetHeader();
 }
 
@@ -28,7 +29,8 @@ void TGIFHeader::ResetHeader() {
 }
 
 void TGIFHeader::Assign(const TGIFHeader& source) {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     globalColorMap_->Assign(source.GlobalColorMap());
     LogicalScreenWidth = source.LogicalScreenWidth;
     LogicalScreenHeight = source.LogicalScreenHeight;
@@ -38,7 +40,8 @@ void TGIFHeader::Assign(const TGIFHeader& source) {
 }
 
 void TGIFHeader::Assign(const TGIFColorMap& source) {
-    if (&source == globalColorMap_.get()) return;
+    if (&source == globalColorMap_.get())
+        return;
     ResetHeader();
     globalColorMap_->Assign(source);
 }
@@ -47,7 +50,8 @@ void TGIFHeader::PrepareDescriptor() {
     uint8_t flags = 0;
     if (globalColorMap_->Count() > 0) {
         flags = 0x80;
-        if (globalColorMap_->Sorted()) flags |= 0x08;
+        if (globalColorMap_->Sorted())
+            flags |= 0x08;
     }
     int resolution = ScreenColorResolution();
     int bits = ScreenBitsPerPixel();
@@ -60,13 +64,18 @@ void TGIFHeader::PrepareDescriptor() {
     ScreenFlags = flags;
 }
 
-uint8_t TGIFHeader::RequiredVersion() const { return (globalColorMap_->Sorted() || PixelAspect != 0) ? 2 : 1; }
+uint8_t TGIFHeader::RequiredVersion() const {
+    return (globalColorMap_->Sorted() || PixelAspect != 0) ? 2 : 1;
+}
 
-TColor TGIFHeader::ScreenBackgroundColor() { return globalColorMap_->ColorAt(BackgroundIndex); }
+TColor TGIFHeader::ScreenBackgroundColor() {
+    return globalColorMap_->ColorAt(BackgroundIndex);
+}
 
 void TGIFHeader::SaveToStream(TStream& stream) {
     const uint8_t version = OwnerImage() ? OwnerImage()->RequiredVersion() : 0;
-    if (version == 0) RaiseGifError(gifmsg::sUnsupportedVersion);
+    if (version == 0)
+        RaiseGifError(gifmsg::sUnsupportedVersion);
     stream.WriteBuffer(version == 1 ? "GIF87a" : "GIF89a", 6);
     PrepareDescriptor();
     uint8_t d[7];
@@ -76,7 +85,8 @@ void TGIFHeader::SaveToStream(TStream& stream) {
     d[5] = BackgroundIndex;
     d[6] = PixelAspect;
     stream.WriteBuffer(d, 7);
-    if (ScreenFlags & 0x80) globalColorMap_->WriteTable(stream);
+    if (ScreenFlags & 0x80)
+        globalColorMap_->WriteTable(stream);
 }
 
 void TGIFHeader::LoadFromStream(TStream& stream) {
@@ -86,7 +96,8 @@ void TGIFHeader::LoadFromStream(TStream& stream) {
     if (!StartsWithGIF(sig)) {
         stream.SetPosition(start + 4);
         ReadExactly(stream, sig, 6);
-        if (!StartsWithGIF(sig)) RaiseGifError(gifmsg::sBadSignature);
+        if (!StartsWithGIF(sig))
+            RaiseGifError(gifmsg::sBadSignature);
     }
     uint8_t d[7];
     ReadExactly(stream, d, 7);
@@ -101,11 +112,14 @@ void TGIFHeader::LoadFromStream(TStream& stream) {
         globalColorMap_->EmptyTable();
 }
 
-void TGIFTrailer::SaveToStream(TStream& stream) { PutByte(stream, 0x3B); }
+void TGIFTrailer::SaveToStream(TStream& stream) {
+    PutByte(stream, 0x3B);
+}
 
 void TGIFTrailer::LoadFromStream(TStream& stream) {
     uint8_t b = 0;
-    if (TryGetByte(stream, b) && b != 0x3B) ReportWarning(1, gifmsg::sInvalidTrailer);
+    if (TryGetByte(stream, b) && b != 0x3B)
+        ReportWarning(1, gifmsg::sInvalidTrailer);
 }
 
 } // namespace clipmint

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "ColorTable.h"
-#include "GifItem.h"
+#include "gifcodec/ColorTable.h"
+#include "gifcodec/GifItem.h"
 
 namespace clipmint {
 
 class TGIFHeader final : public TGIFItem {
-public:
+  public:
     explicit TGIFHeader(TGIFImage* image);
 
     // The logical screen descriptor, as written.
@@ -39,12 +39,12 @@ public:
     // Accepts the signature at the stream position or 4 bytes after it; "Invalid GIF signature" else.
     void LoadFromStream(TStream& stream) override;
 
-private:
+  private:
     std::unique_ptr<TGIFGlobalColorMap> globalColorMap_;
 };
 
 class TGIFTrailer final : public TGIFItem {
-public:
+  public:
     using TGIFItem::TGIFItem;
     void SaveToStream(TStream& stream) override;
     // A byte other than 0x3B warns "Invalid Image trailer"; the end of the stream is accepted silently.

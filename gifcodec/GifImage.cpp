@@ -1,17 +1,18 @@
-#include "GifImage.h"
+#include "gifcodec/GifImage.h"
 
 #include <algorithm>
 
-#include "Exceptions.h"
-#include "GifError.h"
-#include "StreamPrimitives.h"
+#include "gifcodec/GifError.h"
+#include "gifcodec/StreamPrimitives.h"
+#include "platform/core/Exceptions.h"
 
 namespace clipmint {
 
 namespace {
 // done * 100 / total rounded half away from zero, as MulDiv does, in 64 bits for stream positions.
 uint8_t Percent(int64_t done, int64_t total) {
-    if (total <= 0) return 0;
+    if (total <= 0)
+        return 0;
     return static_cast<uint8_t>(std::clamp<int64_t>((done * 100 + total / 2) / total, 0, 100));
 }
 } // namespace
@@ -23,7 +24,8 @@ void TGIFImageList::SaveToStream(TStream& stream) {
     for (int i = 0; i < count; ++i) {
         FrameAt(i).SaveToStream(stream);
         if (TGIFImage* image = OwnerImage())
-            image->Progress(this, TProgressStage::psRunning, Percent(i + 1, count), false, gifmsg::sProgressSaving);
+            image->Progress(this, TProgressStage::psRunning, Percent(i + 1, count), false,
+                            gifmsg::sProgressSaving);
     }
 }
 
@@ -31,22 +33,26 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage& parent) {
     uint8_t b = 0;
     auto next = [&]() {
         while (TryGetByte(stream, b))
-            if (b != 0) return true;
+            if (b != 0)
+                return true;
         return false;
     };
-    if (!next()) return;
+    if (!next())
+        return;
     while (b != 0x3B) {
         stream.Seek(-1, TSeekOrigin::soCurrent);
         if (b == 0x21 || b == 0x2C) {
             auto frame = std::make_unique<TGIFSubImage>(&parent);
             frame->LoadFromStream(stream);
             AppendItem(std::move(frame));
-            parent.Progress(this, TProgressStage::psRunning, Percent(stream.Position(), stream.Size()), false, gifmsg::sProgressLoading);
+            parent.Progress(this, TProgressStage::psRunning, Percent(stream.Position(), stream.Size()), false,
+                            gifmsg::sProgressLoading);
         } else {
             ReportWarning(1, gifmsg::sUnknownBlockType);
             return;
         }
-        if (!next()) return;
+        if (!next())
+            return;
     }
     stream.Seek(-1, TSeekOrigin::soCurrent);
 }
@@ -81,7 +87,8 @@ int TGIFImage::AddFrame(const TBitmap& source) {
 }
 
 int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
-    if (!frame) RaiseGifError(gifmsg::sUnsupportedClass);
+    if (!frame)
+        RaiseGifError(gifmsg::sUnsupportedClass);
     const int index = frameList_->AppendItem(std::move(frame));
     DropImageBitmap();
     return index;
@@ -89,35 +96,44 @@ int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
 
 uint8_t TGIFImage::RequiredVersion() const {
     uint8_t version = 0;
-    for (int i = 0; i < FrameCount() && version < 2; ++i) version = std::max(version, FrameAt(i).RequiredVersion());
+    for (int i = 0; i < FrameCount() && version < 2; ++i)
+        version = std::max(version, FrameAt(i).RequiredVersion());
     return version;
 }
 
 int TGIFImage::MaxColorResolution() const {
     int r = header_->ScreenColorResolution();
-    for (int i = 0; i < FrameCount(); ++i) r = std::max(r, FrameAt(i).ColorResolutionBits());
+    for (int i = 0; i < FrameCount(); ++i)
+        r = std::max(r, FrameAt(i).ColorResolutionBits());
     return r;
 }
 
 int TGIFImage::MaxBitsPerPixel() const {
     int b = header_->ScreenBitsPerPixel();
-    for (int i = 0; i < FrameCount(); ++i) b = std::max(b, FrameAt(i).FrameBitsPerPixel());
+    for (int i = 0; i < FrameCount(); ++i)
+        b = std::max(b, FrameAt(i).FrameBitsPerPixel());
     return b;
 }
 
 void TGIFImage::CheckScreenValue(int value) const {
-    if (value < 0 || value > kMaxGifDimension) RaiseGifError(gifmsg::sDimensionTooLarge);
+    if (value < 0 || value > kMaxGifDimension)
+        RaiseGifError(gifmsg::sDimensionTooLarge);
 }
 
-void TGIFImage::SetWidth(int value) { SetScreenExtent(value, true); }
+void TGIFImage::SetWidth(int value) {
+    SetScreenExtent(value, true);
+}
 
-void TGIFImage::SetHeight(int value) { SetScreenExtent(value, false); }
+void TGIFImage::SetHeight(int value) {
+    SetScreenExtent(value, false);
+}
 
 void TGIFImage::SetScreenExtent(int value, bool horizontal) {
     CheckScreenValue(value);
     for (int i = 0; i < FrameCount(); ++i) {
         const TRect r = FrameAt(i).FrameBounds();
-        if ((horizontal ? r.Right : r.Bottom) > value) RaiseGifError(horizontal ? gifmsg::sScreenBadWidth : gifmsg::sScreenBadHeight);
+        if ((horizontal ? r.Right : r.Bottom) > value)
+            RaiseGifError(horizontal ? gifmsg::sScreenBadWidth : gifmsg::sScreenBadHeight);
     }
     uint16_t& field = horizontal ? header_->LogicalScreenWidth : header_->LogicalScreenHeight;
     if (value != field) {
@@ -139,9 +155,11 @@ void TGIFImage::FitScreenToFrames() {
 }
 
 void TGIFImage::Assign(const TGIFImage* source) {
-    if (source == this) return;
+    if (source == this)
+        return;
     ResetImage();
-    if (!source) return;
+    if (!source)
+        return;
     // For the time of the copy, progress and warnings go to the source's handlers.
     OnProgress = source->OnProgress;
     WarningHandler = source->WarningHandler;
@@ -195,7 +213,8 @@ void TGIFImage::SaveToStream(TStream& stream) {
 }
 
 void TGIFImage::SaveToFile(const std::string& fileName) {
-    if (Empty()) RaiseGifError(gifmsg::sUnsupportedVersion);
+    if (Empty())
+        RaiseGifError(gifmsg::sUnsupportedVersion);
     TSafeFileWriter writer(fileName);
     SaveToStream(writer.Stream());
     writer.Commit();
@@ -229,11 +248,14 @@ void TGIFImage::LoadFromFile(const std::string& fileName) {
 }
 
 void TGIFImage::ReportWarning(const void* sender, uint8_t severity, const std::string& text) {
-    if (WarningHandler) WarningHandler(sender, severity, text);
+    if (WarningHandler)
+        WarningHandler(sender, severity, text);
 }
 
-void TGIFImage::Progress(const void* sender, TProgressStage stage, uint8_t percent, bool redrawNow, const std::string& text) {
-    if (OnProgress) OnProgress(sender, stage, percent, redrawNow, text);
+void TGIFImage::Progress(const void* sender, TProgressStage stage, uint8_t percent, bool redrawNow,
+                         const std::string& text) {
+    if (OnProgress)
+        OnProgress(sender, stage, percent, redrawNow, text);
 }
 
 } // namespace clipmint

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "Bitmap.h"
-#include "GifFrame.h"
-#include "GifHeader.h"
-#include "GifItem.h"
+#include "gifcodec/GifFrame.h"
+#include "gifcodec/GifHeader.h"
+#include "gifcodec/GifItem.h"
+#include "platform/core/Bitmap.h"
 
 namespace clipmint {
 
 // The frames in display and file order.
 class TGIFImageList final : public TGIFList {
-public:
+  public:
     using TGIFList::TGIFList;
     TGIFSubImage& FrameAt(int index) const { return static_cast<TGIFSubImage&>(ItemAt(index)); }
     // Each frame, followed by a "Saving..." progress report.
@@ -26,18 +26,41 @@ public:
 
 // Palette used when a frame of more than 8 bits per pixel is imported.
 enum TGIFPaletteMethod : uint8_t {
-    plTrueColor = 0, plSystem20 = 1, plHalftone = 2, plGray4 = 3, plBlackWhite = 4,
-    plGray256 = 5, plWeb216 = 6, plOctree = 7, plOctreeSystem = 8, plGiven = 9
+    plTrueColor = 0,
+    plSystem20 = 1,
+    plHalftone = 2,
+    plGray4 = 3,
+    plBlackWhite = 4,
+    plGray256 = 5,
+    plWeb216 = 6,
+    plOctree = 7,
+    plOctreeSystem = 8,
+    plGiven = 9
 };
 enum TGIFDitherKind : uint8_t {
-    dtClosest = 0, dtFloydSteinberg = 1, dtStucki = 2, dtSierra = 3, dtJarvisJudiceNinke = 4, dtStevensonArce = 5, dtBurkes = 6
+    dtClosest = 0,
+    dtFloydSteinberg = 1,
+    dtStucki = 2,
+    dtSierra = 3,
+    dtJarvisJudiceNinke = 4,
+    dtStevensonArce = 5,
+    dtBurkes = 6
 };
 enum TGIFEncoderKind : uint8_t { ekLZW = 0, ekRunLength = 1 };
 
 // Drawing and animation options.
 enum TGIFDrawFlag : uint16_t {
-    dfThreaded = 0x0001, dfTransparent = 0x0002, dfAnimate = 0x0004, dfRepeat = 0x0008, dfRepeatForever = 0x0010,
-    dfCheckCanvas = 0x0020, dfDirect = 0x0040, dfClearOnRepeat = 0x0080, dfTile = 0x0100, dfDither = 0x0200, dfAutoDither = 0x0400
+    dfThreaded = 0x0001,
+    dfTransparent = 0x0002,
+    dfAnimate = 0x0004,
+    dfRepeat = 0x0008,
+    dfRepeatForever = 0x0010,
+    dfCheckCanvas = 0x0020,
+    dfDirect = 0x0040,
+    dfClearOnRepeat = 0x0080,
+    dfTile = 0x0100,
+    dfDither = 0x0200,
+    dfAutoDither = 0x0400
 };
 inline constexpr uint16_t kDefaultDrawFlags = 0x068F;
 // The class library's "no colour".
@@ -45,11 +68,15 @@ inline constexpr TColor clNone = 0x1FFFFFFF;
 
 // Options of OptimizeFrames.
 enum TGIFOptimizeOption : uint8_t {
-    foCropTransparent = 1, foMaskUnchanged = 2, foDropRedundant = 4, foSortTables = 8, foReducePalette = 16
+    foCropTransparent = 1,
+    foMaskUnchanged = 2,
+    foDropRedundant = 4,
+    foSortTables = 8,
+    foReducePalette = 16
 };
 
 class TGIFImage {
-public:
+  public:
     TGIFImage();
     ~TGIFImage();
     TGIFImage(const TGIFImage&) = delete;
@@ -111,7 +138,8 @@ public:
     void LoadFromFile(const std::string& fileName);
 
     void ReportWarning(const void* sender, uint8_t severity, const std::string& text);
-    void Progress(const void* sender, TProgressStage stage, uint8_t percent, bool redrawNow, const std::string& text);
+    void Progress(const void* sender, TProgressStage stage, uint8_t percent, bool redrawNow,
+                  const std::string& text);
 
     // Shrinks the animation before writing it; see FrameOptimizer.h.
     void OptimizeFrames(uint8_t options, uint8_t paletteMethod);
@@ -121,7 +149,7 @@ public:
     // No picture of the whole image is cached yet.
     void DropImageBitmap() {}
 
-private:
+  private:
     void CheckScreenValue(int value) const;
     void SetScreenExtent(int value, bool horizontal);
 

@@ -1,12 +1,13 @@
-#include "GifItem.h"
+#include "gifcodec/GifItem.h"
 
-#include "Exceptions.h"
-#include "GifImage.h"
+#include "gifcodec/GifImage.h"
+#include "platform/core/Exceptions.h"
 
 namespace clipmint {
 
 void TGIFItem::ReportWarning(uint8_t severity, const std::string& text) {
-    if (ownerImage_) ownerImage_->ReportWarning(this, severity, text);
+    if (ownerImage_)
+        ownerImage_->ReportWarning(this, severity, text);
 }
 
 void TGIFItem::WriteToFile(const std::string& fileName) {
@@ -21,7 +22,8 @@ void TGIFItem::ReadFromFile(const std::string& fileName) {
 }
 
 TGIFItem& TGIFList::ItemAt(int index) const {
-    if (index < 0 || index >= ItemCount()) throw EOutOfRange("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= ItemCount())
+        throw EOutOfRange("List index out of bounds (" + std::to_string(index) + ")");
     return *blocks_[static_cast<size_t>(index)];
 }
 
@@ -31,7 +33,8 @@ int TGIFList::AppendItem(std::unique_ptr<TGIFItem> item) {
 }
 
 void TGIFList::InsertItem(int index, std::unique_ptr<TGIFItem> item) {
-    if (index < 0 || index > ItemCount()) throw EOutOfRange("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index > ItemCount())
+        throw EOutOfRange("List index out of bounds (" + std::to_string(index) + ")");
     blocks_.insert(blocks_.begin() + index, std::move(item));
 }
 
@@ -49,12 +52,14 @@ bool TGIFList::DeleteItem(const TGIFItem* item) {
 }
 
 void TGIFList::ClearItems() {
-    while (!blocks_.empty()) DeleteItem(0);
+    while (!blocks_.empty())
+        DeleteItem(0);
 }
 
 std::unique_ptr<TGIFItem> TGIFList::RemoveItem(const TGIFItem* item) {
     const int index = IndexOf(item);
-    if (index < 0) return nullptr;
+    if (index < 0)
+        return nullptr;
     std::unique_ptr<TGIFItem> taken = std::move(blocks_[static_cast<size_t>(index)]);
     blocks_.erase(blocks_.begin() + index);
     return taken;
@@ -62,16 +67,19 @@ std::unique_ptr<TGIFItem> TGIFList::RemoveItem(const TGIFItem* item) {
 
 int TGIFList::IndexOf(const TGIFItem* item) const {
     for (size_t i = 0; i < blocks_.size(); ++i)
-        if (blocks_[i].get() == item) return static_cast<int>(i);
+        if (blocks_[i].get() == item)
+            return static_cast<int>(i);
     return -1;
 }
 
 void TGIFList::ReportWarning(uint8_t severity, const std::string& text) {
-    if (ownerImage_) ownerImage_->ReportWarning(this, severity, text);
+    if (ownerImage_)
+        ownerImage_->ReportWarning(this, severity, text);
 }
 
 void TGIFList::SaveToStream(TStream& stream) {
-    for (const auto& item : blocks_) item->SaveToStream(stream);
+    for (const auto& item : blocks_)
+        item->SaveToStream(stream);
 }
 
 } // namespace clipmint

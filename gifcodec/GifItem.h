@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Events.h"
-#include "Stream.h"
+#include "platform/core/Events.h"
+#include "platform/core/Stream.h"
 
 namespace clipmint {
 
@@ -17,11 +17,11 @@ class TGIFImage;
 // A warning of the codec: the object that noticed it, its severity (always 1) and its text.
 using TGIFWarningEvent = std::function<void(const void* sender, uint8_t severity, const std::string& text)>;
 // Progress of a long operation: sender, stage, percent done, whether to redraw now, the operation's text.
-using TGIFProgressEvent =
-    std::function<void(const void* sender, TProgressStage stage, uint8_t percent, bool redrawNow, const std::string& text)>;
+using TGIFProgressEvent = std::function<void(const void* sender, TProgressStage stage, uint8_t percent,
+                                             bool redrawNow, const std::string& text)>;
 
 class TGIFItem {
-public:
+  public:
     explicit TGIFItem(TGIFImage* image) : ownerImage_(image) {}
     virtual ~TGIFItem() = default;
     TGIFItem(const TGIFItem&) = delete;
@@ -40,14 +40,14 @@ public:
     void WriteToFile(const std::string& fileName);
     void ReadFromFile(const std::string& fileName);
 
-private:
+  private:
     TGIFImage* ownerImage_;
 };
 
 // An owning list of blocks in file order. Items leave it through DeleteItem, ClearItems or
 // RemoveItem, each exactly once; destroying the list frees what it still holds.
 class TGIFList {
-public:
+  public:
     explicit TGIFList(TGIFImage* image) : ownerImage_(image) {}
     virtual ~TGIFList() { ClearItems(); }
     TGIFList(const TGIFList&) = delete;
@@ -75,7 +75,7 @@ public:
     // Each item's SaveToStream in list order.
     virtual void SaveToStream(TStream& stream);
 
-private:
+  private:
     std::vector<std::unique_ptr<TGIFItem>> blocks_;
     TGIFImage* ownerImage_;
 };

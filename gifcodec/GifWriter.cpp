@@ -1,10 +1,10 @@
-#include "GifWriter.h"
+#include "gifcodec/GifWriter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Exceptions.h"
-#include "GifError.h"
+#include "gifcodec/GifError.h"
+#include "platform/core/Exceptions.h"
 
 namespace clipmint {
 
@@ -15,14 +15,25 @@ namespace {
 }
 } // namespace
 
-int64_t TGIFStream::Read(void*, int64_t) { RaiseInvalidStreamOperation(); }
-int64_t TGIFStream::Write(const void*, int64_t) { RaiseInvalidStreamOperation(); }
-int64_t TGIFStream::Seek(int64_t, TSeekOrigin) { RaiseInvalidStreamOperation(); }
-int64_t TGIFStream::Size() const { RaiseInvalidStreamOperation(); }
-void TGIFStream::SetSize(int64_t) { RaiseInvalidStreamOperation(); }
+int64_t TGIFStream::Read(void*, int64_t) {
+    RaiseInvalidStreamOperation();
+}
+int64_t TGIFStream::Write(const void*, int64_t) {
+    RaiseInvalidStreamOperation();
+}
+int64_t TGIFStream::Seek(int64_t, TSeekOrigin) {
+    RaiseInvalidStreamOperation();
+}
+int64_t TGIFStream::Size() const {
+    RaiseInvalidStreamOperation();
+}
+void TGIFStream::SetSize(int64_t) {
+    RaiseInvalidStreamOperation();
+}
 
 int64_t TGIFWriter::Write(const void* buffer, int64_t count) {
-    if (count <= 0) return 0;
+    if (count <= 0)
+        return 0;
     const auto* src = static_cast<const uint8_t*>(buffer);
     int64_t left = count;
     while (left > 0) {
@@ -31,13 +42,15 @@ int64_t TGIFWriter::Write(const void* buffer, int64_t count) {
         fillCount_ += take;
         src += take;
         left -= take;
-        if (fillCount_ == kBufferSize) FlushSubBlock();
+        if (fillCount_ == kBufferSize)
+            FlushSubBlock();
     }
     return count;
 }
 
 void TGIFWriter::Finish() {
-    if (fillCount_ > 1) FlushSubBlock();
+    if (fillCount_ > 1)
+        FlushSubBlock();
 }
 
 void TGIFWriter::FlushSubBlock() {

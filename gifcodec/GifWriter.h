@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Stream.h"
+#include "platform/core/Stream.h"
 
 namespace clipmint {
 
@@ -12,7 +12,7 @@ namespace clipmint {
 // position queries raise Exception "Invalid stream operation"; so does writing, unless a subclass
 // says how the data leave.
 class TGIFStream : public TStream {
-public:
+  public:
     explicit TGIFStream(TStream& target) : target_(target) {}
 
     int64_t Read(void* buffer, int64_t count) override;
@@ -21,7 +21,7 @@ public:
     int64_t Size() const override;
     void SetSize(int64_t newSize) override;
 
-protected:
+  protected:
     static constexpr int kBufferSize = 256;
 
     TStream& target_;
@@ -34,7 +34,7 @@ protected:
 // Gathers what is written into sub-blocks of 255 bytes and writes each to the target as soon as it is
 // full. Finish writes what is left as a last, shorter sub-block; an empty sub-block never arises.
 class TGIFWriter final : public TGIFStream {
-public:
+  public:
     explicit TGIFWriter(TStream& target) : TGIFStream(target) {}
     // Dropping the writer without Finish loses the data still gathered; it never writes, so it never
     // throws.
@@ -45,7 +45,7 @@ public:
     // Writes the gathered bytes as the last sub-block (nothing when none are waiting).
     void Finish();
 
-private:
+  private:
     void FlushSubBlock();
 };
 

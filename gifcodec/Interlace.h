@@ -11,7 +11,8 @@ inline int32_t NextInterlacedRow(int32_t row, int& pass, int32_t height) {
     static constexpr int32_t kRowStep[4] = {8, 8, 4, 2};
     row += kRowStep[pass];
     while (row >= height) {
-        if (++pass > 3) return -1;
+        if (++pass > 3)
+            return -1;
         row = kFirstRow[pass];
     }
     return row;

@@ -1,21 +1,23 @@
-#include "LzwDecoder.h"
+#include "gifcodec/LzwDecoder.h"
 
 #include <cstring>
 
-#include "GifError.h"
-#include "Interlace.h"
-#include "StreamPrimitives.h"
+#include "gifcodec/GifError.h"
+#include "gifcodec/Interlace.h"
+#include "gifcodec/StreamPrimitives.h"
 
 namespace clipmint {
 
 void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
                                std::span<uint8_t> pixels) {
     const int64_t count = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
-    if (static_cast<int64_t>(pixels.size()) < count) RaiseGifError(gifmsg::sInvalidImageDimensions);
+    if (static_cast<int64_t>(pixels.size()) < count)
+        RaiseGifError(gifmsg::sInvalidImageDimensions);
 
     stream_ = &stream;
     uint8_t size = 0;
-    if (!TryGetByte(stream, size)) return;
+    if (!TryGetByte(stream, size))
+        return;
     codeSize_ = size > 8 ? 8 : size;
     clearCode_ = 1 << codeSize_;
     endCode_ = clearCode_ + 1;
@@ -30,11 +32,13 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
     stackTop_ = 0;
 
     auto fill = [&] {
-        if (count == 0) return;
+        if (count == 0)
+            return;
         if (!interlaced) {
             for (int64_t i = 0; i < count; ++i) {
                 const int v = NextDecodedValue();
-                if (v < 0) return;
+                if (v < 0)
+                    return;
                 pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
             }
             return;
@@ -44,7 +48,8 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
             uint8_t* line = pixels.data() + static_cast<int64_t>(row) * width;
             for (int32_t x = 0; x < width; ++x) {
                 const int v = NextDecodedValue();
-                if (v < 0) return;
+                if (v < 0)
+                    return;
                 line[x] = static_cast<uint8_t>(v);
             }
         }
@@ -64,7 +69,8 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
     // that holds more codes than the frame has pixels is passed over up to its terminator as well, so
     // that the next block is read from its own first byte.
     NextDecodedValue();
-    if (!terminatorSeen_) SkipRemainingBlocks();
+    if (!terminatorSeen_)
+        SkipRemainingBlocks();
 }
 
 int TLZWDecoder::ReadCodeBits(int width) {
@@ -74,7 +80,8 @@ int TLZWDecoder::ReadCodeBits(int width) {
     }
     if (bitPosition_ + width >= bitEnd_) {
         if (terminatorSeen_) {
-            if (bitPosition_ >= bitEnd_) Warn(gifmsg::sDecodeTooFewBits);
+            if (bitPosition_ >= bitEnd_)
+                Warn(gifmsg::sDecodeTooFewBits);
             return kNoData;
         }
         // The unread bytes move to the front and the next sub-block follows them, as often as it
@@ -84,14 +91,17 @@ int TLZWDecoder::ReadCodeBits(int width) {
             const int keep = validBytes_ - from;
             std::memmove(bitBuffer_.data(), bitBuffer_.data() + from, static_cast<size_t>(keep));
             uint8_t n = 0;
-            if (!TryGetByte(*stream_, n)) return kNoData;
-            if (n == 0) terminatorSeen_ = true;
+            if (!TryGetByte(*stream_, n))
+                return kNoData;
+            if (n == 0)
+                terminatorSeen_ = true;
             const int64_t left = stream_->Size() - stream_->Position();
             if (n > left) {
                 Warn(gifmsg::sOutOfData);
                 n = static_cast<uint8_t>(left > 0 ? left : 0);
             }
-            if (n > 0) ReadExactly(*stream_, bitBuffer_.data() + keep, n);
+            if (n > 0)
+                ReadExactly(*stream_, bitBuffer_.data() + keep, n);
             validBytes_ = keep + n;
             bitPosition_ -= 8 * from;
             bitEnd_ = validBytes_ * 8;
@@ -123,13 +133,15 @@ void TLZWDecoder::ResetTable() {
 
 void TLZWDecoder::SkipRemainingBlocks() {
     uint8_t n = 0;
-    while (TryGetByte(*stream_, n) && n != 0) stream_->Seek(n, TSeekOrigin::soCurrent);
+    while (TryGetByte(*stream_, n) && n != 0)
+        stream_->Seek(n, TSeekOrigin::soCurrent);
     terminatorSeen_ = true;
 }
 
 int TLZWDecoder::DecodeNextString() {
     int code = ReadCodeBits(codeWidth_);
-    if (code < 0) return code;
+    if (code < 0)
+        return code;
     if (code == clearCode_) {
         ResetTable();
         do {
@@ -141,7 +153,8 @@ int TLZWDecoder::DecodeNextString() {
         return code;
     }
     if (code == endCode_) {
-        if (!terminatorSeen_) SkipRemainingBlocks();
+        if (!terminatorSeen_)
+            SkipRemainingBlocks();
         return kEndOfData;
     }
     const int incoming = code;
@@ -154,7 +167,8 @@ int TLZWDecoder::DecodeNextString() {
         const size_t k = static_cast<size_t>(code);
         stack_[static_cast<size_t>(stackTop_++)] = suffix_[k];
         // Only a chain that loops can be longer than the table.
-        if (prefix_[k] == code || steps >= kMaxCodes) RaiseGifError(gifmsg::sDecodeCircular);
+        if (prefix_[k] == code || steps >= kMaxCodes)
+            RaiseGifError(gifmsg::sDecodeCircular);
         code = prefix_[k];
     }
     firstValue_ = suffix_[static_cast<size_t>(code)];
@@ -173,12 +187,14 @@ int TLZWDecoder::DecodeNextString() {
 }
 
 int TLZWDecoder::NextDecodedValue() {
-    if (stackTop_ > 0) return stack_[static_cast<size_t>(--stackTop_)];
+    if (stackTop_ > 0)
+        return stack_[static_cast<size_t>(--stackTop_)];
     return DecodeNextString();
 }
 
 void TLZWDecoder::Warn(const char* text) {
-    if (OnWarning) OnWarning(1, text);
+    if (OnWarning)
+        OnWarning(1, text);
 }
 
 } // namespace clipmint

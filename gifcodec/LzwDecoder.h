@@ -13,23 +13,24 @@
 #include <cstdint>
 #include <span>
 
-#include "Events.h"
-#include "Stream.h"
+#include "platform/core/Events.h"
+#include "platform/core/Stream.h"
 
 namespace clipmint {
 
 class TLZWDecoder {
-public:
+  public:
     // Decodes the block at the stream's position into pixels: width × height bytes, rows top-down.
     // Raises "Circular decoder table entry" for a string chain that loops and "Premature end of data"
     // for sub-block data cut short; data that simply end give the warning "Decoder bit buffer
     // under-run" and leave the rest of the pixels as they were.
-    void DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced, std::span<uint8_t> pixels);
+    void DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
+                      std::span<uint8_t> pixels);
 
     // Receives the warnings, always of severity 1.
     TWarningEvent OnWarning;
 
-private:
+  private:
     static constexpr int kMaxCodes = 4096;
     // Room for a string of the longest chain plus the value pushed before it.
     static constexpr int kStackSize = 8192;

@@ -1,11 +1,11 @@
-#include "LzwEncoder.h"
+#include "gifcodec/LzwEncoder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "Exceptions.h"
-#include "GifError.h"
+#include "gifcodec/GifError.h"
+#include "platform/core/Exceptions.h"
 
 namespace clipmint {
 
@@ -17,32 +17,42 @@ constexpr uint32_t kNoRecent = 0xFFFF0000u;
 
 // The first pixel of [begin, end) that is not below limit, or end.
 const uint8_t* FirstOutsideTable(const uint8_t* begin, const uint8_t* end, uint32_t limit) {
-    if (limit > 255) return end;
+    if (limit > 255)
+        return end;
     uint8_t highest = 0;
-    for (const uint8_t* q = begin; q != end; ++q) highest = std::max(highest, *q);
-    if (highest < limit) return end;
+    for (const uint8_t* q = begin; q != end; ++q)
+        highest = std::max(highest, *q);
+    if (highest < limit)
+        return end;
     return std::find_if(begin, end, [limit](uint8_t v) { return v >= limit; });
 }
 } // namespace
 
 // ---- string dictionary ----
 
-THashTable::THashTable() : slots_(new uint32_t[kSlotCount]) { ResetSlots(); }
+THashTable::THashTable() : slots_(new uint32_t[kSlotCount]) {
+    ResetSlots();
+}
 
-void THashTable::ResetSlots() { std::memset(slots_.get(), 0xFF, kSlotCount * sizeof(uint32_t)); }
+void THashTable::ResetSlots() {
+    std::memset(slots_.get(), 0xFF, kSlotCount * sizeof(uint32_t));
+}
 
 void THashTable::StoreCode(uint32_t key, uint16_t code) {
     uint32_t slot;
     // A key stored twice keeps its first code, the one a lookup would meet first.
-    if (Probe(key, slot) < 0) StoreAt(slot, key, code);
+    if (Probe(key, slot) < 0)
+        StoreAt(slot, key, code);
 }
 
-void THashTable::RaiseFull() { throw EOutOfRange("LZW string table is full"); }
+void THashTable::RaiseFull() {
+    throw EOutOfRange("LZW string table is full");
+}
 
 // ---- encoder base ----
 
-void TGIFEncoder::EncodeImage(TStream& target, uint8_t bitsPerPixel, int32_t width, int32_t height, bool interlaced,
-                              std::span<const uint8_t> pixels, int32_t colorLimit) {
+void TGIFEncoder::EncodeImage(TStream& target, uint8_t bitsPerPixel, int32_t width, int32_t height,
+                              bool interlaced, std::span<const uint8_t> pixels, int32_t colorLimit) {
     const bool hasPixels = !pixels.empty() && width > 0 && height > 0;
     if (hasPixels && static_cast<int64_t>(pixels.size()) < static_cast<int64_t>(width) * height)
         RaiseGifError(gifmsg::sInvalidImageDimensions);
@@ -73,7 +83,8 @@ void TGIFEncoder::EncodeImage(TStream& target, uint8_t bitsPerPixel, int32_t wid
 
     writer_ = std::make_unique<TGIFWriter>(target);
     try {
-        if (hasPixels) EncodeAll();
+        if (hasPixels)
+            EncodeAll();
         EmitCode(endCode_);
         writer_->Finish();
     } catch (...) {
@@ -107,11 +118,14 @@ void TGIFEncoder::EmitClear() {
 }
 
 bool TGIFEncoder::StepPixel() {
-    if (--pixelsLeft_ > 0) return true;
-    if (!interlaced_ || currentRow_ < 0) return false;
+    if (--pixelsLeft_ > 0)
+        return true;
+    if (!interlaced_ || currentRow_ < 0)
+        return false;
     pixelsLeft_ = width_;
     currentRow_ = NextInterlacedRow(currentRow_, pass_, height_);
-    if (currentRow_ < 0) return false;
+    if (currentRow_ < 0)
+        return false;
     cursor_ = pixels_ + static_cast<int64_t>(currentRow_) * width_;
     return true;
 }
@@ -133,7 +147,8 @@ void TGIFEncoder::FlushBytes() {
     const size_t n = packer_.fill;
     // Counted as gone before the write, so that nothing goes out twice after a failed write.
     packer_.fill = 0;
-    if (n > 0) writer_->Write(bytes_.data(), static_cast<int64_t>(n));
+    if (n > 0)
+        writer_->Write(bytes_.data(), static_cast<int64_t>(n));
 }
 
 // ---- LZW encoder ----
@@ -150,8 +165,10 @@ void TLZWEncoder::EmitClear() {
 }
 
 void TLZWEncoder::ResetDictionary() {
-    if (table_) table_->ResetSlots();
-    if (recent_) std::fill_n(recent_, kRecentCount, kNoRecent);
+    if (table_)
+        table_->ResetSlots();
+    if (recent_)
+        std::fill_n(recent_, kRecentCount, kNoRecent);
 }
 
 void TLZWEncoder::EncodeAll() {
@@ -183,7 +200,8 @@ void TLZWEncoder::EncodeSpans(THashTable& table, uint32_t* recent) {
     const uint8_t* end = p + spanLength;
 
     uint32_t current = *p++;
-    if (current >= colorLimit) RaiseGifError(gifmsg::sInvalidColor);
+    if (current >= colorLimit)
+        RaiseGifError(gifmsg::sInvalidColor);
     for (;;) {
         // Colours are checked a span ahead, so that the loop itself needs no check; encoding stops
         // at the first pixel outside the table.
@@ -195,18 +213,24 @@ void TLZWEncoder::EncodeSpans(THashTable& table, uint32_t* recent) {
             codeWidth_ = run.width;
             codeLimit_ = codeWidth_ == 12 ? 4096 : LargestCodeForWidth(codeWidth_);
             nextFreeCode_ = run.nextFree;
-            if (packer_.fill >= kByteFlushMark) FlushBytes();
-            if (why == TRunStop::kClear) EmitClear();
-            if (why == TRunStop::kSpanEnd) break;
+            if (packer_.fill >= kByteFlushMark)
+                FlushBytes();
+            if (why == TRunStop::kClear)
+                EmitClear();
+            if (why == TRunStop::kSpanEnd)
+                break;
             run.packer = packer_;
             run.width = codeWidth_;
             run.nextFree = nextFreeCode_;
         }
         current = run.current;
-        if (stop != end) RaiseGifError(gifmsg::sInvalidColor);
-        if (!interlaced_) break;
+        if (stop != end)
+            RaiseGifError(gifmsg::sInvalidColor);
+        if (!interlaced_)
+            break;
         row = NextInterlacedRow(row, pass, height_);
-        if (row < 0) break;
+        if (row < 0)
+            break;
         p = pixels_ + static_cast<int64_t>(row) * width_;
         end = p + width_;
     }
@@ -214,8 +238,8 @@ void TLZWEncoder::EncodeSpans(THashTable& table, uint32_t* recent) {
 }
 
 // The hot loop: it calls nothing that returns, so that its state stays in registers.
-TLZWEncoder::TRunStop TLZWEncoder::RunSpan(TRun& run, const uint8_t* stop, THashTable& table, uint32_t* recent,
-                                           uint8_t* bytes) {
+TLZWEncoder::TRunStop TLZWEncoder::RunSpan(TRun& run, const uint8_t* stop, THashTable& table,
+                                           uint32_t* recent, uint8_t* bytes) {
     const uint8_t* p = run.next;
     uint32_t current = run.current;
     TCodePacker packer = run.packer;
@@ -243,7 +267,8 @@ TLZWEncoder::TRunStop TLZWEncoder::RunSpan(TRun& run, const uint8_t* stop, THash
         // code, unless the table is full, which starts it over.
         const bool full = packer.Put(current, width, bytes);
         // Below width 12 the limit is 2^width - 1; at 12 the next free code never reaches 4096.
-        if ((nextFree >> width) != 0) ++width;
+        if ((nextFree >> width) != 0)
+            ++width;
         if (nextFree >= kLastAssignableCode + 1) {
             current = pixel;
             why = TRunStop::kClear;

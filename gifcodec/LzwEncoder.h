@@ -13,10 +13,10 @@
 #include <memory>
 #include <span>
 
-#include "Events.h"
-#include "GifWriter.h"
-#include "Interlace.h"
-#include "Stream.h"
+#include "gifcodec/GifWriter.h"
+#include "gifcodec/Interlace.h"
+#include "platform/core/Events.h"
+#include "platform/core/Stream.h"
 
 namespace clipmint {
 
@@ -24,7 +24,7 @@ namespace clipmint {
 // share one 32-bit slot (key in bits 31..12, code in bits 11..0); a slot whose key bits are all ones is
 // empty. Keys never reach all ones, since codes stay below 4095.
 class THashTable {
-public:
+  public:
     static constexpr uint32_t kSlotCount = 8009; // a prime, so the keys spread evenly
     static constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
     static constexpr uint32_t kEmptyKey = kEmptySlot >> 12;
@@ -76,9 +76,11 @@ public:
             const uint32_t s2 = slots[h2];
             // All ones when the first slot holds the key or is empty; masks rather than a conditional,
             // which compilers tend to turn back into a branch.
-            const uint32_t first = 0u - static_cast<uint32_t>(((s1 >> 12) == key) | ((s1 >> 12) == kEmptyKey));
+            const uint32_t first =
+                0u - static_cast<uint32_t>(((s1 >> 12) == key) | ((s1 >> 12) == kEmptyKey));
             const uint32_t s = (s1 & first) | (s2 & ~first);
-            if ((s >> 12) == key) return static_cast<int>(s & 0xFFF);
+            if ((s >> 12) == key)
+                return static_cast<int>(s & 0xFFF);
             if ((s >> 12) == kEmptyKey) {
                 slot = (h1 & first) | (h2 & ~first);
                 return -1;
@@ -88,7 +90,8 @@ public:
         // Fills the empty slot that Probe gave for key. Callers keep the table under half full, so a
         // full table is a fault of the caller.
         void StoreAt(uint32_t slot, uint32_t key, uint16_t code) {
-            if (slot == kNoSlot) RaiseFull();
+            if (slot == kNoSlot)
+                RaiseFull();
             slots[slot] = (key << 12) | (code & 0xFFFu);
         }
 
@@ -112,9 +115,11 @@ public:
             int result = -1;
             uint32_t h = HashSlot(key);
             for (uint32_t i = 0; i < kDoublingCycle; ++i, h = NextProbeSlot(h))
-                if (check(h, result)) return result;
+                if (check(h, result))
+                    return result;
             for (h = 0; h < kSlotCount; ++h)
-                if (check(h, result)) return result;
+                if (check(h, result))
+                    return result;
             slot = kNoSlot;
             return -1;
         }
@@ -127,7 +132,7 @@ public:
     // Fills the empty slot that Probe gave for key.
     void StoreAt(uint32_t slot, uint32_t key, uint16_t code) { View().StoreAt(slot, key, code); }
 
-private:
+  private:
     [[noreturn]] static void RaiseFull();
 
     std::unique_ptr<uint32_t[]> slots_;
@@ -136,7 +141,7 @@ private:
 // The base of the image-data encoders: frames the block (code-size byte, sub-blocks, terminator),
 // packs codes least significant bit first and walks the pixels row by row or in interlace order.
 class TGIFEncoder {
-public:
+  public:
     TGIFEncoder() = default;
     virtual ~TGIFEncoder() = default;
     TGIFEncoder(const TGIFEncoder&) = delete;
@@ -151,7 +156,7 @@ public:
     // Bound by the frame to the image's warning report; the LZW encoder has nothing to warn about.
     TWarningEvent OnWarning;
 
-protected:
+  protected:
     // Appends one code at the current code width; the end code also flushes the last bits.
     virtual void EmitCode(int code);
     // Appends the clear code; the next code goes out at the first width again.
@@ -159,7 +164,9 @@ protected:
     // Encodes all pixels.
     virtual void EncodeAll() = 0;
 
-    static int LargestCodeForWidth(int width) { return static_cast<int>(static_cast<uint16_t>((1u << width) - 1)); }
+    static int LargestCodeForWidth(int width) {
+        return static_cast<int>(static_cast<uint16_t>((1u << width) - 1));
+    }
 
     // Moves on to the next pixel in encoding order (the caller has already advanced cursor_ past the
     // pixel it read); false when every pixel has been read.
@@ -167,7 +174,8 @@ protected:
 
     // Packs code at the current width.
     void PackCode(uint32_t code) {
-        if (packer_.Put(code, codeWidth_, bytes_.data())) FlushBytes();
+        if (packer_.Put(code, codeWidth_, bytes_.data()))
+            FlushBytes();
     }
     // Moves the packed bytes on to the sub-block writer.
     void FlushBytes();
@@ -204,7 +212,8 @@ protected:
             bits |= static_cast<uint64_t>(code) << count;
             count += width;
             uint8_t* o = bytes + fill;
-            for (int i = 0; i < 8; ++i) o[i] = static_cast<uint8_t>(bits >> (8 * i));
+            for (int i = 0; i < 8; ++i)
+                o[i] = static_cast<uint8_t>(bits >> (8 * i));
             const int whole = count >> 3;
             fill += static_cast<size_t>(whole);
             bits >>= 8 * whole;
@@ -217,7 +226,7 @@ protected:
     TCodePacker packer_;
     std::array<uint8_t, kByteFlushMark + 8> bytes_{};
 
-private:
+  private:
     // Moves the whole bytes of the bit buffer to the byte buffer; with roundUp, a last partial byte too.
     void DrainBits(bool roundUp);
 
@@ -227,12 +236,12 @@ private:
 // The LZW encoder: grows the string dictionary until code 4094 is assigned, then starts over with a
 // clear code; the code width grows as soon as the next code to assign no longer fits.
 class TLZWEncoder final : public TGIFEncoder {
-protected:
+  protected:
     void EmitCode(int code) override;
     void EmitClear() override;
     void EncodeAll() override;
 
-private:
+  private:
     // Widens the code once the next free code passes the current limit, or goes back to the first
     // width after a clear code.
     void AdjustWidth() {
@@ -260,7 +269,8 @@ private:
     };
     enum class TRunStop { kSpanEnd, kFlush, kClear };
     // Encodes pixels up to stop; returns early after a pixel that filled the byte buffer or the table.
-    static TRunStop RunSpan(TRun& run, const uint8_t* stop, THashTable& table, uint32_t* recent, uint8_t* bytes);
+    static TRunStop RunSpan(TRun& run, const uint8_t* stop, THashTable& table, uint32_t* recent,
+                            uint8_t* bytes);
 
     int currentString_ = 0;
     int nextFreeCode_ = 0;

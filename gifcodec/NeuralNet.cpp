@@ -1,7 +1,7 @@
-#include "NeuralNet.h"
+#include "gifcodec/NeuralNet.h"
 
-#include "GifError.h"
-#include "Numeric.h"
+#include "gifcodec/GifError.h"
+#include "platform/core/Numeric.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +13,7 @@ namespace clipmint {
 namespace {
 
 constexpr int32_t kBiasScale = 65536;
-constexpr unsigned kFreqDecayShift = 10;  // frequency decays by 1/1024 per sample
+constexpr unsigned kFreqDecayShift = 10; // frequency decays by 1/1024 per sample
 constexpr int32_t kWinnerFreqGain = 64;
 constexpr int32_t kWinnerBiasCharge = 65536;
 constexpr unsigned kBiasShift = 12;
@@ -65,15 +65,20 @@ void MoveNeighbourNeurons(TNeuralNet& net, int32_t rad, int i, int32_t b, int32_
     while (j < hi || k > lo) {
         const int32_t a = net.radPower[static_cast<size_t>(m)];
         ++m;
-        if (j < hi) MoveNeuron(net.network[static_cast<size_t>(j++)], a, b, g, r);
-        if (k > lo) MoveNeuron(net.network[static_cast<size_t>(k--)], a, b, g, r);
+        if (j < hi)
+            MoveNeuron(net.network[static_cast<size_t>(j++)], a, b, g, r);
+        if (k > lo)
+            MoveNeuron(net.network[static_cast<size_t>(k--)], a, b, g, r);
     }
 }
 
 int32_t SamplingStep(int32_t lengthCount) {
-    if (lengthCount % 499 != 0) return 499;
-    if (lengthCount % 491 != 0) return 491;
-    if (lengthCount % 487 != 0) return 487;
+    if (lengthCount % 499 != 0)
+        return 499;
+    if (lengthCount % 491 != 0)
+        return 491;
+    if (lengthCount % 487 != 0)
+        return 487;
     return 503;
 }
 
@@ -92,14 +97,17 @@ void TrainNet(TNeuralNet& net) {
     for (int32_t i = 1; i <= samples; ++i) {
         const int32_t x = pos % net.width;
         int32_t y = pos / net.width;
-        if (y >= net.height) y %= net.height;
+        if (y >= net.height)
+            y %= net.height;
         const uint8_t* p = net.source->ScanLine(y) + static_cast<size_t>(x) * 3;
         const int32_t b = p[0] << 4, g = p[1] << 4, r = p[2] << 4;
         const int j = FindWinningNeuron(net, b, g, r);
         MoveWinningNeuron(net, alpha, j, b, g, r);
-        if (rad != 0) MoveNeighbourNeurons(net, rad, j, b, g, r);
+        if (rad != 0)
+            MoveNeighbourNeurons(net, rad, j, b, g, r);
         pos += step;
-        if (pos >= pixelCount) pos -= pixelCount;
+        if (pos >= pixelCount)
+            pos -= pixelCount;
         if (i % delta == 0) {
             alpha -= alpha / net.alphaDec;
             radius -= radius / kRadiusDecrease;
@@ -112,7 +120,8 @@ void TrainNet(TNeuralNet& net) {
 void RoundNetColors(TNeuralNet& net) {
     for (int32_t i = 0; i < net.netSize; ++i) {
         auto& n = net.network[static_cast<size_t>(i)];
-        for (int c = 0; c < 3; ++c) n[static_cast<size_t>(c)] = std::clamp(Sar(n[static_cast<size_t>(c)] + 8, 4), 0, 255);
+        for (int c = 0; c < 3; ++c)
+            n[static_cast<size_t>(c)] = std::clamp(Sar(n[static_cast<size_t>(c)] + 8, 4), 0, 255);
         n[3] = i;
     }
 }
@@ -134,24 +143,29 @@ void BuildGreenIndex(TNeuralNet& net) {
                 smallPos = j;
                 smallVal = net.network[static_cast<size_t>(j)][1];
             }
-        if (smallPos != i) std::swap(net.network[static_cast<size_t>(i)], net.network[static_cast<size_t>(smallPos)]);
+        if (smallPos != i)
+            std::swap(net.network[static_cast<size_t>(i)], net.network[static_cast<size_t>(smallPos)]);
         if (smallVal != previous) {
             net.greenIndex[static_cast<size_t>(previous)] = (start + i) / 2;
-            for (int32_t c = previous + 1; c < smallVal; ++c) net.greenIndex[static_cast<size_t>(c)] = i;
+            for (int32_t c = previous + 1; c < smallVal; ++c)
+                net.greenIndex[static_cast<size_t>(c)] = i;
             previous = smallVal;
             start = i;
         }
     }
     net.greenIndex[static_cast<size_t>(previous)] = (start + net.maxNetPos) / 2;
-    for (int32_t c = previous + 1; c < 256; ++c) net.greenIndex[static_cast<size_t>(c)] = net.maxNetPos;
+    for (int32_t c = previous + 1; c < 256; ++c)
+        net.greenIndex[static_cast<size_t>(c)] = net.maxNetPos;
 }
 
 // Adds the blue and red differences to a green difference d, and takes the neuron when it is nearer.
 void TryNeuron(const TNeuralNet::TNeuron& n, int32_t d, TBGR c, int32_t& bestDist, int& best) {
     d = std::abs(d) + std::abs(n[0] - c.b);
-    if (d >= bestDist) return;
+    if (d >= bestDist)
+        return;
     d += std::abs(n[2] - c.r);
-    if (d >= bestDist) return;
+    if (d >= bestDist)
+        return;
     bestDist = d;
     best = n[3];
 }
@@ -159,13 +173,15 @@ void TryNeuron(const TNeuralNet::TNeuron& n, int32_t d, TBGR c, int32_t& bestDis
 } // namespace
 
 int32_t AutoSampleFactor(int64_t pixels) {
-    if (pixels < 2000) return 1;
+    if (pixels < 2000)
+        return 1;
     const double f = 13.0 * static_cast<double>(pixels - 2000) / 148000.0 + 2.0;
     return static_cast<int32_t>(std::clamp<int64_t>(Round(f), kMinSampleFactor, kMaxSampleFactor));
 }
 
 int32_t SampleFactorFor(int32_t quality, int64_t pixels) {
-    if (quality == -1) return AutoSampleFactor(pixels);
+    if (quality == -1)
+        return AutoSampleFactor(pixels);
     const double f = (100.0 - quality) / 100.0 * 29.0;
     return static_cast<int32_t>(std::clamp<int64_t>(Trunc(f) + 1, kMinSampleFactor, kMaxSampleFactor));
 }
@@ -195,8 +211,10 @@ int FindWinningNeuron(TNeuralNet& net, int32_t b, int32_t g, int32_t r) {
     return bestBiasPos;
 }
 
-std::unique_ptr<TNeuralNet> CreateNeuralNet(const TImageBitmap& source, TBGR* palette, int n, int32_t quality) {
-    if (n < 1 || n > 256) RaiseGifError("Palette size must be from 1 to 256 colours");
+std::unique_ptr<TNeuralNet> CreateNeuralNet(const TImageBitmap& source, TBGR* palette, int n,
+                                            int32_t quality) {
+    if (n < 1 || n > 256)
+        RaiseGifError("Palette size must be from 1 to 256 colours");
     if (source.PixelFormat() != TIEPixelFormat::ie24RGB || source.IsEmpty())
         RaiseGifError(gifmsg::sUnsupportedPixelFormat);
     auto net = std::make_unique<TNeuralNet>();
@@ -231,7 +249,8 @@ int NeuralNetIndex(const TNeuralNet& net, TBGR c) {
         if (i < net.netSize) {
             const auto& n = net.network[static_cast<size_t>(i)];
             const int32_t d = n[1] - c.g;
-            if (d >= bestDist) i = net.netSize;
+            if (d >= bestDist)
+                i = net.netSize;
             else {
                 ++i;
                 TryNeuron(n, d, c, bestDist, best);
@@ -240,7 +259,8 @@ int NeuralNetIndex(const TNeuralNet& net, TBGR c) {
         if (j >= 0) {
             const auto& n = net.network[static_cast<size_t>(j)];
             const int32_t d = c.g - n[1];
-            if (d >= bestDist) j = -1;
+            if (d >= bestDist)
+                j = -1;
             else {
                 --j;
                 TryNeuron(n, d, c, bestDist, best);

@@ -2,7 +2,7 @@
 // The neural-network quantizer: a one-dimensional self-organising map of N neurons trained on a sample
 // of the image's pixels (taken with a fixed prime step, so the same image always gives the same
 // palette), then sorted by green so that a lookup can stop early.
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
 #include <array>
 #include <cstdint>
@@ -12,17 +12,17 @@
 namespace clipmint {
 
 class TNeuralNet {
-public:
+  public:
     using TNeuron = std::array<int32_t, 4>; // blue, green, red, palette index
 
-    int32_t netSize = 0;          // N
-    int32_t maxNetPos = 0;        // N - 1
-    int32_t initRad = 0;          // N shr 3
-    int32_t initRadius = 0;       // (N shr 3) * 64
-    int32_t alphaDec = 0;         // 30 + (sampling factor - 1) div 3
+    int32_t netSize = 0;    // N
+    int32_t maxNetPos = 0;  // N - 1
+    int32_t initRad = 0;    // N shr 3
+    int32_t initRadius = 0; // (N shr 3) * 64
+    int32_t alphaDec = 0;   // 30 + (sampling factor - 1) div 3
     const TImageBitmap* source = nullptr;
-    int32_t lengthCount = 0;      // 3 * width * height
-    int32_t sampleFac = 1;        // 1 to 30
+    int32_t lengthCount = 0; // 3 * width * height
+    int32_t sampleFac = 1;   // 1 to 30
     std::vector<TNeuron> network;
     std::array<int32_t, 256> greenIndex{};
     std::vector<int32_t> bias;
@@ -38,7 +38,8 @@ int32_t AutoSampleFactor(int64_t pixels);
 int32_t SampleFactorFor(int32_t quality, int64_t pixels);
 
 // Trains the network of N neurons (1 to 256) on a 24-bit image and writes palette entries 0 to N - 1.
-std::unique_ptr<TNeuralNet> CreateNeuralNet(const TImageBitmap& source, TBGR* palette, int n, int32_t quality);
+std::unique_ptr<TNeuralNet> CreateNeuralNet(const TImageBitmap& source, TBGR* palette, int n,
+                                            int32_t quality);
 // Index of the palette entry nearest to the colour by city-block distance.
 int NeuralNetIndex(const TNeuralNet& engine, TBGR c);
 

@@ -2,10 +2,10 @@
 // TPaletteQuantizer chooses the colour table of one image: its exact colours when there are few
 // enough, a grey ramp for grey images, a paletted image's own palette, or else the variance box split
 // or the neural network; afterwards it maps any colour to an index into that table.
-#include "BoxSplitQuantizer.h"
-#include "ImageBitmap.h"
-#include "ImagingSettings.h"
-#include "NeuralNet.h"
+#include "gifcodec/BoxSplitQuantizer.h"
+#include "gifcodec/NeuralNet.h"
+#include "platform/imaging/ImageBitmap.h"
+#include "platform/imaging/ImagingSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,7 @@ namespace clipmint {
 enum class TQuantizerWay { qwExactColors, qwGreyRamp, qwOwnPalette, qwBoxSplit, qwNeuralNet, qwUntouched };
 
 class TPaletteQuantizer {
-public:
+  public:
     // Fills up to n (1 to 256) entries of palette from index 0; entries it does not make keep what the
     // caller put there. `unused` influences nothing (callers pass differing values). The settings are
     // the global ones unless given.
@@ -42,7 +42,7 @@ public:
     const TNeuralNet* NeuralNetEngine() const { return neuralNet_.get(); }
     const TBoxSplitQuantizer* BoxSplitEngine() const { return boxSplit_.get(); }
 
-private:
+  private:
     int32_t engineKind_ = 0; // 0 neural network, 1 variance box split; meaningful with an engine
     std::unique_ptr<TNeuralNet> neuralNet_;
     std::unique_ptr<TBoxSplitQuantizer> boxSplit_;
@@ -58,7 +58,8 @@ private:
 // The distinct colours of a 24-bit image in first-seen order when there are at most count of them:
 // palette entries 0 to found - 1 receive them and count becomes found. Otherwise (or for another
 // format) nothing, and the palette is not touched.
-std::optional<std::vector<TBGR>> CollectExactColors(const TImageBitmap& bitmap, int32_t& count, TBGR* palette);
+std::optional<std::vector<TBGR>> CollectExactColors(const TImageBitmap& bitmap, int32_t& count,
+                                                    TBGR* palette);
 // Position of the first of the first count entries equal to c, -1 when none is.
 int FindExactColor(const std::vector<TBGR>& list, int32_t count, TBGR c);
 

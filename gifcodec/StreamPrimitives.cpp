@@ -1,32 +1,41 @@
-#include "StreamPrimitives.h"
+#include "gifcodec/StreamPrimitives.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "GifError.h"
+#include "gifcodec/GifError.h"
 
 namespace clipmint {
 
 int BitsForColors(int count) {
-    if (count <= 0) return 0;
+    if (count <= 0)
+        return 0;
     int bits = 1;
-    while (bits < 31 && (1 << bits) < count) ++bits;
+    while (bits < 31 && (1 << bits) < count)
+        ++bits;
     return bits;
 }
 
-void PutByte(TStream& stream, uint8_t value) { stream.WriteBuffer(&value, 1); }
+void PutByte(TStream& stream, uint8_t value) {
+    stream.WriteBuffer(&value, 1);
+}
 
-bool TryGetByte(TStream& stream, uint8_t& value) { return stream.Read(&value, 1) == 1; }
+bool TryGetByte(TStream& stream, uint8_t& value) {
+    return stream.Read(&value, 1) == 1;
+}
 
 uint8_t GetByte(TStream& stream) {
     uint8_t b = 0;
-    if (!TryGetByte(stream, b)) RaiseGifError(gifmsg::sOutOfData);
+    if (!TryGetByte(stream, b))
+        RaiseGifError(gifmsg::sOutOfData);
     return b;
 }
 
 void ReadExactly(TStream& stream, void* buffer, int64_t count) {
-    if (count <= 0) return;
-    if (stream.Read(buffer, count) != count) RaiseGifError(gifmsg::sOutOfData);
+    if (count <= 0)
+        return;
+    if (stream.Read(buffer, count) != count)
+        RaiseGifError(gifmsg::sOutOfData);
 }
 
 void SkipExactly(TStream& stream, int64_t count) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h" // AlignedRowBytes
-#include "Stream.h"
+#include "platform/core/Bitmap.h" // AlignedRowBytes
+#include "platform/core/Stream.h"
 
 namespace clipmint {
 
@@ -38,6 +38,8 @@ inline void PutLE16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
-inline uint16_t GetLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t GetLE16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 } // namespace clipmint

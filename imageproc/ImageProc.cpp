@@ -1,9 +1,9 @@
-#include "ImageProc.h"
+#include "imageproc/ImageProc.h"
 
-#include "Exceptions.h"
-#include "NearestColor.h"
-#include "Numeric.h"
-#include "PaletteQuantizer.h"
+#include "gifcodec/PaletteQuantizer.h"
+#include "imageproc/NearestColor.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Numeric.h"
 
 #include <algorithm>
 #include <array>
@@ -18,14 +18,16 @@ namespace {
 // The quantizer makes palettes from 24-bit pixels; a 32-bit or paletted bitmap is worked on as the
 // same colours in 24 bits (a 32-bit one given as it is would get no palette at all).
 void MakeTrueColour24(TImageBitmap& bmp) {
-    if (bmp.PixelFormat() != TIEPixelFormat::ie24RGB) bmp.ConvertTo(TIEPixelFormat::ie24RGB);
+    if (bmp.PixelFormat() != TIEPixelFormat::ie24RGB)
+        bmp.ConvertTo(TIEPixelFormat::ie24RGB);
 }
 
 // A paletted image of the source's size holding the given palette and the source's alpha plane.
 TImageBitmap PalettedLike(const TImageBitmap& source, const std::array<TBGR, 256>& palette) {
     TImageBitmap out;
     out.Allocate(source.Width(), source.Height(), TIEPixelFormat::ie8p);
-    for (int i = 0; i < 256; ++i) out.SetPaletteEntry(i, palette[static_cast<size_t>(i)]);
+    for (int i = 0; i < 256; ++i)
+        out.SetPaletteEntry(i, palette[static_cast<size_t>(i)]);
     if (source.HasAlphaChannel()) {
         out.EnsureAlphaChannel();
         for (int y = 0; y < source.Height(); ++y)
@@ -34,7 +36,8 @@ TImageBitmap PalettedLike(const TImageBitmap& source, const std::array<TBGR, 256
     return out;
 }
 
-void FloydSteinberg(const TImageBitmap& src, const std::array<TBGR, 256>& palette, int count, TImageBitmap& out) {
+void FloydSteinberg(const TImageBitmap& src, const std::array<TBGR, 256>& palette, int count,
+                    TImageBitmap& out) {
     TNearestColor nearest(palette.data(), count);
     const int w = src.Width();
     // Errors in sixteenths, per channel, with one spare pixel at either end of the row.
@@ -45,8 +48,10 @@ void FloydSteinberg(const TImageBitmap& src, const std::array<TBGR, 256>& palett
         for (int x = 0; x < w; ++x, s += 3) {
             const size_t e = static_cast<size_t>(x + 1) * 3;
             int v[3];
-            for (int c = 0; c < 3; ++c) v[c] = std::clamp(s[c] + Sar(cur[e + static_cast<size_t>(c)] + 8, 4), 0, 255);
-            const int index = nearest.Find(TBGR{static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2])});
+            for (int c = 0; c < 3; ++c)
+                v[c] = std::clamp(s[c] + Sar(cur[e + static_cast<size_t>(c)] + 8, 4), 0, 255);
+            const int index = nearest.Find(
+                TBGR{static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2])});
             d[x] = static_cast<uint8_t>(index);
             const TBGR p = palette[static_cast<size_t>(index)];
             const int err[3] = {v[0] - p.b, v[1] - p.g, v[2] - p.r};
@@ -65,15 +70,18 @@ void FloydSteinberg(const TImageBitmap& src, const std::array<TBGR, 256>& palett
 } // namespace
 
 void TImageProc::QuantizeColors(int colors, int ditherMode) {
-    if (!bitmap_) throw EInvalidGraphicOperation("No bitmap is bound to the image processor");
+    if (!bitmap_)
+        throw EInvalidGraphicOperation("No bitmap is bound to the image processor");
     if (ditherMode != kDitherNone && ditherMode != kDitherFloydSteinberg)
         throw EInvalidGraphicOperation("Unsupported dither mode " + std::to_string(ditherMode));
-    if (colors < 1 || colors > 256) throw EOutOfRange("Colour count must be from 1 to 256");
+    if (colors < 1 || colors > 256)
+        throw EOutOfRange("Colour count must be from 1 to 256");
     TImageBitmap& bmp = *bitmap_;
     MakeTrueColour24(bmp);
     std::array<TBGR, 256> palette{};
     if (bmp.IsEmpty()) {
-        if (ditherMode == kDitherFloydSteinberg) bmp = PalettedLike(bmp, palette);
+        if (ditherMode == kDitherFloydSteinberg)
+            bmp = PalettedLike(bmp, palette);
         return;
     }
     const TPaletteQuantizer quantizer(bmp, palette.data(), colors - 1, colors);
@@ -82,7 +90,8 @@ void TImageProc::QuantizeColors(int colors, int ditherMode) {
             uint8_t* p = bmp.ScanLine(y);
             for (int x = 0; x < bmp.Width(); ++x, p += 3) {
                 const int i = quantizer.IndexOfColor(TBGR{p[0], p[1], p[2]});
-                if (i < 0 || i >= colors) continue;
+                if (i < 0 || i >= colors)
+                    continue;
                 const TBGR c = palette[static_cast<size_t>(i)];
                 p[0] = c.b;
                 p[1] = c.g;
@@ -97,7 +106,8 @@ void TImageProc::QuantizeColors(int colors, int ditherMode) {
 }
 
 void SetPaletted8(TImageBitmap& bitmap) {
-    if (bitmap.PixelFormat() == TIEPixelFormat::ie8p) return;
+    if (bitmap.PixelFormat() == TIEPixelFormat::ie8p)
+        return;
     MakeTrueColour24(bitmap);
     std::array<TBGR, 256> palette{};
     if (bitmap.IsEmpty()) {

@@ -1,7 +1,7 @@
 #pragma once
 // Colour reduction of working images: the operations that need both the image and the palette
 // quantizer, so they live above both.
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
 namespace clipmint {
 
@@ -11,7 +11,7 @@ inline constexpr int kDitherFloydSteinberg = 2;
 
 // Works in place on the bitmap it is bound to; the bitmap stays the caller's.
 class TImageProc {
-public:
+  public:
     TImageProc() = default;
     void BindBitmap(TImageBitmap* bitmap) { bitmap_ = bitmap; }
     TImageBitmap* Bitmap() const { return bitmap_; }
@@ -22,7 +22,7 @@ public:
     // takes its quantizer palette colour and the bitmap stays (or becomes) 24-bit.
     void QuantizeColors(int colors, int ditherMode);
 
-private:
+  private:
     TImageBitmap* bitmap_ = nullptr;
 };
 

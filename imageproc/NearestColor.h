@@ -2,7 +2,7 @@
 // Finds the palette entry nearest to a colour by squared RGB distance (the lowest index among equals),
 // searching outwards from the colour's green in a green-sorted copy of the palette and remembering
 // recent answers.
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
 #include <array>
 #include <cstdint>
@@ -11,11 +11,11 @@
 namespace clipmint {
 
 class TNearestColor {
-public:
+  public:
     TNearestColor(const TBGR* palette, int count);
     int Find(TBGR c);
 
-private:
+  private:
     struct TEntry {
         int g, b, r, index;
     };

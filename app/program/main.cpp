@@ -1,10 +1,10 @@
 // Clipmint: creates the application and its main window and runs the message loop.
 #include <QApplication>
 
-#include "AppDir.h"
-#include "Form.h"
-#include "FrmClipmint.h"
-#include "UiServices.h"
+#include "app/AppDir.h"
+#include "app/FrmClipmint.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/UiServices.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

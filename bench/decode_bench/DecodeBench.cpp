@@ -2,8 +2,8 @@
 // 32-bit bitmap, against `ffmpeg -i clip -f rawvideo -pix_fmt bgra -y /dev/null` in the same run.
 // Without a clip argument one is made with the ffmpeg tool. Each side runs three times; the best
 // times count. The last line is "decode_vs_ffmpeg_cli: R", our time divided by ffmpeg's.
-#include "CodecLibraries.h"
-#include "FFDecoder.h"
+#include "platform/media/CodecLibraries.h"
+#include "platform/media/FFDecoder.h"
 
 #include <sys/wait.h>
 

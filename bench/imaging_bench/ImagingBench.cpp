@@ -1,8 +1,8 @@
 // Scaling a 1280x720 32-bit frame to 480x270 with the fast linear filter, and reducing a photo-like
 // 480x270 frame to 64 colours with Floyd-Steinberg diffusion (palette, mapping and diffusion).
-#include "ImageProc.h"
-#include "BenchTiming.h"
-#include "TestImages.h"
+#include "imageproc/ImageProc.h"
+#include "tests/support/BenchTiming.h"
+#include "tests/support/TestImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,12 +38,14 @@ void Reduce64() {
 }
 
 void BM_Scale1280x720To480x270(benchmark::State& state) {
-    for (auto _ : state) Scale();
+    for (auto _ : state)
+        Scale();
 }
 BENCHMARK(BM_Scale1280x720To480x270)->Unit(benchmark::kMillisecond);
 
 void BM_Reduce480x270To64ColoursDiffused(benchmark::State& state) {
-    for (auto _ : state) Reduce64();
+    for (auto _ : state)
+        Reduce64();
 }
 BENCHMARK(BM_Reduce480x270To64ColoursDiffused)->Unit(benchmark::kMillisecond);
 

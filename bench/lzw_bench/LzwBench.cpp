@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "LzwEncoder.h"
-#include "Stream.h"
+#include "gifcodec/LzwEncoder.h"
+#include "platform/core/Stream.h"
 
 using namespace clipmint;
 
@@ -24,7 +24,8 @@ std::vector<uint8_t> MakeFrame(const std::string& kind) {
     std::vector<uint8_t> p(static_cast<size_t>(kWidth) * kHeight);
     if (kind == "noise") {
         std::mt19937 rng(12345);
-        for (auto& v : p) v = static_cast<uint8_t>(rng() & 0xFF);
+        for (auto& v : p)
+            v = static_cast<uint8_t>(rng() & 0xFF);
     } else if (kind == "gradient") {
         // A smooth diagonal ramp over 256 colours, ordered-dithered the way a reduced video frame is.
         static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -62,7 +63,8 @@ void EncodeGiflib(benchmark::State& state, std::vector<uint8_t> pixels) {
     std::vector<uint8_t> out;
     out.reserve(pixels.size() * 2);
     GifColorType colors[256];
-    for (int i = 0; i < 256; ++i) colors[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(i), static_cast<GifByteType>(i)};
+    for (int i = 0; i < 256; ++i)
+        colors[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(i), static_cast<GifByteType>(i)};
     for (auto _ : state) {
         out.clear();
         int err = 0;
@@ -73,7 +75,8 @@ void EncodeGiflib(benchmark::State& state, std::vector<uint8_t> pixels) {
         for (int y = 0; ok && y < kHeight; ++y)
             ok = EGifPutLine(gif, pixels.data() + static_cast<size_t>(y) * kWidth, kWidth) == GIF_OK;
         GifFreeMapObject(map);
-        if (gif) EGifCloseFile(gif, &err);
+        if (gif)
+            EGifCloseFile(gif, &err);
         if (!ok) {
             state.SkipWithError("giflib failed");
             break;
@@ -87,15 +90,18 @@ void EncodeGiflib(benchmark::State& state, std::vector<uint8_t> pixels) {
 // Prints as the console does and keeps each benchmark's time per iteration: the median over the
 // repetitions when there are several, else the mean of its runs.
 class CollectingReporter final : public benchmark::ConsoleReporter {
-public:
+  public:
     double TimeOf(const std::string& name) const {
-        if (const auto m = medians_.find(name); m != medians_.end()) return m->second;
-        if (const auto t = totals_.find(name); t != totals_.end()) return t->second.first / t->second.second;
+        if (const auto m = medians_.find(name); m != medians_.end())
+            return m->second;
+        if (const auto t = totals_.find(name); t != totals_.end())
+            return t->second.first / t->second.second;
         return 0;
     }
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.error_occurred) continue;
+            if (r.error_occurred)
+                continue;
             const std::string name = r.run_name.str();
             if (r.run_type == Run::RT_Iteration) {
                 totals_[name].first += r.GetAdjustedRealTime();
@@ -107,7 +113,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-private:
+  private:
     std::map<std::string, std::pair<double, int>> totals_;
     std::map<std::string, double> medians_;
 };
@@ -132,7 +138,8 @@ int main(int argc, char** argv) {
     for (const char* kind : kinds) {
         const double ours = reporter.TimeOf(std::string("ours/") + kind);
         const double theirs = reporter.TimeOf(std::string("giflib/") + kind);
-        if (ours <= 0 || theirs <= 0) continue;
+        if (ours <= 0 || theirs <= 0)
+            continue;
         const double ratio = theirs / ours;
         std::printf("%s: ours is %.2f times giflib's throughput\n", kind, ratio);
         logSum += std::log(ratio);

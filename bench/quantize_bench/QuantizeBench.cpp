@@ -1,8 +1,8 @@
 // Time to build the palette and map every pixel of a 640x360 photo-like frame, with the PSNR of the
 // mapped frame against the source: the network at 256 colours and the box split at 64 colours.
-#include "PaletteQuantizer.h"
-#include "BenchTiming.h"
-#include "TestImages.h"
+#include "gifcodec/PaletteQuantizer.h"
+#include "tests/support/BenchTiming.h"
+#include "tests/support/TestImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,14 +42,16 @@ double QuantizeFrame(int n, int choice) {
 
 void BM_NeuralNet256(benchmark::State& state) {
     double psnr = 0;
-    for (auto _ : state) psnr = QuantizeFrame(256, 0);
+    for (auto _ : state)
+        psnr = QuantizeFrame(256, 0);
     state.counters["psnr_db"] = psnr;
 }
 BENCHMARK(BM_NeuralNet256)->Unit(benchmark::kMillisecond);
 
 void BM_BoxSplit64(benchmark::State& state) {
     double psnr = 0;
-    for (auto _ : state) psnr = QuantizeFrame(64, 1);
+    for (auto _ : state)
+        psnr = QuantizeFrame(64, 1);
     state.counters["psnr_db"] = psnr;
 }
 BENCHMARK(BM_BoxSplit64)->Unit(benchmark::kMillisecond);

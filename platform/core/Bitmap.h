@@ -6,12 +6,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "Graphics.h"
+#include "platform/core/Graphics.h"
 
 namespace clipmint {
 
 // The numbering follows the original class library, so that stored values keep their meaning.
-enum class TPixelFormat : uint8_t { pfDevice = 0, pf1bit = 1, pf4bit = 2, pf8bit = 3, pf15bit = 4, pf16bit = 5, pf24bit = 6, pf32bit = 7, pfCustom = 8 };
+enum class TPixelFormat : uint8_t {
+    pfDevice = 0,
+    pf1bit = 1,
+    pf4bit = 2,
+    pf8bit = 3,
+    pf15bit = 4,
+    pf16bit = 5,
+    pf24bit = 6,
+    pf32bit = 7,
+    pfCustom = 8
+};
 
 // Bits per pixel of a supported format; 0 for the others.
 int BitsPerPixelOf(TPixelFormat format);
@@ -25,7 +35,7 @@ inline constexpr uint64_t kMaxBitmapBytes = uint64_t{1} << 30;
 enum class TTransparentMode { tmAuto, tmFixed };
 
 class TBitmap {
-public:
+  public:
     TBitmap() = default;
     TBitmap(int width, int height, TPixelFormat format);
     TBitmap(const TBitmap&) = default;
@@ -76,14 +86,18 @@ public:
     TBitmap MaskBitmap() const;
 
     // Copies everything: size, format, pixels, palette and transparency.
-    void Assign(const TBitmap& source) { if (&source != this) *this = source; }
+    void Assign(const TBitmap& source) {
+        if (&source != this)
+            *this = source;
+    }
 
     // The palette an indexed format uses when the bitmap has none that fits: black and white for
     // 1 bit, the 16 standard VGA colours for 4 bits, a 6x6x6 colour cube followed by 40 greys for 8 bits.
     static TPalette DefaultPalette(TPixelFormat format);
 
-private:
-    void Allocate(int width, int height, TPixelFormat format, std::vector<uint8_t>& pixels, int64_t& stride) const;
+  private:
+    void Allocate(int width, int height, TPixelFormat format, std::vector<uint8_t>& pixels,
+                  int64_t& stride) const;
 
     int width_ = 0;
     int height_ = 0;

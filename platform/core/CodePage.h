@@ -19,7 +19,7 @@ std::string CodePageForLanguage(std::string_view englishLanguageName);
 // Converts many texts between one code page and UTF-8, opening the conversion once. The rules for
 // undefined bytes and missing characters are those of AnsiToUtf8 and Utf8ToAnsi below.
 class TCodePageConverter {
-public:
+  public:
     // Raises EConvertError when iconv does not know the code page.
     explicit TCodePageConverter(const std::string& codePage);
     ~TCodePageConverter();
@@ -29,7 +29,7 @@ public:
     std::string ToUtf8(std::string_view bytes);
     std::string FromUtf8(std::string_view text);
 
-private:
+  private:
     struct TImpl;
     std::unique_ptr<TImpl> impl_;
 };

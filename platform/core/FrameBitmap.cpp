@@ -1,6 +1,6 @@
-#include "FrameBitmap.h"
+#include "platform/core/FrameBitmap.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <cstring>
 

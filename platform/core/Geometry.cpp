@@ -1,6 +1,6 @@
-#include "Geometry.h"
+#include "platform/core/Geometry.h"
 
-#include "Numeric.h"
+#include "platform/core/Numeric.h"
 
 #include <algorithm>
 #include <limits>

@@ -23,7 +23,7 @@ inline constexpr size_t kMaxIniLineCount = 200000;
 inline constexpr size_t kMaxIniValueLength = 2047;
 
 class TIniFile {
-public:
+  public:
     // An empty file in memory; UpdateFile then needs a name.
     TIniFile();
     // Reads the file when it exists (a missing file reads as empty). The code page defaults to
@@ -43,7 +43,8 @@ public:
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
 
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
     // Decimal, or hexadecimal with "$" or "0x"; a missing key or any other text gives the default.
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
     // True when the integer read is not 0 ("yes" is no integer and gives the default).
@@ -69,14 +70,14 @@ public:
     // failure, leaving the file as it was.
     void UpdateFile();
 
-private:
+  private:
     enum class TLineKind { Other, Section, Key };
     struct TLine {
         std::string raw;    // the line's bytes as read, without its line ending
         std::string ending; // "\r\n", "\n", "\r" or "" (last line without one)
         TLineKind kind = TLineKind::Other;
-        std::string name;   // section or key name, trimmed (UTF-8)
-        std::string value;  // key value, trimmed, quotes still on (UTF-8)
+        std::string name;  // section or key name, trimmed (UTF-8)
+        std::string value; // key value, trimmed, quotes still on (UTF-8)
     };
 
     void Load();

@@ -1,6 +1,6 @@
-#include "Locale.h"
+#include "platform/core/Locale.h"
 
-#include "Text.h"
+#include "platform/core/Text.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -32,11 +32,11 @@ constexpr std::pair<std::string_view, std::string_view> kLanguages[] = {
     {"vi", "Vietnamese"}, {"zh", "Chinese"},   {"zu", "isiZulu"},
 };
 
-
 std::string LocaleVariable() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(name);
-        if (v && *v) return v;
+        if (v && *v)
+            return v;
     }
     return {};
 }
@@ -46,13 +46,15 @@ std::string LanguageNameForLocale(std::string_view localeName) {
     const size_t end = localeName.find_first_of("_.@-");
     const std::string code = LowerCaseAscii(localeName.substr(0, end));
     for (const auto& [iso, english] : kLanguages)
-        if (code == iso) return english.size() > kMaxLocaleTextLength ? std::string() : std::string(english);
+        if (code == iso)
+            return english.size() > kMaxLocaleTextLength ? std::string() : std::string(english);
     return {};
 }
 
 std::string GetSystemLanguageName() {
     const std::string locale = LocaleVariable();
-    if (locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return "English";
+    if (locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0)
+        return "English";
     return LanguageNameForLocale(locale);
 }
 

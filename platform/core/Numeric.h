@@ -19,14 +19,22 @@ int32_t Trunc32(double v);
 int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 
 // Logical shift right (zero fill) on the value's bit pattern.
-constexpr uint32_t Shr(uint32_t v, unsigned n) { return n >= 32 ? 0u : v >> n; }
-constexpr int32_t ShrLogical(int32_t v, unsigned n) { return static_cast<int32_t>(Shr(static_cast<uint32_t>(v), n)); }
+constexpr uint32_t Shr(uint32_t v, unsigned n) {
+    return n >= 32 ? 0u : v >> n;
+}
+constexpr int32_t ShrLogical(int32_t v, unsigned n) {
+    return static_cast<int32_t>(Shr(static_cast<uint32_t>(v), n));
+}
 // Arithmetic shift right (sign fill), spelt out where a signed shift is meant.
 constexpr int32_t Sar(int32_t v, unsigned n) {
-    if (n >= 31) return v < 0 ? -1 : 0;
-    return v < 0 ? ~static_cast<int32_t>(~static_cast<uint32_t>(v) >> n) : static_cast<int32_t>(static_cast<uint32_t>(v) >> n);
+    if (n >= 31)
+        return v < 0 ? -1 : 0;
+    return v < 0 ? ~static_cast<int32_t>(~static_cast<uint32_t>(v) >> n)
+                 : static_cast<int32_t>(static_cast<uint32_t>(v) >> n);
 }
 // Shift left on the bit pattern (no undefined behaviour for negative values).
-constexpr int32_t Shl(int32_t v, unsigned n) { return n >= 32 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(v) << n); }
+constexpr int32_t Shl(int32_t v, unsigned n) {
+    return n >= 32 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(v) << n);
+}
 
 } // namespace clipmint

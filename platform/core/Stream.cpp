@@ -1,6 +1,6 @@
-#include "Stream.h"
+#include "platform/core/Stream.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,13 +13,17 @@
 namespace clipmint {
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
-    if (count < 0) throw EReadError();
-    if (count > 0 && Read(buffer, count) != count) throw EReadError();
+    if (count < 0)
+        throw EReadError();
+    if (count > 0 && Read(buffer, count) != count)
+        throw EReadError();
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
-    if (count < 0) throw EWriteError();
-    if (count > 0 && Write(buffer, count) != count) throw EWriteError();
+    if (count < 0)
+        throw EWriteError();
+    if (count > 0 && Write(buffer, count) != count)
+        throw EWriteError();
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
@@ -41,7 +45,8 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 // ---- memory stream ----
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
-    if (count <= 0 || pos_ >= Size()) return 0;
+    if (count <= 0 || pos_ >= Size())
+        return 0;
     const int64_t n = std::min(count, Size() - pos_);
     std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
     pos_ += n;
@@ -49,9 +54,11 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
-    if (count <= 0) return 0;
+    if (count <= 0)
+        return 0;
     const int64_t end = pos_ + count;
-    if (end > Size()) data_.resize(static_cast<size_t>(end));
+    if (end > Size())
+        data_.resize(static_cast<size_t>(end));
     std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
     pos_ = end;
     return count;
@@ -60,20 +67,29 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
     int64_t base = 0;
     switch (origin) {
-    case TSeekOrigin::soBeginning: base = 0; break;
-    case TSeekOrigin::soCurrent: base = pos_; break;
-    case TSeekOrigin::soEnd: base = Size(); break;
+    case TSeekOrigin::soBeginning:
+        base = 0;
+        break;
+    case TSeekOrigin::soCurrent:
+        base = pos_;
+        break;
+    case TSeekOrigin::soEnd:
+        base = Size();
+        break;
     }
     const int64_t p = base + offset;
-    if (p < 0) throw EStreamError("Invalid stream position");
+    if (p < 0)
+        throw EStreamError("Invalid stream position");
     pos_ = p;
     return pos_;
 }
 
 void TMemoryStream::SetSize(int64_t newSize) {
-    if (newSize < 0) throw EStreamError("Invalid stream size");
+    if (newSize < 0)
+        throw EStreamError("Invalid stream size");
     data_.resize(static_cast<size_t>(newSize));
-    if (pos_ > newSize) pos_ = newSize;
+    if (pos_ > newSize)
+        pos_ = newSize;
 }
 
 void TMemoryStream::Clear() {
@@ -91,7 +107,9 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
     pos_ = 0;
 }
 
-void TMemoryStream::SaveToStream(TStream& target) const { target.WriteBuffer(data_.data(), Size()); }
+void TMemoryStream::SaveToStream(TStream& target) const {
+    target.WriteBuffer(data_.data(), Size());
+}
 
 void TMemoryStream::SaveToFile(const std::string& fileName) const {
     TSafeFileWriter w(fileName);
@@ -104,9 +122,15 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName_(fileName) {
     int flags = O_CLOEXEC;
     switch (mode) {
-    case TFileMode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case TFileMode::fmOpenRead: flags |= O_RDONLY; break;
-    case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
+    case TFileMode::fmCreate:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
+    case TFileMode::fmOpenRead:
+        flags |= O_RDONLY;
+        break;
+    case TFileMode::fmOpenReadWrite:
+        flags |= O_RDWR;
+        break;
     }
     fd_ = ::open(fileName.c_str(), flags, 0644);
     if (fd_ < 0) {
@@ -122,30 +146,37 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
 }
 
 TFileStream::~TFileStream() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count) {
-    if (count <= 0 || fd_ < 0) return 0;
+    if (count <= 0 || fd_ < 0)
+        return 0;
     int64_t done = 0;
     auto* p = static_cast<uint8_t*>(buffer);
     while (done < count) {
         const ssize_t n = ::read(fd_, p + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         done += n;
     }
     return done;
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
-    if (count <= 0 || fd_ < 0) return 0;
+    if (count <= 0 || fd_ < 0)
+        return 0;
     int64_t done = 0;
     const auto* p = static_cast<const uint8_t*>(buffer);
     while (done < count) {
         const ssize_t n = ::write(fd_, p + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         done += n;
     }
     return done;
@@ -153,33 +184,41 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     int whence = SEEK_SET;
-    if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
-    if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
+    if (origin == TSeekOrigin::soCurrent)
+        whence = SEEK_CUR;
+    if (origin == TSeekOrigin::soEnd)
+        whence = SEEK_END;
     const off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
-    if (r < 0) throw EStreamError("Invalid stream position");
+    if (r < 0)
+        throw EStreamError("Invalid stream position");
     return r;
 }
 
 int64_t TFileStream::Size() const {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return 0;
     return st.st_size;
 }
 
 void TFileStream::SetSize(int64_t newSize) {
-    if (newSize < 0 || ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) throw EWriteError();
-    if (Position() > newSize) Seek(newSize, TSeekOrigin::soBeginning);
+    if (newSize < 0 || ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0)
+        throw EWriteError();
+    if (Position() > newSize)
+        Seek(newSize, TSeekOrigin::soBeginning);
 }
 
 void TFileStream::Flush() {
-    if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) throw EWriteError();
+    if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+        throw EWriteError();
 }
 
 void TFileStream::Close() {
     if (fd_ >= 0) {
         const int r = ::close(fd_);
         fd_ = -1;
-        if (r != 0) throw EWriteError();
+        if (r != 0)
+            throw EWriteError();
     }
 }
 
@@ -193,7 +232,8 @@ TSafeFileWriter::TSafeFileWriter(const std::string& targetName) : target_(target
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     const int fd = ::mkstemp(buf.data());
-    if (fd < 0) throw EFOpenError("Cannot create file \"" + targetName + "\". " + std::strerror(errno));
+    if (fd < 0)
+        throw EFOpenError("Cannot create file \"" + targetName + "\". " + std::strerror(errno));
     ::close(fd);
     tempName_ = buf.data();
     try {
@@ -206,10 +246,13 @@ TSafeFileWriter::TSafeFileWriter(const std::string& targetName) : target_(target
 
 TSafeFileWriter::~TSafeFileWriter() {
     delete stream_;
-    if (!committed_) ::unlink(tempName_.c_str());
+    if (!committed_)
+        ::unlink(tempName_.c_str());
 }
 
-TStream& TSafeFileWriter::Stream() { return *stream_; }
+TStream& TSafeFileWriter::Stream() {
+    return *stream_;
+}
 
 void TSafeFileWriter::Commit() {
     stream_->Flush();
@@ -242,6 +285,8 @@ bool DirectoryExists(const std::string& dirName) {
     return ::stat(dirName.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool DeleteFile(const std::string& fileName) { return ::unlink(fileName.c_str()) == 0; }
+bool DeleteFile(const std::string& fileName) {
+    return ::unlink(fileName.c_str()) == 0;
+}
 
 } // namespace clipmint

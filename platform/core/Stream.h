@@ -11,7 +11,7 @@ namespace clipmint {
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream {
-public:
+  public:
     virtual ~TStream() = default;
     TStream() = default;
     TStream(const TStream&) = delete;
@@ -38,7 +38,7 @@ public:
 };
 
 class TMemoryStream final : public TStream {
-public:
+  public:
     TMemoryStream() = default;
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
@@ -54,7 +54,7 @@ public:
     void SaveToFile(const std::string& fileName) const;
     void SaveToStream(TStream& target) const;
 
-private:
+  private:
     std::vector<uint8_t> data_;
     int64_t pos_ = 0;
 };
@@ -66,7 +66,7 @@ enum class TFileMode {
 };
 
 class TFileStream final : public TStream {
-public:
+  public:
     // Raises EFOpenError with the file name and the system's reason when the file cannot be opened.
     TFileStream(const std::string& fileName, TFileMode mode);
     ~TFileStream() override;
@@ -81,7 +81,7 @@ public:
     void Close();
     const std::string& FileName() const { return fileName_; }
 
-private:
+  private:
     std::string fileName_;
     int fd_ = -1;
 };
@@ -90,7 +90,7 @@ private:
 // target only on Commit. Without Commit (an error on the way) the temporary file is removed and the
 // target is left as it was.
 class TSafeFileWriter {
-public:
+  public:
     explicit TSafeFileWriter(const std::string& targetName);
     ~TSafeFileWriter();
     TSafeFileWriter(const TSafeFileWriter&) = delete;
@@ -100,7 +100,7 @@ public:
     // Flushes, syncs and renames the temporary file over the target; raises EWriteError on failure.
     void Commit();
 
-private:
+  private:
     std::string target_;
     std::string tempName_;
     TFileStream* stream_ = nullptr;

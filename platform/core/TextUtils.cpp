@@ -1,4 +1,4 @@
-#include "TextUtils.h"
+#include "platform/core/TextUtils.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
-#include "CheckedMath.h"
-#include "Exceptions.h"
+#include "platform/core/CheckedMath.h"
+#include "platform/core/Exceptions.h"
 
 #include <algorithm>
 #include <string>
@@ -10,9 +10,12 @@ namespace clipmint {
 
 int BytesPerPixel(TIEPixelFormat fmt) {
     switch (fmt) {
-    case TIEPixelFormat::ie8p: return 1;
-    case TIEPixelFormat::ie24RGB: return 3;
-    case TIEPixelFormat::ie32RGB: return 4;
+    case TIEPixelFormat::ie8p:
+        return 1;
+    case TIEPixelFormat::ie24RGB:
+        return 3;
+    case TIEPixelFormat::ie32RGB:
+        return 4;
     }
     return 3;
 }
@@ -23,8 +26,10 @@ void TImageBitmap::Allocate(int width, int height, TIEPixelFormat fmt) {
                     static_cast<uint64_t>(BytesPerPixel(fmt)), kMaxImageBytes))
         throw EOutOfRange("Image size " + std::to_string(width) + " x " + std::to_string(height) +
                           " is out of range");
-    if (width == 0 || height == 0) width = height = 0;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(BytesPerPixel(fmt));
+    if (width == 0 || height == 0)
+        width = height = 0;
+    const size_t bytes =
+        static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(BytesPerPixel(fmt));
     std::vector<uint8_t> pixels(bytes, 0);
     pixels_.swap(pixels);
     width_ = width;
@@ -34,10 +39,13 @@ void TImageBitmap::Allocate(int width, int height, TIEPixelFormat fmt) {
     palette_.fill(TBGR{});
 }
 
-void TImageBitmap::Clear() { *this = TImageBitmap(); }
+void TImageBitmap::Clear() {
+    *this = TImageBitmap();
+}
 
 void TImageBitmap::CheckRow(int y) const {
-    if (y < 0 || y >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
+    if (y < 0 || y >= height_)
+        throw EInvalidGraphicOperation("Scan line index out of range");
 }
 
 void TImageBitmap::CheckPixel(int x, int y) const {
@@ -59,7 +67,8 @@ const uint8_t* TImageBitmap::ScanLine(int y) const {
 TBGR TImageBitmap::Pixel(int x, int y) const {
     CheckPixel(x, y);
     const uint8_t* p = ScanLine(y);
-    if (format_ == TIEPixelFormat::ie8p) return palette_[p[x]];
+    if (format_ == TIEPixelFormat::ie8p)
+        return palette_[p[x]];
     p += static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel(format_));
     return TBGR{p[0], p[1], p[2]};
 }
@@ -78,7 +87,8 @@ void TImageBitmap::SetPixel(int x, int y, TBGR c) {
 }
 
 void TImageBitmap::ConvertTo(TIEPixelFormat fmt) {
-    if (fmt == format_) return;
+    if (fmt == format_)
+        return;
     if (fmt == TIEPixelFormat::ie8p)
         throw EInvalidGraphicOperation("A true-colour image needs a palette to become 8-bit");
     TImageBitmap out;
@@ -98,7 +108,8 @@ void TImageBitmap::ConvertTo(TIEPixelFormat fmt) {
 }
 
 void TImageBitmap::EnsureAlphaChannel() {
-    if (alpha_.empty()) alpha_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 255);
+    if (alpha_.empty())
+        alpha_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 255);
 }
 
 bool TImageBitmap::AlphaAllOpaque() const {
@@ -107,7 +118,8 @@ bool TImageBitmap::AlphaAllOpaque() const {
 
 uint8_t* TImageBitmap::AlphaScanLine(int y) {
     CheckRow(y);
-    if (alpha_.empty()) throw EInvalidGraphicOperation("The image has no alpha plane");
+    if (alpha_.empty())
+        throw EInvalidGraphicOperation("The image has no alpha plane");
     return alpha_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
 }
 
@@ -131,7 +143,8 @@ bool TImageBitmap::IsGreyImage() const {
         return std::all_of(palette_.begin(), palette_.end(), [](TBGR c) { return c.b == c.g && c.g == c.r; });
     const size_t bpp = static_cast<size_t>(BytesPerPixel(format_));
     for (size_t i = 0; i + bpp <= pixels_.size(); i += bpp)
-        if (pixels_[i] != pixels_[i + 1] || pixels_[i + 1] != pixels_[i + 2]) return false;
+        if (pixels_[i] != pixels_[i + 1] || pixels_[i + 1] != pixels_[i + 2])
+            return false;
     return true;
 }
 
@@ -144,7 +157,8 @@ int NearestPaletteIndex(const TBGR* palette, int count, TBGR c) {
         if (d < bestDist) {
             bestDist = d;
             best = i;
-            if (d == 0) break;
+            if (d == 0)
+                break;
         }
     }
     return best;

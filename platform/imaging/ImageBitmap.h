@@ -39,7 +39,7 @@ inline constexpr uint64_t kMaxImageBytes = uint64_t{1} << 30;
 inline constexpr int64_t kMaxScaledSide = int64_t{1} << 20;
 
 class TImageBitmap {
-public:
+  public:
     static constexpr int kPaletteLength = 256;
 
     TImageBitmap() = default; // empty: 0 x 0, 24-bit, no alpha plane
@@ -87,7 +87,10 @@ public:
     bool HasAlphaChannel() const { return !alpha_.empty(); }
     // Adds a plane filled with 255 when there is none.
     void EnsureAlphaChannel();
-    void RemoveAlphaChannel() { alpha_.clear(); alpha_.shrink_to_fit(); }
+    void RemoveAlphaChannel() {
+        alpha_.clear();
+        alpha_.shrink_to_fit();
+    }
     // True when there is no plane or every value is 255.
     bool AlphaAllOpaque() const;
     uint8_t* AlphaScanLine(int y);
@@ -133,9 +136,9 @@ public:
     // The grey test: every palette entry (paletted) or every pixel (true colour) has blue = green = red.
     bool IsGreyImage() const;
 
-private:
-    void ScaleWindowFromScaled(const TImageBitmap& source, int64_t scaledW, int64_t scaledH, int64_t left, int64_t top,
-                               int width, int height);
+  private:
+    void ScaleWindowFromScaled(const TImageBitmap& source, int64_t scaledW, int64_t scaledH, int64_t left,
+                               int64_t top, int width, int height);
     void CheckPixel(int x, int y) const;
     void CheckRow(int y) const;
 

@@ -1,9 +1,9 @@
 // Rectangle copy, fill, alpha blending and export to the platform bitmap.
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
-#include "Bitmap.h"
-#include "Exceptions.h"
-#include "Numeric.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Numeric.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,8 @@ void TImageBitmap::CopyRectFrom(const TImageBitmap& source, int left, int top, i
     TImageBitmap out;
     out.Allocate(static_cast<int>(w), static_cast<int>(h), source.format_);
     out.palette_ = source.palette_;
-    if (source.HasAlphaChannel()) out.EnsureAlphaChannel();
+    if (source.HasAlphaChannel())
+        out.EnsureAlphaChannel();
     const int x0 = std::max(left, 0), y0 = std::max(top, 0);
     const int x1 = static_cast<int>(std::min<int64_t>(int64_t{right} + 1, source.width_));
     const int y1 = static_cast<int>(std::min<int64_t>(int64_t{bottom} + 1, source.height_));
@@ -27,7 +28,8 @@ void TImageBitmap::CopyRectFrom(const TImageBitmap& source, int left, int top, i
         const size_t bpp = static_cast<size_t>(BytesPerPixel(source.format_));
         for (int y = y0; y < y1; ++y) {
             std::memcpy(out.ScanLine(y - top) + static_cast<size_t>(x0 - left) * bpp,
-                        source.ScanLine(y) + static_cast<size_t>(x0) * bpp, static_cast<size_t>(x1 - x0) * bpp);
+                        source.ScanLine(y) + static_cast<size_t>(x0) * bpp,
+                        static_cast<size_t>(x1 - x0) * bpp);
             if (source.HasAlphaChannel())
                 std::memcpy(out.AlphaScanLine(y - top) + (x0 - left), source.AlphaScanLine(y) + x0,
                             static_cast<size_t>(x1 - x0));
@@ -41,11 +43,13 @@ void TImageBitmap::FillArea(int x1, int y1, int x2, int y2, TBGR color) {
     y1 = std::max(y1, 0);
     x2 = std::min(x2, width_ - 1);
     y2 = std::min(y2, height_ - 1);
-    if (x1 > x2 || y1 > y2) return;
+    if (x1 > x2 || y1 > y2)
+        return;
     const int bpp = BytesPerPixel(format_);
-    const uint8_t index = format_ == TIEPixelFormat::ie8p
-                              ? static_cast<uint8_t>(NearestPaletteIndex(palette_.data(), kPaletteLength, color))
-                              : 0;
+    const uint8_t index =
+        format_ == TIEPixelFormat::ie8p
+            ? static_cast<uint8_t>(NearestPaletteIndex(palette_.data(), kPaletteLength, color))
+            : 0;
     for (int y = y1; y <= y2; ++y) {
         uint8_t* p = ScanLine(y) + static_cast<size_t>(x1) * static_cast<size_t>(bpp);
         for (int x = x1; x <= x2; ++x, p += bpp) {
@@ -65,7 +69,8 @@ void TImageBitmap::BlendOnto(TImageBitmap& target, int x, int y) const {
     const int64_t sx0l = std::max<int64_t>(0, -int64_t{x}), sy0l = std::max<int64_t>(0, -int64_t{y});
     const int64_t sx1l = std::min<int64_t>(width_, int64_t{target.width_} - x);
     const int64_t sy1l = std::min<int64_t>(height_, int64_t{target.height_} - y);
-    if (sx1l <= sx0l || sy1l <= sy0l) return;
+    if (sx1l <= sx0l || sy1l <= sy0l)
+        return;
     const int sx0 = static_cast<int>(sx0l), sy0 = static_cast<int>(sy0l);
     const int sx1 = static_cast<int>(sx1l), sy1 = static_cast<int>(sy1l);
     const bool opaque = AlphaAllOpaque();
@@ -100,24 +105,27 @@ void TImageBitmap::BlendOnto(TImageBitmap& target, int x, int y) const {
                 continue;
             }
             const int a = alpha[sx];
-            for (int c = 0; c < 3; ++c) t[c] = static_cast<uint8_t>(t[c] + Sar(a * (s[c] - t[c]), 8));
+            for (int c = 0; c < 3; ++c)
+                t[c] = static_cast<uint8_t>(t[c] + Sar(a * (s[c] - t[c]), 8));
         }
     }
 }
 
 void TImageBitmap::ExportBitmap(TBitmap& target) const {
-    const TPixelFormat fmt = format_ == TIEPixelFormat::ie8p    ? TPixelFormat::pf8bit
+    const TPixelFormat fmt = format_ == TIEPixelFormat::ie8p      ? TPixelFormat::pf8bit
                              : format_ == TIEPixelFormat::ie32RGB ? TPixelFormat::pf32bit
                                                                   : TPixelFormat::pf24bit;
     TBitmap out(width_, height_, fmt);
     if (format_ == TIEPixelFormat::ie8p) {
         TPalette pal(kPaletteLength);
         for (int i = 0; i < kPaletteLength; ++i)
-            pal[static_cast<size_t>(i)] = TPaletteEntry{palette_[static_cast<size_t>(i)].r, palette_[static_cast<size_t>(i)].g,
-                                                        palette_[static_cast<size_t>(i)].b, 0};
+            pal[static_cast<size_t>(i)] =
+                TPaletteEntry{palette_[static_cast<size_t>(i)].r, palette_[static_cast<size_t>(i)].g,
+                              palette_[static_cast<size_t>(i)].b, 0};
         out.SetPalette(pal);
     }
-    for (int y = 0; y < height_; ++y) std::memcpy(out.ScanLine(y), ScanLine(y), static_cast<size_t>(RowBytes()));
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(out.ScanLine(y), ScanLine(y), static_cast<size_t>(RowBytes()));
     target = std::move(out);
 }
 

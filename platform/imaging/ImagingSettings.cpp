@@ -1,4 +1,4 @@
-#include "ImagingSettings.h"
+#include "platform/imaging/ImagingSettings.h"
 
 namespace clipmint {
 

@@ -18,16 +18,15 @@ TImagingGlobalSettings& ImagingGlobalSettings();
 // Sets the global settings for its lifetime and puts the previous ones back after it, so that a
 // test's choice never leaks into the next.
 class TImagingSettingsScope {
-public:
-    explicit TImagingSettingsScope(const TImagingGlobalSettings& settings)
-        : saved_(ImagingGlobalSettings()) {
+  public:
+    explicit TImagingSettingsScope(const TImagingGlobalSettings& settings) : saved_(ImagingGlobalSettings()) {
         ImagingGlobalSettings() = settings;
     }
     ~TImagingSettingsScope() { ImagingGlobalSettings() = saved_; }
     TImagingSettingsScope(const TImagingSettingsScope&) = delete;
     TImagingSettingsScope& operator=(const TImagingSettingsScope&) = delete;
 
-private:
+  private:
     TImagingGlobalSettings saved_;
 };
 

@@ -1,10 +1,10 @@
 // PNG reading and writing through libpng. libpng reports errors by longjmp, so the parts that call it
 // keep no C++ object with a destructor alive between setjmp and the calls that may jump.
-#include "PngFile.h"
+#include "platform/imaging/PngFile.h"
 
-#include "Exceptions.h"
-#include "Stream.h"
-#include "Text.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Stream.h"
+#include "platform/core/Text.h"
 
 #include <png.h>
 
@@ -21,7 +21,9 @@ namespace {
 // Largest PNG file read into memory.
 constexpr int64_t kMaxPngFileBytes = int64_t{1} << 28;
 
-[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void PngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void PngWarning(png_structp, png_const_charp) {}
 
 void ReadFromStream(png_structp png, png_bytep data, size_t length) {
@@ -32,7 +34,8 @@ void ReadFromStream(png_structp png, png_bytep data, size_t length) {
     } catch (...) {
         ok = false;
     }
-    if (!ok) png_error(png, "Premature end of PNG data");
+    if (!ok)
+        png_error(png, "Premature end of PNG data");
 }
 
 void WriteToStream(png_structp png, png_bytep data, size_t length) {
@@ -43,7 +46,8 @@ void WriteToStream(png_structp png, png_bytep data, size_t length) {
     } catch (...) {
         ok = false;
     }
-    if (!ok) png_error(png, "PNG write error");
+    if (!ok)
+        png_error(png, "PNG write error");
 }
 
 void FlushStream(png_structp) {}
@@ -51,13 +55,14 @@ void FlushStream(png_structp) {}
 struct TPngPixels {
     uint32_t width = 0;
     uint32_t height = 0;
-    int channels = 0;              // 3 (B,G,R) or 4 (B,G,R,A)
-    std::vector<uint8_t> data;     // rows from the top
+    int channels = 0;          // 3 (B,G,R) or 4 (B,G,R,A)
+    std::vector<uint8_t> data; // rows from the top
     std::vector<png_bytep> rows;
 };
 
 bool ReadPngBody(png_structp png, png_infop info, TPngPixels& out) {
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_set_chunk_cache_max(png, 128);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
@@ -68,33 +73,42 @@ bool ReadPngBody(png_structp png, png_infop info, TPngPixels& out) {
     if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxImageSide) ||
         height > static_cast<uint32_t>(kMaxImageSide) || static_cast<int64_t>(width) * height > kMaxPngPixels)
         return false;
-    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (depth == 16) png_set_scale_16(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (depth == 16)
+        png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
     png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const int channels = png_get_channels(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
-    if ((channels != 3 && channels != 4) || rowBytes != static_cast<size_t>(width) * static_cast<size_t>(channels))
+    if ((channels != 3 && channels != 4) ||
+        rowBytes != static_cast<size_t>(width) * static_cast<size_t>(channels))
         return false;
     out.width = width;
     out.height = height;
     out.channels = channels;
     out.data.assign(rowBytes * height, 0);
     out.rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) out.rows[y] = out.data.data() + rowBytes * y;
+    for (png_uint_32 y = 0; y < height; ++y)
+        out.rows[y] = out.data.data() + rowBytes * y;
     png_read_image(png, out.rows.data());
     png_read_end(png, nullptr);
     return true;
 }
 
-bool WritePngBody(png_structp png, png_infop info, const TImageBitmap& image, bool withAlpha, std::vector<uint8_t>& row) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()), 8,
-                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+bool WritePngBody(png_structp png, png_infop info, const TImageBitmap& image, bool withAlpha,
+                  std::vector<uint8_t>& row) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
+                 8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const size_t channels = withAlpha ? 4 : 3;
@@ -106,7 +120,8 @@ bool WritePngBody(png_structp png, png_infop info, const TImageBitmap& image, bo
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;
-            if (alpha) p[3] = alpha[x];
+            if (alpha)
+                p[3] = alpha[x];
         }
         png_write_row(png, row.data());
     }
@@ -117,7 +132,8 @@ bool WritePngBody(png_structp png, png_infop info, const TImageBitmap& image, bo
 std::string LowerExtension(const std::string& fileName) {
     const size_t slash = fileName.find_last_of('/');
     const size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
     return LowerCaseAscii(std::string_view(fileName).substr(dot + 1));
 }
 
@@ -129,21 +145,26 @@ bool IsPngSignature(const uint8_t* data, size_t size) {
 
 bool LoadPngFromStream(TStream& stream, TImageBitmap& image) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (!png) return false;
+    if (!png)
+        return false;
     png_infop info = png_create_info_struct(png);
     struct Guard {
         png_structp* png;
         png_infop* info;
         ~Guard() { png_destroy_read_struct(png, info, nullptr); }
     } guard{&png, &info};
-    if (!info) return false;
+    if (!info)
+        return false;
     png_set_read_fn(png, &stream, ReadFromStream);
     TPngPixels pixels;
     try {
-        if (!ReadPngBody(png, info, pixels)) return false;
+        if (!ReadPngBody(png, info, pixels))
+            return false;
         TImageBitmap out;
-        out.Allocate(static_cast<int>(pixels.width), static_cast<int>(pixels.height), TIEPixelFormat::ie24RGB);
-        if (pixels.channels == 4) out.EnsureAlphaChannel();
+        out.Allocate(static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+                     TIEPixelFormat::ie24RGB);
+        if (pixels.channels == 4)
+            out.EnsureAlphaChannel();
         for (uint32_t y = 0; y < pixels.height; ++y) {
             const uint8_t* s = pixels.rows[y];
             uint8_t* d = out.ScanLine(static_cast<int>(y));
@@ -169,20 +190,24 @@ bool LoadPngFromStream(TStream& stream, TImageBitmap& image) {
 }
 
 void SavePngToStream(const TImageBitmap& image, TStream& stream) {
-    if (image.IsEmpty()) throw EInvalidGraphicOperation("An empty image cannot be saved");
+    if (image.IsEmpty())
+        throw EInvalidGraphicOperation("An empty image cannot be saved");
     const bool withAlpha = image.HasAlphaChannel() && !image.AlphaAllOpaque();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (!png) throw EWriteError("Cannot start the PNG writer");
+    if (!png)
+        throw EWriteError("Cannot start the PNG writer");
     png_infop info = png_create_info_struct(png);
     struct Guard {
         png_structp* png;
         png_infop* info;
         ~Guard() { png_destroy_write_struct(png, info); }
     } guard{&png, &info};
-    if (!info) throw EWriteError("Cannot start the PNG writer");
+    if (!info)
+        throw EWriteError("Cannot start the PNG writer");
     png_set_write_fn(png, &stream, WriteToStream, FlushStream);
     std::vector<uint8_t> row(static_cast<size_t>(image.Width()) * (withAlpha ? 4 : 3));
-    if (!WritePngBody(png, info, image, withAlpha, row)) throw EWriteError();
+    if (!WritePngBody(png, info, image, withAlpha, row))
+        throw EWriteError();
 }
 
 bool TImageBitmap::LoadImageFile(const std::string& fileName) {
@@ -191,12 +216,14 @@ bool TImageBitmap::LoadImageFile(const std::string& fileName) {
         {
             TFileStream file(fileName, TFileMode::fmOpenRead);
             const int64_t size = file.Size();
-            if (size < 8 || size > kMaxPngFileBytes) return false;
+            if (size < 8 || size > kMaxPngFileBytes)
+                return false;
             data.SetSize(size);
             file.ReadBuffer(data.Memory(), size);
         }
         // By extension, else by content; PNG is the one format read.
-        if (LowerExtension(fileName) != "png" && !IsPngSignature(data.Memory(), static_cast<size_t>(data.Size())))
+        if (LowerExtension(fileName) != "png" &&
+            !IsPngSignature(data.Memory(), static_cast<size_t>(data.Size())))
             return false;
         data.SetPosition(0);
         return LoadPngFromStream(data, *this);
@@ -208,7 +235,8 @@ bool TImageBitmap::LoadImageFile(const std::string& fileName) {
 }
 
 void TImageBitmap::SaveImageFile(const std::string& fileName) const {
-    if (LowerExtension(fileName) != "png") throw EConvertError("Unsupported picture format: " + fileName);
+    if (LowerExtension(fileName) != "png")
+        throw EConvertError("Unsupported picture format: " + fileName);
     TMemoryStream data;
     SavePngToStream(*this, data);
     TSafeFileWriter writer(fileName);

@@ -1,7 +1,7 @@
 #pragma once
 // PNG pictures through libpng: reading with its limits set and every size checked before anything
 // is allocated, and writing RGB or RGBA 8-bit.
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The fast linear filter: bilinear interpolation on pixel centres with 11-bit fixed-point weights, so
 // the inner loop is integer multiply-adds only.
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
-#include "Exceptions.h"
-#include "Numeric.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,15 +39,15 @@ std::vector<TTap> Taps(int64_t srcN, int64_t dstN, int64_t from, int64_t count, 
             w = 0;
         }
         const int64_t i1 = std::min(i0 + 1, srcN - 1);
-        taps[static_cast<size_t>(k)] = TTap{static_cast<int32_t>(i0 * stride), static_cast<int32_t>(i1 * stride),
-                                            static_cast<int32_t>(w)};
+        taps[static_cast<size_t>(k)] = TTap{static_cast<int32_t>(i0 * stride),
+                                            static_cast<int32_t>(i1 * stride), static_cast<int32_t>(w)};
     }
     return taps;
 }
 
 template <int C>
-void ResampleBlock(const uint8_t* src, size_t srcStride, const std::vector<TTap>& xs, const std::vector<TTap>& ys,
-                   uint8_t* dst, size_t dstStride) {
+void ResampleBlock(const uint8_t* src, size_t srcStride, const std::vector<TTap>& xs,
+                   const std::vector<TTap>& ys, uint8_t* dst, size_t dstStride) {
     constexpr int32_t kHalf = 1 << (2 * kWeightBits - 1);
     for (const TTap& ty : ys) {
         const uint8_t* rowA = src + static_cast<size_t>(ty.off0) * srcStride;
@@ -77,9 +77,15 @@ void ResamplePlane(const uint8_t* src, int srcW, int srcH, int channels, int64_t
     const auto ys = Taps(srcH, scaledH, y0, rows, 1);
     const size_t srcStride = static_cast<size_t>(srcW) * static_cast<size_t>(channels);
     switch (channels) {
-    case 1: ResampleBlock<1>(src, srcStride, xs, ys, dst, dstStride); break;
-    case 3: ResampleBlock<3>(src, srcStride, xs, ys, dst, dstStride); break;
-    default: ResampleBlock<4>(src, srcStride, xs, ys, dst, dstStride); break;
+    case 1:
+        ResampleBlock<1>(src, srcStride, xs, ys, dst, dstStride);
+        break;
+    case 3:
+        ResampleBlock<3>(src, srcStride, xs, ys, dst, dstStride);
+        break;
+    default:
+        ResampleBlock<4>(src, srcStride, xs, ys, dst, dstStride);
+        break;
     }
 }
 
@@ -93,27 +99,31 @@ int64_t ScaledSide(int side, double factor) {
 } // namespace
 
 void TImageBitmap::ScaleTo(int width, int height, TResampleFilter) {
-    if (IsEmpty() || (width == width_ && height == height_)) return;
+    if (IsEmpty() || (width == width_ && height == height_))
+        return;
     TImageBitmap out;
     out.ScaleWindowFromScaled(*this, width, height, 0, 0, width, height);
     *this = std::move(out);
 }
 
 void TImageBitmap::ScaleBy(TResampleFilter filter, double factor) {
-    if (IsEmpty()) return;
+    if (IsEmpty())
+        return;
     const int64_t w = ScaledSide(width_, factor), h = ScaledSide(height_, factor);
-    if (w > kMaxImageSide || h > kMaxImageSide) throw EOutOfRange("Scaled image size is out of range");
+    if (w > kMaxImageSide || h > kMaxImageSide)
+        throw EOutOfRange("Scaled image size is out of range");
     ScaleTo(static_cast<int>(w), static_cast<int>(h), filter);
 }
 
-void TImageBitmap::ScaleWindowFrom(const TImageBitmap& source, double factor, int left, int top, int width, int height) {
+void TImageBitmap::ScaleWindowFrom(const TImageBitmap& source, double factor, int left, int top, int width,
+                                   int height) {
     const int64_t sw = source.IsEmpty() ? 0 : ScaledSide(source.width_, factor);
     const int64_t sh = source.IsEmpty() ? 0 : ScaledSide(source.height_, factor);
     ScaleWindowFromScaled(source, sw, sh, left, top, width, height);
 }
 
-void TImageBitmap::ScaleWindowFromScaled(const TImageBitmap& source, int64_t scaledW, int64_t scaledH, int64_t left,
-                                         int64_t top, int width, int height) {
+void TImageBitmap::ScaleWindowFromScaled(const TImageBitmap& source, int64_t scaledW, int64_t scaledH,
+                                         int64_t left, int64_t top, int width, int height) {
     const TImageBitmap* src = &source;
     TImageBitmap trueColour;
     if (source.format_ == TIEPixelFormat::ie8p) {
@@ -123,19 +133,23 @@ void TImageBitmap::ScaleWindowFromScaled(const TImageBitmap& source, int64_t sca
     }
     TImageBitmap out;
     out.Allocate(width, height, src->format_);
-    if (src->HasAlphaChannel()) out.EnsureAlphaChannel();
+    if (src->HasAlphaChannel())
+        out.EnsureAlphaChannel();
     // The part of the window that lies on the scaled picture; the rest stays black.
     const int64_t x0 = std::max<int64_t>(left, 0), y0 = std::max<int64_t>(top, 0);
-    const int64_t x1 = std::min<int64_t>(left + out.width_, scaledW), y1 = std::min<int64_t>(top + out.height_, scaledH);
+    const int64_t x1 = std::min<int64_t>(left + out.width_, scaledW),
+                  y1 = std::min<int64_t>(top + out.height_, scaledH);
     if (x1 > x0 && y1 > y0 && !src->IsEmpty()) {
         const int bpp = BytesPerPixel(src->format_);
         const size_t dx = static_cast<size_t>(x0 - left), dy = static_cast<size_t>(y0 - top);
-        ResamplePlane(src->pixels_.data(), src->width_, src->height_, bpp, scaledW, scaledH, x0, y0, x1 - x0, y1 - y0,
-                      out.pixels_.data() + dy * static_cast<size_t>(out.RowBytes()) + dx * static_cast<size_t>(bpp),
-                      static_cast<size_t>(out.RowBytes()));
+        ResamplePlane(
+            src->pixels_.data(), src->width_, src->height_, bpp, scaledW, scaledH, x0, y0, x1 - x0, y1 - y0,
+            out.pixels_.data() + dy * static_cast<size_t>(out.RowBytes()) + dx * static_cast<size_t>(bpp),
+            static_cast<size_t>(out.RowBytes()));
         if (src->HasAlphaChannel())
-            ResamplePlane(src->alpha_.data(), src->width_, src->height_, 1, scaledW, scaledH, x0, y0, x1 - x0, y1 - y0,
-                          out.alpha_.data() + dy * static_cast<size_t>(out.width_) + dx, static_cast<size_t>(out.width_));
+            ResamplePlane(src->alpha_.data(), src->width_, src->height_, 1, scaledW, scaledH, x0, y0, x1 - x0,
+                          y1 - y0, out.alpha_.data() + dy * static_cast<size_t>(out.width_) + dx,
+                          static_cast<size_t>(out.width_));
     }
     *this = std::move(out);
 }

@@ -1,6 +1,6 @@
-#include "CodecLibraries.h"
+#include "platform/media/CodecLibraries.h"
 
-#include "FFmpegApi.h"
+#include "platform/media/FFmpegApi.h"
 
 #include <dlfcn.h>
 #include <link.h>

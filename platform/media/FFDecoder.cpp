@@ -1,7 +1,7 @@
-#include "FFDecoder.h"
+#include "platform/media/FFDecoder.h"
 
-#include "FFmpegApi.h"
-#include "Numeric.h"
+#include "platform/core/Numeric.h"
+#include "platform/media/FFmpegApi.h"
 
 #include <algorithm>
 #include <deque>

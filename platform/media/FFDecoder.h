@@ -1,7 +1,7 @@
 #pragma once
 // TFFDecoder: the video decoder on the FFmpeg libraries loaded at run time. Synchronous; one file at a
 // time; pictures come out as 32-bit B,G,R,A.
-#include "VideoDecoder.h"
+#include "platform/media/VideoDecoder.h"
 
 #include <memory>
 

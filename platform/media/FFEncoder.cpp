@@ -1,7 +1,7 @@
-#include "FFEncoder.h"
+#include "platform/media/FFEncoder.h"
 
-#include "CodecLibraries.h"
-#include "FFDecoder.h"
+#include "platform/media/CodecLibraries.h"
+#include "platform/media/FFDecoder.h"
 
 #include <cfenv>
 #include <fenv.h>

@@ -1,7 +1,7 @@
 #pragma once
 // TFFEncoder: the media component the main window owns. It loads the FFmpeg libraries on request and
 // owns the one decoder, driven synchronously on the caller's thread.
-#include "VideoDecoder.h"
+#include "platform/media/VideoDecoder.h"
 
 #include <functional>
 #include <memory>

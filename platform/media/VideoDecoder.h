@@ -1,8 +1,8 @@
 #pragma once
 // TVideoDecoder: what the windows and the conversion ask of a video decoder. TFFDecoder is the
 // FFmpeg implementation; tests of the callers put a scripted fake in its place.
-#include "FrameBitmap.h"
-#include "MediaTime.h"
+#include "platform/core/FrameBitmap.h"
+#include "platform/media/MediaTime.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "Components.h"
+#include "platform/ui/Components.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -14,13 +14,15 @@ TImageList::TImageList(QObject* owner, const QString& name, int width, int heigh
 
 int TImageList::AddMasked(const QImage& picture, QColor transparent) {
     const int first = Count();
-    if (picture.isNull() || width_ <= 0 || height_ <= 0) return first;
+    if (picture.isNull() || width_ <= 0 || height_ <= 0)
+        return first;
     QImage src = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = transparent.rgb() & 0xFFFFFF;
     for (int y = 0; y < src.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(src.scanLine(y));
         for (int x = 0; x < src.width(); ++x)
-            if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+            if ((row[x] & 0xFFFFFF) == key)
+                row[x] = 0;
     }
     const int pieces = std::max(1, src.width() / width_);
     for (int i = 0; i < pieces; ++i) {
@@ -45,7 +47,8 @@ int TImageList::Add(const QImage& picture) {
 TMenuItem::TMenuItem(QObject* owner, const QString& name) : QAction(owner) {
     setObjectName(name);
     connect(this, &QAction::triggered, this, [this] {
-        if (OnClick) OnClick();
+        if (OnClick)
+            OnClick();
     });
 }
 
@@ -62,7 +65,8 @@ TPopupMenu::TPopupMenu(QWidget* owner, const QString& name) : QMenu(owner) {
     setObjectName(name);
 }
 
-TMenuItem* TPopupMenu::AddItem(const QString& name, const QString& caption, int tag, int imageIndex, bool radio) {
+TMenuItem* TPopupMenu::AddItem(const QString& name, const QString& caption, int tag, int imageIndex,
+                               bool radio) {
     auto* item = new TMenuItem(this, name);
     item->setText(caption);
     item->SetTag(tag);
@@ -76,7 +80,8 @@ TMenuItem* TPopupMenu::AddItem(const QString& name, const QString& caption, int 
 std::vector<TMenuItem*> TPopupMenu::Items() const {
     std::vector<TMenuItem*> out;
     for (QAction* a : actions())
-        if (auto* m = qobject_cast<TMenuItem*>(a)) out.push_back(m);
+        if (auto* m = qobject_cast<TMenuItem*>(a))
+            out.push_back(m);
     return out;
 }
 
@@ -87,8 +92,10 @@ TFileDialog::TFileDialog(QObject* owner, const QString& name, bool save) : QObje
 }
 
 bool TFileDialog::Execute(IDialogs& dialogs, QWidget* parent) {
-    const std::optional<QString> chosen = save_ ? dialogs.SaveFile(parent, request_) : dialogs.OpenFile(parent, request_);
-    if (!chosen || chosen->isEmpty()) return false;
+    const std::optional<QString> chosen =
+        save_ ? dialogs.SaveFile(parent, request_) : dialogs.OpenFile(parent, request_);
+    if (!chosen || chosen->isEmpty())
+        return false;
     QString name = *chosen;
     if (save_ && !request_.defaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += QLatin1Char('.') + request_.defaultExt;

@@ -7,15 +7,15 @@
 #include <QObject>
 #include <vector>
 
-#include "Controls.h"
-#include "UiServices.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/UiServices.h"
 
 namespace clipmint {
 
 // Pictures of one size, added whole or cut from a wider strip.
 class TImageList : public QObject {
     Q_OBJECT
-public:
+  public:
     TImageList(QObject* owner, const QString& name, int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -28,7 +28,7 @@ public:
     int Add(const QImage& picture);
     void Clear() { images_.clear(); }
 
-private:
+  private:
     int width_;
     int height_;
     std::vector<QImage> images_;
@@ -37,7 +37,7 @@ private:
 // A menu item with the original's tag and image index.
 class TMenuItem : public QAction {
     Q_OBJECT
-public:
+  public:
     TMenuItem(QObject* owner, const QString& name);
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
@@ -46,14 +46,14 @@ public:
 
     TNotifyEvent OnClick;
 
-private:
+  private:
     int tag_ = 0;
     int imageIndex_ = -1;
 };
 
 class TPopupMenu : public QMenu {
     Q_OBJECT
-public:
+  public:
     TPopupMenu(QWidget* owner, const QString& name);
     void SetImages(const TImageList* images) { images_ = images; }
     const TImageList* Images() const { return images_; }
@@ -62,14 +62,14 @@ public:
     std::vector<TMenuItem*> Items() const;
     void Popup(const QPoint& globalPos) { popup(globalPos); }
 
-private:
+  private:
     const TImageList* images_ = nullptr;
 };
 
 // The open and save dialog components. Execute asks through the form's dialogs and keeps the answer.
 class TFileDialog : public QObject {
     Q_OBJECT
-public:
+  public:
     TFileDialog(QObject* owner, const QString& name, bool save);
     QString Filter() const { return request_.filter; }
     void SetFilter(const QString& f) { request_.filter = f; }
@@ -84,7 +84,7 @@ public:
     const TFileDialogRequest& Request() const { return request_; }
     bool Execute(IDialogs& dialogs, QWidget* parent);
 
-private:
+  private:
     bool save_;
     TFileDialogRequest request_;
 };

@@ -1,11 +1,11 @@
-#include "Controls.h"
+#include "platform/ui/Controls.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Numeric.h"
+#include "platform/core/Numeric.h"
 
 namespace clipmint {
 
@@ -56,7 +56,8 @@ void TLabel::SetFontStyle(bool bold) {
 }
 
 void TLabel::AdjustBounds() {
-    if (!autoSize_) return;
+    if (!autoSize_)
+        return;
     // A right-aligned label keeps its right edge and grows to the left.
     const int right = x() + width();
     const bool anchoredRight = (alignment() & Qt::AlignRight) && !wordWrap();
@@ -67,17 +68,20 @@ void TLabel::AdjustBounds() {
     } else {
         const QString t = text().isEmpty() ? QString() : text();
         resize(std::max(0, fm.horizontalAdvance(t)), fm.height());
-        if (anchoredRight) move(right - width(), y());
+        if (anchoredRight)
+            move(right - width(), y());
     }
 }
 
 void TLabel::mousePressEvent(QMouseEvent* e) {
-    if (OnMouseDown) OnMouseDown(e->button(), e->position().toPoint());
+    if (OnMouseDown)
+        OnMouseDown(e->button(), e->position().toPoint());
     QLabel::mousePressEvent(e);
 }
 
 void TLabel::mouseReleaseEvent(QMouseEvent* e) {
-    if (OnClick && InsideOnRelease(this, e)) OnClick();
+    if (OnClick && InsideOnRelease(this, e))
+        OnClick();
     QLabel::mouseReleaseEvent(e);
 }
 
@@ -100,7 +104,8 @@ void TAALabel::AdjustBounds() {
 }
 
 void TAALabel::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::FontChange) AdjustBounds();
+    if (e->type() == QEvent::FontChange)
+        AdjustBounds();
     QWidget::changeEvent(e);
 }
 
@@ -123,7 +128,8 @@ void TAALabel::paintEvent(QPaintEvent*) {
 }
 
 void TAALabel::mouseReleaseEvent(QMouseEvent* e) {
-    if (OnClick && InsideOnRelease(this, e)) OnClick();
+    if (OnClick && InsideOnRelease(this, e))
+        OnClick();
     QWidget::mouseReleaseEvent(e);
 }
 
@@ -141,13 +147,15 @@ void TImage::SetPicture(const QImage& picture) {
 
 void TImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (background_.isValid()) p.fillRect(rect(), background_);
+    if (background_.isValid())
+        p.fillRect(rect(), background_);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (picture_.isNull()) {
         // nothing to draw but the background and the frame
     } else if (fit_) {
         QSize s = picture_.size();
-        if (s.width() > width() || s.height() > height()) s.scale(size(), Qt::KeepAspectRatio);
+        if (s.width() > width() || s.height() > height())
+            s.scale(size(), Qt::KeepAspectRatio);
         p.drawImage(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s), picture_);
     } else if (stretch_) {
         p.drawImage(rect(), picture_);
@@ -164,7 +172,8 @@ void TImage::paintEvent(QPaintEvent*) {
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* e) {
-    if (OnClick && InsideOnRelease(this, e)) OnClick();
+    if (OnClick && InsideOnRelease(this, e))
+        OnClick();
     QWidget::mouseReleaseEvent(e);
 }
 
@@ -178,7 +187,8 @@ TBitmapButton::TBitmapButton(QWidget* parent, const QString& name) : QAbstractBu
     f.setBold(true);
     setFont(f);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (OnClick) OnClick();
+        if (OnClick)
+            OnClick();
     });
 }
 
@@ -188,7 +198,8 @@ void TBitmapButton::SetPicture(State s, const QImage& picture) {
 }
 
 void TBitmapButton::Click() {
-    if (isEnabled()) click();
+    if (isEnabled())
+        click();
 }
 
 void TBitmapButton::enterEvent(QEnterEvent* e) {
@@ -208,12 +219,17 @@ void TBitmapButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     State s = Normal;
-    if (!isEnabled()) s = Disabled;
-    else if (isDown()) s = Down;
-    else if (hot_) s = Hot;
+    if (!isEnabled())
+        s = Disabled;
+    else if (isDown())
+        s = Down;
+    else if (hot_)
+        s = Hot;
     const QImage* pic = &pictures_[s];
-    if (pic->isNull()) pic = &pictures_[Normal];
-    if (!pic->isNull()) p.drawImage(rect(), *pic);
+    if (pic->isNull())
+        pic = &pictures_[Normal];
+    if (!pic->isNull())
+        p.drawImage(rect(), *pic);
     const int shift = s == Down ? 1 : 0;
     // A caption too long for the face drops the glyph first, then loses its end to an ellipsis.
     const QFontMetrics fm(font());
@@ -221,7 +237,8 @@ void TBitmapButton::paintEvent(QPaintEvent*) {
     QString caption = text();
     int textWidth = caption.isEmpty() ? 0 : fm.horizontalAdvance(caption);
     bool withGlyph = !glyph_.isNull();
-    if (withGlyph && textWidth > 0 && glyph_.width() + 6 + textWidth > room) withGlyph = false;
+    if (withGlyph && textWidth > 0 && glyph_.width() + 6 + textWidth > room)
+        withGlyph = false;
     if (textWidth > room) {
         caption = fm.elidedText(caption, Qt::ElideRight, room);
         textWidth = fm.horizontalAdvance(caption);
@@ -231,7 +248,8 @@ void TBitmapButton::paintEvent(QPaintEvent*) {
     int x = (width() - total) / 2 + shift;
     if (withGlyph) {
         QImage g = glyph_;
-        if (s == Disabled) p.setOpacity(0.45);
+        if (s == Disabled)
+            p.setOpacity(0.45);
         p.drawImage(QPoint(x, (height() - g.height()) / 2 + shift), g);
         p.setOpacity(1.0);
         x += g.width() + gap;
@@ -241,7 +259,8 @@ void TBitmapButton::paintEvent(QPaintEvent*) {
         const int baseline = (height() - fm.height()) / 2 + fm.ascent() + shift;
         p.setPen(QColor(0, 0, 0, 60));
         p.drawText(QPoint(x + 1, baseline + 1), caption);
-        p.setPen(s == Disabled ? QColor(textColor_.red(), textColor_.green(), textColor_.blue(), 150) : textColor_);
+        p.setPen(s == Disabled ? QColor(textColor_.red(), textColor_.green(), textColor_.blue(), 150)
+                               : textColor_);
         p.drawText(QPoint(x, baseline), caption);
     }
     if (hasFocus() && focusPolicy() != Qt::NoFocus) {
@@ -265,7 +284,8 @@ void TPanel::SetColor(const QColor& c) {
 }
 
 void TPanel::SetEnabled(bool on) {
-    if (on == enabled_) return;
+    if (on == enabled_)
+        return;
     enabled_ = on;
     const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     if (!on) {
@@ -310,7 +330,8 @@ void TPanel::InitEnabled(bool on) {
 }
 
 void TPanel::mouseReleaseEvent(QMouseEvent* e) {
-    if (OnClick && InsideOnRelease(this, e)) OnClick();
+    if (OnClick && InsideOnRelease(this, e))
+        OnClick();
     QFrame::mouseReleaseEvent(e);
 }
 
@@ -372,7 +393,8 @@ void TProgressBar::Recompute() {
 TCheckBox::TCheckBox(QWidget* parent, const QString& name) : QCheckBox(parent) {
     setObjectName(name);
     connect(this, &QCheckBox::toggled, this, [this] {
-        if (OnClick) OnClick();
+        if (OnClick)
+            OnClick();
     });
 }
 

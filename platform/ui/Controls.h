@@ -20,7 +20,7 @@ using TMouseEvent = std::function<void(Qt::MouseButton button, QPoint pos)>;
 
 // A control with a caption that the language files can set.
 class ICaptioned {
-public:
+  public:
     virtual ~ICaptioned() = default;
     virtual QString Caption() const = 0;
     virtual void SetCaption(const QString& caption) = 0;
@@ -30,7 +30,7 @@ public:
 // breaks its text into lines within its width.
 class TLabel : public QLabel, public ICaptioned {
     Q_OBJECT
-public:
+  public:
     explicit TLabel(QWidget* parent, const QString& name = {});
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override;
@@ -46,33 +46,39 @@ public:
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     bool autoSize_ = true;
 };
 
 // The anti-aliased label of the title strip: white bold text with a soft dark shadow beneath.
 class TAALabel : public QWidget, public ICaptioned {
     Q_OBJECT
-public:
+  public:
     explicit TAALabel(QWidget* parent, const QString& name = {});
     QString Caption() const override { return caption_; }
     void SetCaption(const QString& caption) override;
-    void SetTextColor(const QColor& c) { color_ = c; update(); }
-    void SetShadow(bool on) { shadow_ = on; update(); }
+    void SetTextColor(const QColor& c) {
+        color_ = c;
+        update();
+    }
+    void SetShadow(bool on) {
+        shadow_ = on;
+        update();
+    }
     void AdjustBounds();
 
     TNotifyEvent OnClick;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void changeEvent(QEvent* e) override;
 
-private:
+  private:
     QString caption_;
     QColor color_ = Qt::white;
     bool shadow_ = true;
@@ -81,26 +87,41 @@ private:
 // A picture drawn at its top-left corner, optionally stretched to the control.
 class TImage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TImage(QWidget* parent, const QString& name = {});
     const QImage& Picture() const { return picture_; }
     void SetPicture(const QImage& picture);
     QImage& MutablePicture() { return picture_; }
-    void SetStretch(bool on) { stretch_ = on; update(); }
-    void SetCenter(bool on) { center_ = on; update(); }
+    void SetStretch(bool on) {
+        stretch_ = on;
+        update();
+    }
+    void SetCenter(bool on) {
+        center_ = on;
+        update();
+    }
     // Scaled down, keeping its shape, to fit inside the control (never enlarged).
-    void SetFit(bool on) { fit_ = on; update(); }
+    void SetFit(bool on) {
+        fit_ = on;
+        update();
+    }
     // A background filled behind the picture and a one-pixel frame; invalid colours draw nothing.
-    void SetBackground(QColor c) { background_ = c; update(); }
-    void SetFrameColor(QColor c) { frame_ = c; update(); }
+    void SetBackground(QColor c) {
+        background_ = c;
+        update();
+    }
+    void SetFrameColor(QColor c) {
+        frame_ = c;
+        update();
+    }
 
     TNotifyEvent OnClick;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     QImage picture_;
     bool stretch_ = false;
     bool center_ = false;
@@ -112,27 +133,36 @@ private:
 // A button painted from one picture per state, its caption in white bold letters over the picture.
 class TBitmapButton : public QAbstractButton, public ICaptioned {
     Q_OBJECT
-public:
+  public:
     enum State { Normal, Hot, Down, Disabled, StateCount };
     explicit TBitmapButton(QWidget* parent, const QString& name = {});
     QString Caption() const override { return text(); }
-    void SetCaption(const QString& caption) override { setText(caption); update(); }
+    void SetCaption(const QString& caption) override {
+        setText(caption);
+        update();
+    }
     void SetPicture(State s, const QImage& picture);
     const QImage& Picture(State s) const { return pictures_[s]; }
     // A small picture drawn left of the caption, or alone when there is none.
-    void SetGlyph(const QImage& glyph) { glyph_ = glyph; update(); }
-    void SetTextColor(const QColor& c) { textColor_ = c; update(); }
+    void SetGlyph(const QImage& glyph) {
+        glyph_ = glyph;
+        update();
+    }
+    void SetTextColor(const QColor& c) {
+        textColor_ = c;
+        update();
+    }
     // Runs the click handler as a user click would (nothing when disabled).
     void Click();
 
     TNotifyEvent OnClick;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
 
-private:
+  private:
     QImage pictures_[StateCount];
     QImage glyph_;
     QColor textColor_ = Qt::white;
@@ -144,7 +174,7 @@ private:
 // Setting the state the panel already has changes nothing.
 class TPanel : public QFrame, public ICaptioned {
     Q_OBJECT
-public:
+  public:
     explicit TPanel(QWidget* parent, const QString& name = {});
     QString Caption() const override { return caption_; }
     void SetCaption(const QString& caption) override { caption_ = caption; }
@@ -158,11 +188,11 @@ public:
 
     TNotifyEvent OnClick;
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     QString caption_;
     QColor faceFill_;
     QColor faceBorder_;
@@ -177,17 +207,17 @@ void SetControlEnabled(QWidget* control, bool on);
 // A horizontal etched line.
 class TSeparator : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TSeparator(QWidget* parent, const QString& name = {});
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 };
 
 // A progress bar counting parts done out of a total (both 64-bit), shown as a percentage.
 class TProgressBar : public QProgressBar {
     Q_OBJECT
-public:
+  public:
     explicit TProgressBar(QWidget* parent, const QString& name = {});
     void SetTotalParts(int64_t total);
     void SetPartsComplete(int64_t done);
@@ -195,7 +225,7 @@ public:
     int64_t PartsComplete() const { return done_; }
     int Percent() const { return value(); }
 
-private:
+  private:
     void Recompute();
     int64_t total_ = 100;
     int64_t done_ = 0;
@@ -204,7 +234,7 @@ private:
 // A check box whose click event fires on every change of its state, by the user or the program.
 class TCheckBox : public QCheckBox, public ICaptioned {
     Q_OBJECT
-public:
+  public:
     explicit TCheckBox(QWidget* parent, const QString& name = {});
     QString Caption() const override { return text(); }
     void SetCaption(const QString& caption) override { setText(caption); }

@@ -1,4 +1,4 @@
-#include "Editors.h"
+#include "platform/ui/Editors.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "Numeric.h"
+#include "platform/core/Numeric.h"
 
 namespace clipmint {
 
@@ -20,50 +20,66 @@ TSpinEdit::TSpinEdit(QWidget* parent, const QString& name) : QAbstractSpinBox(pa
     setKeyboardTracking(true);
     lineEdit()->setText(QStringLiteral("0"));
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
-        if (OnChange) OnChange();
+        if (OnChange)
+            OnChange();
     });
 }
 
 QString TSpinEdit::Format(double v) {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<qint64>(v));
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(static_cast<qint64>(v));
     return QString::number(v);
 }
 
-QString TSpinEdit::Text() const { return lineEdit()->text(); }
+QString TSpinEdit::Text() const {
+    return lineEdit()->text();
+}
 
-void TSpinEdit::SetText(const QString& text) { lineEdit()->setText(text); }
+void TSpinEdit::SetText(const QString& text) {
+    lineEdit()->setText(text);
+}
 
 double TSpinEdit::Value() const {
     const QString t = lineEdit()->text().trimmed();
-    if (t.isEmpty()) return 0;
+    if (t.isEmpty())
+        return 0;
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok && std::isfinite(v) ? v : min_;
 }
 
-int TSpinEdit::IntValue() const { return Round32(Value()); }
+int TSpinEdit::IntValue() const {
+    return Round32(Value());
+}
 
 void TSpinEdit::SetValue(double v) {
-    if (!(v >= min_)) v = min_; // NaN takes the minimum as well
-    if (v > max_) v = max_;
+    if (!(v >= min_))
+        v = min_; // NaN takes the minimum as well
+    if (v > max_)
+        v = max_;
     lineEdit()->setText(Format(v));
 }
 
 void TSpinEdit::SetMin(double v) {
     min_ = v;
-    if (max_ < min_) max_ = min_;
+    if (max_ < min_)
+        max_ = min_;
 }
 
 void TSpinEdit::SetMax(double v) {
     max_ = v;
-    if (max_ < min_) min_ = max_;
+    if (max_ < min_)
+        min_ = max_;
     SetValue(Value());
 }
 
-void TSpinEdit::stepBy(int steps) { SetValue(Value() + steps * increment_); }
+void TSpinEdit::stepBy(int steps) {
+    SetValue(Value() + steps * increment_);
+}
 
 QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
-    if (!isEnabled() || isReadOnly()) return StepNone;
+    if (!isEnabled() || isReadOnly())
+        return StepNone;
     return StepUpEnabled | StepDownEnabled;
 }
 
@@ -75,7 +91,8 @@ QValidator::State TSpinEdit::validate(QString& input, int&) const {
 void TSpinEdit::focusOutEvent(QFocusEvent* e) {
     if (!lineEdit()->text().trimmed().isEmpty()) {
         const double v = Value();
-        if (v < min_ || v > max_) SetValue(v);
+        if (v < min_ || v > max_)
+            SetValue(v);
     }
     QAbstractSpinBox::focusOutEvent(e);
 }
@@ -86,15 +103,19 @@ TComboBox::TComboBox(QWidget* parent, const QString& name) : QComboBox(parent) {
     setObjectName(name);
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this] {
-        if (OnChange) OnChange();
+        if (OnChange)
+            OnChange();
     });
 }
 
-void TComboBox::SetItemIndex(int i) { setCurrentIndex(i >= 0 && i < count() ? i : -1); }
+void TComboBox::SetItemIndex(int i) {
+    setCurrentIndex(i >= 0 && i < count() ? i : -1);
+}
 
 QStringList TComboBox::Items() const {
     QStringList out;
-    for (int i = 0; i < count(); ++i) out << itemText(i);
+    for (int i = 0; i < count(); ++i)
+        out << itemText(i);
     return out;
 }
 
@@ -112,7 +133,8 @@ TTrackBar::TTrackBar(QWidget* parent, const QString& name) : QSlider(Qt::Horizon
     setRange(0, 10);
     setPageStep(2);
     connect(this, &QSlider::valueChanged, this, [this] {
-        if (OnChange) OnChange();
+        if (OnChange)
+            OnChange();
     });
 }
 
@@ -137,7 +159,8 @@ void TTrackBar::MoveBy(int64_t delta) {
 
 void TTrackBar::keyPressEvent(QKeyEvent* e) {
     bool consumed = false;
-    if (OnKeyDown) OnKeyDown(e->key(), e->modifiers(), consumed);
+    if (OnKeyDown)
+        OnKeyDown(e->key(), e->modifiers(), consumed);
     if (consumed) {
         e->accept();
         return;
@@ -145,21 +168,36 @@ void TTrackBar::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Up:
     case Qt::Key_Plus:
-    case Qt::Key_Right: MoveBy(1); break;
+    case Qt::Key_Right:
+        MoveBy(1);
+        break;
     case Qt::Key_Down:
     case Qt::Key_Minus:
-    case Qt::Key_Left: MoveBy(-1); break;
-    case Qt::Key_PageUp: MoveBy(-int64_t{pageStep()}); break;
-    case Qt::Key_PageDown: MoveBy(pageStep()); break;
-    case Qt::Key_Home: setValue(minimum()); break;
-    case Qt::Key_End: setValue(maximum()); break;
-    default: QWidget::keyPressEvent(e); return;
+    case Qt::Key_Left:
+        MoveBy(-1);
+        break;
+    case Qt::Key_PageUp:
+        MoveBy(-int64_t{pageStep()});
+        break;
+    case Qt::Key_PageDown:
+        MoveBy(pageStep());
+        break;
+    case Qt::Key_Home:
+        setValue(minimum());
+        break;
+    case Qt::Key_End:
+        setValue(maximum());
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
     }
     e->accept();
 }
 
 void TTrackBar::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
+    if (e->button() != Qt::LeftButton)
+        return;
     setFocus(Qt::MouseFocusReason);
     dragging_ = true;
     setValue(XToPosition(e->position().toPoint().x()));
@@ -167,7 +205,8 @@ void TTrackBar::mousePressEvent(QMouseEvent* e) {
 }
 
 void TTrackBar::mouseMoveEvent(QMouseEvent* e) {
-    if (dragging_) setValue(XToPosition(e->position().toPoint().x()));
+    if (dragging_)
+        setValue(XToPosition(e->position().toPoint().x()));
     e->accept();
 }
 

@@ -6,7 +6,7 @@
 #include <QSlider>
 #include <functional>
 
-#include "Controls.h"
+#include "platform/ui/Controls.h"
 
 namespace clipmint {
 
@@ -16,7 +16,7 @@ namespace clipmint {
 // field stays blank); setting the maximum re-applies the current value.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
-public:
+  public:
     explicit TSpinEdit(QWidget* parent, const QString& name = {});
     double Value() const;
     // The value rounded to an integer, halves to even.
@@ -34,12 +34,12 @@ public:
     void stepBy(int steps) override;
     TNotifyEvent OnChange;
 
-protected:
+  protected:
     StepEnabled stepEnabled() const override;
     QValidator::State validate(QString& input, int& pos) const override;
     void focusOutEvent(QFocusEvent* e) override;
 
-private:
+  private:
     static QString Format(double v);
     double min_ = 0;
     double max_ = 100;
@@ -50,7 +50,7 @@ private:
 // Replacing the items leaves no item selected.
 class TComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit TComboBox(QWidget* parent, const QString& name = {});
     int ItemIndex() const { return currentIndex(); }
     // An index outside the list selects nothing.
@@ -66,7 +66,7 @@ public:
 // by the user or the program, fires OnChange.
 class TTrackBar : public QSlider {
     Q_OBJECT
-public:
+  public:
     explicit TTrackBar(QWidget* parent, const QString& name = {});
     int Position() const { return value(); }
     void SetPosition(int p) { setValue(p); }
@@ -76,8 +76,14 @@ public:
     void SetMax(int v) { setMaximum(v); }
     int SelStart() const { return selStart_; }
     int SelEnd() const { return selEnd_; }
-    void SetSelStart(int v) { selStart_ = v; update(); }
-    void SetSelEnd(int v) { selEnd_ = v; update(); }
+    void SetSelStart(int v) {
+        selStart_ = v;
+        update();
+    }
+    void SetSelEnd(int v) {
+        selEnd_ = v;
+        update();
+    }
     // Horizontal position of a track value in the control, for drawing and clicks.
     int PositionToX(int value) const;
     int XToPosition(int x) const;
@@ -86,14 +92,14 @@ public:
     // Runs before the track bar's own key handling; setting `consumed` keeps the key from it.
     std::function<void(int key, Qt::KeyboardModifiers mods, bool& consumed)> OnKeyDown;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     // Moves the position by delta, stopping at Min and Max.
     void MoveBy(int64_t delta);
 

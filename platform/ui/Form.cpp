@@ -1,4 +1,4 @@
-#include "Form.h"
+#include "platform/ui/Form.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -8,16 +8,24 @@ namespace clipmint {
 
 namespace Application {
 
-QString Title() { return QGuiApplication::applicationDisplayName(); }
+QString Title() {
+    return QGuiApplication::applicationDisplayName();
+}
 
-void SetTitle(const QString& title) { QGuiApplication::setApplicationDisplayName(title); }
+void SetTitle(const QString& title) {
+    QGuiApplication::setApplicationDisplayName(title);
+}
 
 void Minimize() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) w->showMinimized();
+        if (w->isVisible() && w->isWindow() &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            w->showMinimized();
 }
 
-void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void ShowException(IDialogs& dialogs, QWidget* parent, const QString& message) {
     dialogs.MessageBox(parent, message, Title(), TMsgIcon::Error, TMsgButtons::Ok, TMsgResult::Ok);
@@ -40,9 +48,11 @@ TForm::TForm(IDialogs& dialogs, const QString& name, QWidget* parent) : QWidget(
 }
 
 QObject* TForm::FindComponent(const QString& name) const {
-    if (name.isEmpty()) return nullptr;
+    if (name.isEmpty())
+        return nullptr;
     for (QObject* o : findChildren<QObject*>())
-        if (o->objectName().compare(name, Qt::CaseInsensitive) == 0) return o;
+        if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return o;
     return nullptr;
 }
 

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "Controls.h"
-#include "UiServices.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/UiServices.h"
 
 namespace clipmint {
 
@@ -33,7 +33,7 @@ inline void EnableDoubleBuffering(QWidget*) {}
 
 class TForm : public QWidget, public ICaptioned {
     Q_OBJECT
-public:
+  public:
     TForm(IDialogs& dialogs, const QString& name, QWidget* parent = nullptr);
     QString Caption() const override { return windowTitle(); }
     void SetCaption(const QString& caption) override { setWindowTitle(caption); }
@@ -46,7 +46,7 @@ public:
     void RunGuarded(const std::function<void()>& fn) { Guarded(*dialogs_, this, fn); }
     void SetColor(const QColor& c);
 
-private:
+  private:
     IDialogs* dialogs_;
 };
 

@@ -1,136 +1,200 @@
-#include "Properties.h"
+#include "platform/ui/Properties.h"
 
 #include <QAction>
 #include <QWidget>
 
-#include "Components.h"
-#include "Controls.h"
-#include "Editors.h"
-#include "Form.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Editors.h"
+#include "platform/ui/Form.h"
 
 namespace clipmint {
 
 namespace {
 
-bool Is(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool Is(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
 bool IsAnyOf(const QString& name, std::initializer_list<const char*> names) {
     for (const char* n : names)
-        if (Is(name, n)) return true;
+        if (Is(name, n))
+            return true;
     return false;
 }
 
 // Hints are shown as tool tips, which Qt would take for rich text when they look like markup.
 QString PlainToolTip(const QString& text) {
-    if (text.isEmpty()) return text;
+    if (text.isEmpty())
+        return text;
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-QColor FromTColor(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor FromTColor(int c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 } // namespace
 
 void SetHint(QObject* c, const QString& hint) {
     c->setProperty("Hint", hint);
-    if (auto* a = qobject_cast<QAction*>(c)) a->setToolTip(PlainToolTip(hint));
-    else if (auto* w = qobject_cast<QWidget*>(c)) w->setToolTip(PlainToolTip(hint));
+    if (auto* a = qobject_cast<QAction*>(c))
+        a->setToolTip(PlainToolTip(hint));
+    else if (auto* w = qobject_cast<QWidget*>(c))
+        w->setToolTip(PlainToolTip(hint));
 }
 
-QString Hint(const QObject* c) { return c->property("Hint").toString(); }
+QString Hint(const QObject* c) {
+    return c->property("Hint").toString();
+}
 
 TControlPropertyKind ControlPropertyKind(const QObject* c, const QString& p) {
-    if (!c) return TControlPropertyKind::None;
-    if (IsAnyOf(p, {"Name", "Hint"})) return TControlPropertyKind::Text;
-    if (Is(p, "Tag")) return TControlPropertyKind::Integer;
+    if (!c)
+        return TControlPropertyKind::None;
+    if (IsAnyOf(p, {"Name", "Hint"}))
+        return TControlPropertyKind::Text;
+    if (Is(p, "Tag"))
+        return TControlPropertyKind::Integer;
     if (qobject_cast<const QAction*>(c)) {
-        if (Is(p, "Caption")) return TControlPropertyKind::Text;
-        if (Is(p, "ImageIndex")) return TControlPropertyKind::Integer;
-        if (IsAnyOf(p, {"Checked", "Enabled", "Visible", "RadioItem", "Default"})) return TControlPropertyKind::Other;
+        if (Is(p, "Caption"))
+            return TControlPropertyKind::Text;
+        if (Is(p, "ImageIndex"))
+            return TControlPropertyKind::Integer;
+        if (IsAnyOf(p, {"Checked", "Enabled", "Visible", "RadioItem", "Default"}))
+            return TControlPropertyKind::Other;
         return TControlPropertyKind::None;
     }
     if (qobject_cast<const TFileDialog*>(c)) {
-        if (IsAnyOf(p, {"Filter", "DefaultExt", "Title", "FileName", "InitialDir"})) return TControlPropertyKind::Text;
-        if (Is(p, "FilterIndex")) return TControlPropertyKind::Integer;
-        if (Is(p, "Options")) return TControlPropertyKind::Other;
+        if (IsAnyOf(p, {"Filter", "DefaultExt", "Title", "FileName", "InitialDir"}))
+            return TControlPropertyKind::Text;
+        if (Is(p, "FilterIndex"))
+            return TControlPropertyKind::Integer;
+        if (Is(p, "Options"))
+            return TControlPropertyKind::Other;
         return TControlPropertyKind::None;
     }
     if (qobject_cast<const TImageList*>(c)) {
         return IsAnyOf(p, {"Width", "Height"}) ? TControlPropertyKind::Integer : TControlPropertyKind::None;
     }
     const auto* w = qobject_cast<const QWidget*>(c);
-    if (!w) return TControlPropertyKind::None;
-    if (IsAnyOf(p, {"Left", "Top", "Width", "Height", "HelpContext"})) return TControlPropertyKind::Integer;
-    if (IsAnyOf(p, {"Visible", "Enabled", "Font", "ShowHint", "ParentFont", "Cursor", "Align"})) return TControlPropertyKind::Other;
-    if (dynamic_cast<const ICaptioned*>(c) && Is(p, "Caption")) return TControlPropertyKind::Text;
+    if (!w)
+        return TControlPropertyKind::None;
+    if (IsAnyOf(p, {"Left", "Top", "Width", "Height", "HelpContext"}))
+        return TControlPropertyKind::Integer;
+    if (IsAnyOf(p, {"Visible", "Enabled", "Font", "ShowHint", "ParentFont", "Cursor", "Align"}))
+        return TControlPropertyKind::Other;
+    if (dynamic_cast<const ICaptioned*>(c) && Is(p, "Caption"))
+        return TControlPropertyKind::Text;
     if (qobject_cast<const TForm*>(c) || qobject_cast<const TPanel*>(c)) {
-        if (IsAnyOf(p, {"Color", "ClientWidth", "ClientHeight"})) return TControlPropertyKind::Integer;
+        if (IsAnyOf(p, {"Color", "ClientWidth", "ClientHeight"}))
+            return TControlPropertyKind::Integer;
     }
-    if (qobject_cast<const TLabel*>(c) && IsAnyOf(p, {"AutoSize", "WordWrap", "Transparent"})) return TControlPropertyKind::Other;
-    if (qobject_cast<const TCheckBox*>(c) && Is(p, "Checked")) return TControlPropertyKind::Other;
+    if (qobject_cast<const TLabel*>(c) && IsAnyOf(p, {"AutoSize", "WordWrap", "Transparent"}))
+        return TControlPropertyKind::Other;
+    if (qobject_cast<const TCheckBox*>(c) && Is(p, "Checked"))
+        return TControlPropertyKind::Other;
     if (qobject_cast<const TComboBox*>(c)) {
-        if (Is(p, "Items")) return TControlPropertyKind::Strings;
-        if (Is(p, "ItemIndex")) return TControlPropertyKind::Integer;
-        if (Is(p, "Text")) return TControlPropertyKind::Text;
+        if (Is(p, "Items"))
+            return TControlPropertyKind::Strings;
+        if (Is(p, "ItemIndex"))
+            return TControlPropertyKind::Integer;
+        if (Is(p, "Text"))
+            return TControlPropertyKind::Text;
     }
     if (qobject_cast<const TSpinEdit*>(c)) {
-        if (Is(p, "Text")) return TControlPropertyKind::Text;
-        if (IsAnyOf(p, {"Value", "Min", "Max", "Increment"})) return TControlPropertyKind::Other; // real numbers
+        if (Is(p, "Text"))
+            return TControlPropertyKind::Text;
+        if (IsAnyOf(p, {"Value", "Min", "Max", "Increment"}))
+            return TControlPropertyKind::Other; // real numbers
     }
-    if (qobject_cast<const TTrackBar*>(c) && IsAnyOf(p, {"Position", "Min", "Max", "SelStart", "SelEnd", "PageSize"}))
+    if (qobject_cast<const TTrackBar*>(c) &&
+        IsAnyOf(p, {"Position", "Min", "Max", "SelStart", "SelEnd", "PageSize"}))
         return TControlPropertyKind::Integer;
-    if (qobject_cast<const TProgressBar*>(c) && IsAnyOf(p, {"TotalParts", "PartsComplete"})) return TControlPropertyKind::Integer;
+    if (qobject_cast<const TProgressBar*>(c) && IsAnyOf(p, {"TotalParts", "PartsComplete"}))
+        return TControlPropertyKind::Integer;
     return TControlPropertyKind::None;
 }
 
 void SetIntegerProperty(QObject* c, const QString& p, int v) {
-    if (ControlPropertyKind(c, p) != TControlPropertyKind::Integer) return;
+    if (ControlPropertyKind(c, p) != TControlPropertyKind::Integer)
+        return;
     if (Is(p, "Tag")) {
-        if (auto* m = qobject_cast<TMenuItem*>(c)) m->SetTag(v);
-        else c->setProperty("Tag", v);
+        if (auto* m = qobject_cast<TMenuItem*>(c))
+            m->SetTag(v);
+        else
+            c->setProperty("Tag", v);
     } else if (auto* m = qobject_cast<TMenuItem*>(c)) {
         auto* menu = qobject_cast<TPopupMenu*>(m->parent());
         m->SetImageIndex(v, menu ? menu->Images() : nullptr);
     } else if (auto* w = qobject_cast<QWidget*>(c)) {
-        if (Is(p, "Left")) w->move(v, w->y());
-        else if (Is(p, "Top")) w->move(w->x(), v);
-        else if (Is(p, "Width") || Is(p, "ClientWidth")) w->resize(std::max(0, v), w->height());
-        else if (Is(p, "Height") || Is(p, "ClientHeight")) w->resize(w->width(), std::max(0, v));
+        if (Is(p, "Left"))
+            w->move(v, w->y());
+        else if (Is(p, "Top"))
+            w->move(w->x(), v);
+        else if (Is(p, "Width") || Is(p, "ClientWidth"))
+            w->resize(std::max(0, v), w->height());
+        else if (Is(p, "Height") || Is(p, "ClientHeight"))
+            w->resize(w->width(), std::max(0, v));
         else if (Is(p, "Color")) {
-            if (auto* f = qobject_cast<TForm*>(w)) f->SetColor(FromTColor(v));
-            else if (auto* panel = qobject_cast<TPanel*>(w)) panel->SetColor(FromTColor(v));
-        } else if (auto* cb = qobject_cast<TComboBox*>(w)) cb->SetItemIndex(v);
+            if (auto* f = qobject_cast<TForm*>(w))
+                f->SetColor(FromTColor(v));
+            else if (auto* panel = qobject_cast<TPanel*>(w))
+                panel->SetColor(FromTColor(v));
+        } else if (auto* cb = qobject_cast<TComboBox*>(w))
+            cb->SetItemIndex(v);
         else if (auto* tb = qobject_cast<TTrackBar*>(w)) {
-            if (Is(p, "Position")) tb->SetPosition(v);
-            else if (Is(p, "Min")) tb->SetMin(v);
-            else if (Is(p, "Max")) tb->SetMax(v);
-            else if (Is(p, "SelStart")) tb->SetSelStart(v);
-            else if (Is(p, "SelEnd")) tb->SetSelEnd(v);
-            else if (Is(p, "PageSize")) tb->setPageStep(v);
+            if (Is(p, "Position"))
+                tb->SetPosition(v);
+            else if (Is(p, "Min"))
+                tb->SetMin(v);
+            else if (Is(p, "Max"))
+                tb->SetMax(v);
+            else if (Is(p, "SelStart"))
+                tb->SetSelStart(v);
+            else if (Is(p, "SelEnd"))
+                tb->SetSelEnd(v);
+            else if (Is(p, "PageSize"))
+                tb->setPageStep(v);
         } else if (auto* pb = qobject_cast<TProgressBar*>(w)) {
-            if (Is(p, "TotalParts")) pb->SetTotalParts(v);
-            else pb->SetPartsComplete(v);
+            if (Is(p, "TotalParts"))
+                pb->SetTotalParts(v);
+            else
+                pb->SetPartsComplete(v);
         }
     }
 }
 
 void SetTextProperty(QObject* c, const QString& p, const QString& value) {
-    if (ControlPropertyKind(c, p) != TControlPropertyKind::Text) return;
-    if (Is(p, "Name")) c->setObjectName(value);
-    else if (Is(p, "Hint")) SetHint(c, value);
-    else if (auto* a = qobject_cast<QAction*>(c)) a->setText(value);
+    if (ControlPropertyKind(c, p) != TControlPropertyKind::Text)
+        return;
+    if (Is(p, "Name"))
+        c->setObjectName(value);
+    else if (Is(p, "Hint"))
+        SetHint(c, value);
+    else if (auto* a = qobject_cast<QAction*>(c))
+        a->setText(value);
     else if (auto* d = qobject_cast<TFileDialog*>(c)) {
-        if (Is(p, "Filter")) d->SetFilter(value);
-        else if (Is(p, "DefaultExt")) d->SetDefaultExt(value);
-        else if (Is(p, "Title")) d->SetTitle(value);
-        else if (Is(p, "FileName")) d->SetFileName(value);
-    } else if (auto* s = qobject_cast<TSpinEdit*>(c)) s->SetText(value);
-    else if (auto* cb = qobject_cast<TComboBox*>(c)) cb->SetItemIndex(cb->findText(value, Qt::MatchExactly));
-    else if (auto* cap = dynamic_cast<ICaptioned*>(c)) cap->SetCaption(value);
+        if (Is(p, "Filter"))
+            d->SetFilter(value);
+        else if (Is(p, "DefaultExt"))
+            d->SetDefaultExt(value);
+        else if (Is(p, "Title"))
+            d->SetTitle(value);
+        else if (Is(p, "FileName"))
+            d->SetFileName(value);
+    } else if (auto* s = qobject_cast<TSpinEdit*>(c))
+        s->SetText(value);
+    else if (auto* cb = qobject_cast<TComboBox*>(c))
+        cb->SetItemIndex(cb->findText(value, Qt::MatchExactly));
+    else if (auto* cap = dynamic_cast<ICaptioned*>(c))
+        cap->SetCaption(value);
 }
 
 void SetStringsProperty(QObject* c, const QString& p, const QStringList& lines) {
-    if (ControlPropertyKind(c, p) != TControlPropertyKind::Strings) return;
-    if (auto* cb = qobject_cast<TComboBox*>(c)) cb->SetItems(lines);
+    if (ControlPropertyKind(c, p) != TControlPropertyKind::Strings)
+        return;
+    if (auto* cb = qobject_cast<TComboBox*>(c))
+        cb->SetItems(lines);
 }
 
 } // namespace clipmint

@@ -1,4 +1,4 @@
-#include "UiServices.h"
+#include "platform/ui/UiServices.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -13,15 +13,21 @@ namespace {
 
 QMessageBox::StandardButton ToQt(TMsgResult r) {
     switch (r) {
-    case TMsgResult::Yes: return QMessageBox::Yes;
-    case TMsgResult::No: return QMessageBox::No;
-    case TMsgResult::Cancel: return QMessageBox::Cancel;
-    case TMsgResult::Ok: break;
+    case TMsgResult::Yes:
+        return QMessageBox::Yes;
+    case TMsgResult::No:
+        return QMessageBox::No;
+    case TMsgResult::Cancel:
+        return QMessageBox::Cancel;
+    case TMsgResult::Ok:
+        break;
     }
     return QMessageBox::Ok;
 }
 
-bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
+bool IsBlankOrControl(QChar c) {
+    return c.unicode() <= 0x20;
+}
 
 } // namespace
 
@@ -32,11 +38,21 @@ TMsgResult TQtDialogs::MessageBox(QWidget* parent, const QString& text, const QS
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
-    case TMsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case TMsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case TMsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case TMsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case TMsgIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case TMsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case TMsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case TMsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case TMsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     if (buttons == TMsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -47,8 +63,10 @@ TMsgResult TQtDialogs::MessageBox(QWidget* parent, const QString& text, const QS
         box.setDefaultButton(ToQt(TMsgResult::Ok));
     }
     const int r = box.exec();
-    if (r == QMessageBox::Yes) return TMsgResult::Yes;
-    if (r == QMessageBox::No) return TMsgResult::No;
+    if (r == QMessageBox::Yes)
+        return TMsgResult::Yes;
+    if (r == QMessageBox::No)
+        return TMsgResult::No;
     return buttons == TMsgButtons::YesNo ? TMsgResult::No : TMsgResult::Ok;
 }
 
@@ -68,8 +86,10 @@ std::optional<QString> TQtDialogs::OpenFile(QWidget* parent, const TFileDialogRe
     QFileDialog dlg(parent, request.title, request.initialDir, ConvertFileFilter(request.filter));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!request.fileName.isEmpty()) dlg.selectFile(request.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    if (!request.fileName.isEmpty())
+        dlg.selectFile(request.fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
     return dlg.selectedFiles().first();
 }
 
@@ -78,15 +98,19 @@ std::optional<QString> TQtDialogs::SaveFile(QWidget* parent, const TFileDialogRe
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(request.defaultExt);
-    if (!request.askOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!request.fileName.isEmpty()) dlg.selectFile(request.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    if (!request.askOverwrite)
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.fileName.isEmpty())
+        dlg.selectFile(request.fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
     return dlg.selectedFiles().first();
 }
 
 std::optional<QColor> TQtDialogs::ChooseColor(QWidget* parent, const QColor& initial) {
     const QColor c = QColorDialog::getColor(initial, parent);
-    if (!c.isValid()) return std::nullopt;
+    if (!c.isValid())
+        return std::nullopt;
     return c;
 }
 
@@ -98,9 +122,12 @@ void TQtDialogs::OpenUrl(const QString& target) {
 
 void ShellOpen(IDialogs& dialogs, const QString& target) {
     qsizetype b = 0, e = target.size();
-    while (b < e && IsBlankOrControl(target[b])) ++b;
-    while (e > b && IsBlankOrControl(target[e - 1])) --e;
-    if (b == e) return;
+    while (b < e && IsBlankOrControl(target[b]))
+        ++b;
+    while (e > b && IsBlankOrControl(target[e - 1]))
+        --e;
+    if (b == e)
+        return;
     // The untrimmed target goes on, as the caller gave it. The Windows "Open With" fallback for .htm
     // files has no counterpart on the Linux desktop; the desktop's own handler decides.
     dialogs.OpenUrl(target);

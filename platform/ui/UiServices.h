@@ -17,7 +17,7 @@ enum class TMsgResult { Ok, Yes, No, Cancel };
 struct TFileDialogRequest {
     QString title;
     QString filter;
-    QString defaultExt;   // appended by a save dialog when the typed name has no extension
+    QString defaultExt; // appended by a save dialog when the typed name has no extension
     QString initialDir;
     QString fileName;
     bool mustExist = false;    // open: only existing files
@@ -25,7 +25,7 @@ struct TFileDialogRequest {
 };
 
 class IDialogs {
-public:
+  public:
     virtual ~IDialogs() = default;
     virtual TMsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon,
                                   TMsgButtons buttons, TMsgResult defaultButton) = 0;
@@ -38,7 +38,7 @@ public:
 
 // The real dialogs of the desktop.
 class TQtDialogs : public IDialogs {
-public:
+  public:
     TMsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon,
                           TMsgButtons buttons, TMsgResult defaultButton) override;
     std::optional<QString> OpenFile(QWidget* parent, const TFileDialogRequest& request) override;

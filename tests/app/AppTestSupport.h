@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the application tests: a temporary program folder and files written into it.
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +9,9 @@
 namespace apptest {
 
 // The folder as the program names folders: ending in "/".
-inline std::string Folder(const testsupport::TempDir& dir) { return dir.path().string() + "/"; }
+inline std::string Folder(const testsupport::TempDir& dir) {
+    return dir.path().string() + "/";
+}
 
 // Writes the bytes, creating the folders on the way.
 inline void Write(const std::filesystem::path& path, const std::string& bytes) {

@@ -1,10 +1,10 @@
 #pragma once
 // Helpers of the conversion tests: a host that records the progress and can cancel, the GIF read
 // back by giflib with every frame composed onto the screen as a player shows it.
-#include "Conversion.h"
-#include "GiflibFile.h"
-#include "TestSupport.h"
-#include "VideoNavigation.h"
+#include "app/Conversion.h"
+#include "app/VideoNavigation.h"
+#include "tests/gifcodec/GiflibFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 // The conversion loop driven by a scripted decoder: which pictures are kept, their delays, the loop
 // block, the ends of a clip, cancel and failed writes.
-#include "Conversion.h"
-#include "ConversionSupport.h"
-#include "FakeVideoDecoder.h"
+#include "app/Conversion.h"
+#include "tests/app/ConversionSupport.h"
+#include "tests/support/FakeVideoDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The conversion end to end on videos made by the ffmpeg tool and decoded by FFmpeg: the GIF written
 // is read back by giflib and ImageMagick, neither of them ours.
-#include "CodecLibraries.h"
-#include "Conversion.h"
-#include "ConversionSupport.h"
-#include "FFDecoder.h"
-#include "TestVideos.h"
-#include "VideoNavigation.h"
+#include "app/Conversion.h"
+#include "app/VideoNavigation.h"
+#include "platform/media/CodecLibraries.h"
+#include "platform/media/FFDecoder.h"
+#include "tests/app/ConversionSupport.h"
+#include "tests/support/TestVideos.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // and the shadow window following its form.
 #include <gtest/gtest.h>
 
-#include "FormShadow.h"
-#include "QtTestSupport.h"
-#include "Skin.h"
+#include "app/FormShadow.h"
+#include "app/Skin.h"
+#include "tests/support/QtTestSupport.h"
 
 using namespace clipmint;
 
@@ -22,8 +22,12 @@ QImage GreyBitmap(int w, int h, std::initializer_list<int> blues) {
     return img;
 }
 
-int Blue(const QImage& img, int x, int y) { return img.constScanLine(y)[4 * x]; }
-int Alpha(const QImage& img, int x, int y) { return img.constScanLine(y)[4 * x + 3]; }
+int Blue(const QImage& img, int x, int y) {
+    return img.constScanLine(y)[4 * x];
+}
+int Alpha(const QImage& img, int x, int y) {
+    return img.constScanLine(y)[4 * x + 3];
+}
 
 } // namespace
 
@@ -63,7 +67,8 @@ TEST(ShadowBitmap, MainWindowShape) {
         EXPECT_EQ(Alpha(bmp, p.x() + 16, p.y() + 16), 0) << p.x() << "," << p.y();
     }
     // The rounded corners and the column and row outside the region keep the blurred shade.
-    for (QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(478, 0), QPoint(0, 631), QPoint(478, 631), QPoint(0, 300)}) {
+    for (QPoint p :
+         {QPoint(0, 0), QPoint(1, 1), QPoint(478, 0), QPoint(0, 631), QPoint(478, 631), QPoint(0, 300)}) {
         ASSERT_FALSE(region.contains(p));
         EXPECT_GT(Alpha(bmp, p.x() + 16, p.y() + 16), 0) << p.x() << "," << p.y();
     }

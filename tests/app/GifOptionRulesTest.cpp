@@ -3,9 +3,9 @@
 
 #include <limits>
 
-#include "ClipMarks.h"
-#include "GifOptionRules.h"
-#include "VideoNavigation.h"
+#include "app/ClipMarks.h"
+#include "app/GifOptionRules.h"
+#include "app/VideoNavigation.h"
 
 using namespace clipmint;
 

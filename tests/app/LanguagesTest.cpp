@@ -1,44 +1,52 @@
-#include "AppDir.h"
-#include "AppTestSupport.h"
-#include "IniFile.h"
-#include "Languages.h"
-#include "Messages.h"
-#include "Relabel.h"
+#include "app/Languages.h"
+#include "app/AppDir.h"
+#include "app/Messages.h"
+#include "app/Relabel.h"
+#include "platform/core/IniFile.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
 using namespace clipmint;
-using testsupport::ReadFile;
-using testsupport::TempDir;
 using apptest::Folder;
 using apptest::Write;
+using testsupport::ReadFile;
+using testsupport::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 std::vector<std::string> Names(const std::vector<TLanguage>& languages) {
     std::vector<std::string> names;
-    for (const TLanguage& l : languages) names.push_back(l.Name);
+    for (const TLanguage& l : languages)
+        names.push_back(l.Name);
     return names;
 }
 using V = std::vector<std::string>;
 } // namespace
 
 TEST(Languages, PlainNamesOnly) {
-    for (const char* good : {"English", "German", "Chinese_Simplified", "Brazilian Portuguese", "Serbo-Croatian",
-                             "Fran\xC3\xA7" "ais", "\xE4\xB8\xAD\xE6\x96\x87", "L33t"})
+    for (const char* good :
+         {"English", "German", "Chinese_Simplified", "Brazilian Portuguese", "Serbo-Croatian",
+          "Fran\xC3\xA7"
+          "ais",
+          "\xE4\xB8\xAD\xE6\x96\x87", "L33t"})
         EXPECT_TRUE(IsPlainLanguageName(good)) << good;
-    for (const char* bad : {"", "..", "../Options", "a/b", "a\\b", "a.b", "C:", "x\ty", "\xEF\xBF\xBD", "a\xC3",
-                            "\xE2\x80\xAE" "abc", "a*", "1+1"})
+    for (const char* bad :
+         {"", "..", "../Options", "a/b", "a\\b", "a.b", "C:", "x\ty", "\xEF\xBF\xBD", "a\xC3",
+          "\xE2\x80\xAE"
+          "abc",
+          "a*", "1+1"})
         EXPECT_FALSE(IsPlainLanguageName(bad)) << bad;
 }
 
 TEST(Languages, IndexKeepsListedLanguagesWithAFileInFileOrder) {
     TempDir dir;
     const fs::path lang = dir.path() / "Languages";
-    Write(lang / "Lug.idx", "  German  \r\nMissing\r\n\r\n../Options\nenglish\rENGLISH\n\tChinese\x01\nGerman\n"
-                            "Klingon");
+    Write(lang / "Lug.idx",
+          "  German  \r\nMissing\r\n\r\n../Options\nenglish\rENGLISH\n\tChinese\x01\nGerman\n"
+          "Klingon");
     Write(lang / "German.isl", "");
     Write(lang / "English.ISL", ""); // file names ignore letter case
     Write(lang / "english.bmp", "");
@@ -76,11 +84,12 @@ TEST(Languages, StartupChoice) {
         {"english", "German", "english"}, // listed in another case: kept as stored
         {"", "Chinese", "Chinese"},       // empty: the system language
         {"", "chinese", "chinese"},
-        {"", "Japanese", "English"},      // not listed
+        {"", "Japanese", "English"}, // not listed
         {"", "", "English"},
         {"Klingon", "German", "English"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ChooseStartupLanguage(c.stored, names, c.system), c.chosen) << c.stored;
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseStartupLanguage(c.stored, names, c.system), c.chosen) << c.stored;
     // The menu lookup is exact: "english" finds no item.
     EXPECT_EQ(IndexOfLanguage(names, "German"), 1);
     EXPECT_EQ(IndexOfLanguage(names, "english"), -1);
@@ -91,7 +100,8 @@ TEST(Messages, DefaultsUntilAFileSaysOtherwise) {
     EXPECT_EQ(m.MS_Info, "Information");
     EXPECT_EQ(m.MS_InfoFrame, "More than 1% frames, too many frames can make Gif files too large.");
     EXPECT_EQ(MessageKeys().size(), 23u);
-    for (const TMessageKey& k : MessageKeys()) EXPECT_FALSE((m.*k.Field).empty()) << k.Key;
+    for (const TMessageKey& k : MessageKeys())
+        EXPECT_FALSE((m.*k.Field).empty()) << k.Key;
 
     TIniFile german("", "CP1252");
     german.SetBytes("[messages]\nMS_Info=Information (de)\nMS_Error=\nMS_Len = \"L\xE4nge\" \n");
@@ -99,8 +109,8 @@ TEST(Messages, DefaultsUntilAFileSaysOtherwise) {
     LoadMessages(german, m);
     EXPECT_EQ(m.MS_Info, "Information (de)");
     EXPECT_EQ(m.MS_Len, "L\xC3\xA4nge");
-    EXPECT_EQ(m.MS_Error, "Error");  // an empty value keeps the default
-    EXPECT_EQ(m.MS_NAStr, "N/A");    // a key the file lacks takes its default
+    EXPECT_EQ(m.MS_Error, "Error"); // an empty value keeps the default
+    EXPECT_EQ(m.MS_NAStr, "N/A");   // a key the file lacks takes its default
 
     TempDir dir;
     LoadMessages(dir.file("missing.isl"), m);
@@ -131,9 +141,11 @@ TEST(ShippedLanguages, EnglishIsListedAndHoldsEveryText) {
         {"FrmWaterMark", "BtnText.Caption", "Text watermark"},
         {"FrmTextWatermark", "SpinEditAngle.Hint", "Rotation angle"},
     };
-    for (const Case& c : cases) EXPECT_EQ(english.ReadString(c.section, c.key, ""), c.text) << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(english.ReadString(c.section, c.key, ""), c.text) << c.key;
     EXPECT_EQ(SplitString(english.ReadString("FrmClipmint", "ComboBoxColor.Items", ""), "||").size(), 7u);
-    EXPECT_EQ(SplitString(english.ReadString("FrmClipmint", "ComboBoxFrameCount.Items", ""), "||").size(), 10u);
+    EXPECT_EQ(SplitString(english.ReadString("FrmClipmint", "ComboBoxFrameCount.Items", ""), "||").size(),
+              10u);
     // Every line of every window section can be applied: none is malformed.
     for (const std::string& section : english.ReadSections())
         for (const std::string& line : english.ReadSectionValues(section))

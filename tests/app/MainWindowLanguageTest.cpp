@@ -2,8 +2,8 @@
 // second language made here, the settings mapped onto the controls, and the watermark picture.
 #include <gtest/gtest.h>
 
-#include "CodePage.h"
-#include "MainWindowSupport.h"
+#include "platform/core/CodePage.h"
+#include "tests/app/MainWindowSupport.h"
 
 using namespace clipmint;
 
@@ -107,15 +107,14 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
 TEST(MainWindowLanguage, RelabellingStopsAtABadLineAndIgnoresWhatItCannotSet) {
     Folder f;
     f.Index("English\nTest\n");
-    f.Language("Test",
-               "[FrmClipmint]\n"
-               "Caption=Clip=GIF\n"
-               "NoSuchControl.Caption=x\n"
-               "BtnSave.Visible=False\n"
-               "BtnSave.Font=Arial\n"
-               "BtnOpen.Caption=Auf\n"
-               "BtnSave.Tag=abc\n"
-               "BtnHelp.Caption=never applied\n");
+    f.Language("Test", "[FrmClipmint]\n"
+                       "Caption=Clip=GIF\n"
+                       "NoSuchControl.Caption=x\n"
+                       "BtnSave.Visible=False\n"
+                       "BtnSave.Font=Arial\n"
+                       "BtnOpen.Caption=Auf\n"
+                       "BtnSave.Tag=abc\n"
+                       "BtnHelp.Caption=never applied\n");
     f.Options("[LANGUAGE]\nDefault=Test\n");
     auto form = f.Open();
     EXPECT_EQ(form->windowTitle(), "Clip");
@@ -128,15 +127,15 @@ TEST(MainWindowLanguage, RelabellingStopsAtABadLineAndIgnoresWhatItCannotSet) {
 TEST(MainWindowLanguage, StartUpLanguageChoice) {
     struct Case {
         const char* index;
-        const char* options;     // empty: no Options.ini
+        const char* options; // empty: no Options.ini
         const char* systemLang;
         const char* language;    // CurrentLanguage after start-up
         const char* openCaption; // what the language applied
     };
     const Case cases[] = {
-        {"English\nGerman\n", "", "German", "English", "Open"},                          // first start: the default
-        {"English\nGerman\n", "[LANGUAGE]\nDefault=\n", "German", "German", "Öffnen"},   // empty: the system's
-        {"English\nGerman\n", "[LANGUAGE]\nDefault=\n", "Welsh", "English", "Open"},     // not listed: English
+        {"English\nGerman\n", "", "German", "English", "Open"}, // first start: the default
+        {"English\nGerman\n", "[LANGUAGE]\nDefault=\n", "German", "German", "Öffnen"}, // empty: the system's
+        {"English\nGerman\n", "[LANGUAGE]\nDefault=\n", "Welsh", "English", "Open"},   // not listed: English
         {"English\nGerman\n", "[LANGUAGE]\nDefault=Klingon\n", "German", "English", "Open"},
         // Listed in another letter case: accepted, but the exact lookup applies nothing.
         {"English\nGERMAN\n", "[LANGUAGE]\nDefault=\n", "German", "German", "Open"},
@@ -145,7 +144,8 @@ TEST(MainWindowLanguage, StartUpLanguageChoice) {
         Folder f;
         f.Index(c.index);
         f.Language(std::string(c.index).find("GERMAN") != std::string::npos ? "GERMAN" : "German", kGerman);
-        if (*c.options) f.Options(c.options);
+        if (*c.options)
+            f.Options(c.options);
         auto form = f.Open(c.systemLang);
         EXPECT_EQ(form->CurrentLanguage, c.language) << c.options << " / " << c.systemLang;
         EXPECT_EQ(form->BtnOpen->Caption(), c.openCaption) << c.options << " / " << c.systemLang;
@@ -167,8 +167,10 @@ TEST(MainWindowLanguage, NoLanguageFilesKeepsTheDesignTexts) {
 
 TEST(MainWindowSettings, OptionsGoToTheControlsAndBack) {
     Folder f;
-    f.Options("; hand-written\n[GIF]\nVersion=9.9\nScale=0x1E\nSpeed=5\nFrameCount=2\nColor=6\nLoop=0\nMaxWHAsk=321\n"
-              "WMPosX=-5\nWMPosY=7\nMyKey=kept\n[LANGUAGE]\nDefault=English\n");
+    f.Options(
+        "; "
+        "hand-written\n[GIF]\nVersion=9.9\nScale=0x1E\nSpeed=5\nFrameCount=2\nColor=6\nLoop=0\nMaxWHAsk=321\n"
+        "WMPosX=-5\nWMPosY=7\nMyKey=kept\n[LANGUAGE]\nDefault=English\n");
     auto form = f.Open();
     EXPECT_EQ(form->SpinEditScale->IntValue(), 30);
     EXPECT_EQ(form->SpinEditSpeed->IntValue(), 10); // brought into the spin edit's range
@@ -187,8 +189,8 @@ TEST(MainWindowSettings, OptionsGoToTheControlsAndBack) {
     form->close();
     form.reset();
     const std::string ini = f.OptionsText();
-    for (const char* line : {"Scale=45", "Loop=1", "Color=1", "Version=9.9", "MaxWHAsk=321", "MyKey=kept", "; hand-written",
-                             "WMPosX=0", "WM=\n"})
+    for (const char* line : {"Scale=45", "Loop=1", "Color=1", "Version=9.9", "MaxWHAsk=321", "MyKey=kept",
+                             "; hand-written", "WMPosX=0", "WM=\n"})
         EXPECT_NE(ini.find(line), std::string::npos) << line;
 }
 
@@ -237,14 +239,16 @@ TEST(MainWindowSettings, CorruptWatermarkOrMissingTempLosesOnlyThePicture) {
 TEST(MainWindowLanguage, FlagsFromTheLanguagesFolder) {
     Folder f;
     f.Index("English\nWide\nThird\nNoFlag\n");
-    for (const char* name : {"Wide", "Third", "NoFlag"}) f.Language(name, "[FrmClipmint]\n");
+    for (const char* name : {"Wide", "Third", "NoFlag"})
+        f.Language(name, "[FrmClipmint]\n");
     QImage wide(36, 13, QImage::Format_RGB32);
     wide.fill(QColor(255, 0, 0));
     wide.save(QString::fromStdString((f.dir.path() / "Languages/Wide.bmp").string()), "BMP");
     QImage third(18, 13, QImage::Format_RGB32);
     third.fill(QColor(0, 0, 255));
     third.setPixelColor(0, 0, QColor(255, 0, 255));
-    third.save(QString::fromStdString((f.dir.path() / "Languages/third.BMP").string()), "BMP"); // any letter case
+    third.save(QString::fromStdString((f.dir.path() / "Languages/third.BMP").string()),
+               "BMP"); // any letter case
     auto form = f.Open();
     ASSERT_EQ(form->LanguageNames.size(), 4);
     // English's flag, two from the wide picture, Third's, and the default flag for NoFlag.

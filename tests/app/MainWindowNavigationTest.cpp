@@ -2,8 +2,8 @@
 // controls over a scripted decoder.
 #include <gtest/gtest.h>
 
-#include "VideoNavigation.h"
-#include "VideoWindowSupport.h"
+#include "app/VideoNavigation.h"
+#include "tests/app/VideoWindowSupport.h"
 
 using namespace clipmint;
 using apptest::FakeVideoWindow;

@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-#include "MainWindowSupport.h"
-#include "TestVideos.h"
+#include "tests/app/MainWindowSupport.h"
+#include "tests/support/TestVideos.h"
 
 using namespace clipmint;
 

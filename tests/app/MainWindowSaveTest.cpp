@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "ConversionSupport.h"
-#include "TestVideos.h"
-#include "VideoWindowSupport.h"
+#include "tests/app/ConversionSupport.h"
+#include "tests/app/VideoWindowSupport.h"
+#include "tests/support/TestVideos.h"
 
 using namespace clipmint;
 using apptest::FakeVideoWindow;

@@ -1,7 +1,7 @@
 // Screenshots of the main window, written into the build folder so that they can be looked at.
 #include <gtest/gtest.h>
 
-#include "MainWindowSupport.h"
+#include "tests/app/MainWindowSupport.h"
 
 using namespace clipmint;
 
@@ -32,7 +32,8 @@ TEST(MainWindowScreenshot, WorkingStateWithProgressPanel) {
         w->setEnabled(true);
     QImage frame(412, 180, QImage::Format_RGB32);
     for (int y = 0; y < 180; ++y)
-        for (int x = 0; x < 412; ++x) frame.setPixel(x, y, qRgb(x * 255 / 412, y * 255 / 180, 140));
+        for (int x = 0; x < 412; ++x)
+            frame.setPixel(x, y, qRgb(x * 255 / 412, y * 255 / 180, 140));
     form->ImagePlay->SetPicture(frame);
     form->PanelViewBk->show();
     form->PanelState->show();

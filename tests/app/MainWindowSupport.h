@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "AppDir.h"
-#include "AppTestSupport.h"
-#include "FrmClipmint.h"
-#include "QtTestSupport.h"
+#include "app/AppDir.h"
+#include "app/FrmClipmint.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/QtTestSupport.h"
 
 namespace apptest {
 
 class MainWindowFolder {
-public:
+  public:
     MainWindowFolder() {
         const std::filesystem::path shipped = std::filesystem::path(clipmint::GetAppDir()) / "Languages";
         std::filesystem::create_directories(dir.path() / "Languages");

@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
-#include "MainWindowSupport.h"
-#include "Properties.h"
+#include "platform/ui/Properties.h"
+#include "tests/app/MainWindowSupport.h"
 
 using namespace clipmint;
 
@@ -75,7 +75,7 @@ const Placed kLayout[] = {
 
 // A decoder that only counts how often its file is closed.
 class ClosingDecoder : public TVideoDecoder {
-public:
+  public:
     explicit ClosingDecoder(int& closes) : closes_(closes) {}
     bool OpenMediaFile(const std::string&) override { return false; }
     void CloseMediaFile() override { ++closes_; }
@@ -93,7 +93,7 @@ public:
     TMediaTime CurrentFrameTime() const override { return kNoMediaTime; }
     bool EndReached() const override { return false; }
 
-private:
+  private:
     int& closes_;
 };
 
@@ -109,18 +109,26 @@ TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
         ASSERT_NE(w, nullptr) << p.name;
         EXPECT_EQ(w->objectName(), p.name); // the exact name, not only a match without case
         EXPECT_EQ(w->parentWidget()->objectName(), p.parent) << p.name;
-        if (std::string(p.name) != "ImageViewBk" && std::string(p.name) != "ImageLanguage") { EXPECT_EQ(w->x(), p.geometry.x()) << p.name; }
-        if (std::string(p.name) != "ImageViewBk") { EXPECT_EQ(w->y(), p.geometry.y()) << p.name; }
-        if (p.geometry.width()) { EXPECT_EQ(w->width(), p.geometry.width()) << p.name; }
-        if (p.geometry.height()) { EXPECT_EQ(w->height(), p.geometry.height()) << p.name; }
+        if (std::string(p.name) != "ImageViewBk" && std::string(p.name) != "ImageLanguage") {
+            EXPECT_EQ(w->x(), p.geometry.x()) << p.name;
+        }
+        if (std::string(p.name) != "ImageViewBk") {
+            EXPECT_EQ(w->y(), p.geometry.y()) << p.name;
+        }
+        if (p.geometry.width()) {
+            EXPECT_EQ(w->width(), p.geometry.width()) << p.name;
+        }
+        if (p.geometry.height()) {
+            EXPECT_EQ(w->height(), p.geometry.height()) << p.name;
+        }
     }
     // The captions of the option rows end at x 80, whatever their text.
     for (const char* name : {"LabelGifSize", "LabelGifSpeed", "LabelGifFrame", "LabelGifColor"})
         EXPECT_EQ(qobject_cast<QWidget*>(form->FindComponent(name))->geometry().right(), 79) << name;
-    for (const char* name : {"ImageBkPic", "Label1", "LabelStep1", "LabelStep2", "LabelStep3", "LabelStep4", "LabelWait",
-                             "RzProgressBar1", "BtnCancel", "SeparatorGif", "LabelGifSpeed", "LabelGifFrame", "LabelGifColor",
-                             "LabelGifSize", "OpenDialogVideo", "SaveDialog1", "ImageListLanguage", "PopupMenuLanguage",
-                             "LabelLanguage"})
+    for (const char* name : {"ImageBkPic", "Label1", "LabelStep1", "LabelStep2", "LabelStep3", "LabelStep4",
+                             "LabelWait", "RzProgressBar1", "BtnCancel", "SeparatorGif", "LabelGifSpeed",
+                             "LabelGifFrame", "LabelGifColor", "LabelGifSize", "OpenDialogVideo",
+                             "SaveDialog1", "ImageListLanguage", "PopupMenuLanguage", "LabelLanguage"})
         EXPECT_NE(form->FindComponent(name), nullptr) << name;
     EXPECT_EQ(Hint(form->BtnNextFrame), "Next frame (Shift+Right)");
     EXPECT_EQ(form->OpenDialogVideo->Filter().left(18), "Video files|*.3GP;");
@@ -163,7 +171,8 @@ TEST(MainWindow, ShutDownClosesTheVideoAndFreesTheShadowThenWritesTheSettings) {
     TMainWindowSetup setup;
     setup.appDir = QString::fromStdString(folder.Path());
     setup.makeEncoder = [&closes] {
-        return std::make_unique<TFFEncoder>(std::make_unique<ClosingDecoder>(closes), [](const std::string&) { return false; });
+        return std::make_unique<TFFEncoder>(std::make_unique<ClosingDecoder>(closes),
+                                            [](const std::string&) { return false; });
     };
     auto form = std::make_unique<TFrmClipmint>(folder.dialogs, setup);
     form->show();
@@ -213,8 +222,10 @@ TEST(MainWindow, RegionEdges) {
     EXPECT_TRUE(r.contains(QPoint(240, 631)));
     EXPECT_EQ(r.boundingRect(), QRect(QPoint(1, 1), QPoint(478, 631)));
     // Rounded corners.
-    for (QPoint p : {QPoint(1, 1), QPoint(478, 1), QPoint(1, 631), QPoint(478, 631)}) EXPECT_FALSE(r.contains(p));
-    for (QPoint p : {QPoint(5, 5), QPoint(474, 627)}) EXPECT_TRUE(r.contains(p));
+    for (QPoint p : {QPoint(1, 1), QPoint(478, 1), QPoint(1, 631), QPoint(478, 631)})
+        EXPECT_FALSE(r.contains(p));
+    for (QPoint p : {QPoint(5, 5), QPoint(474, 627)})
+        EXPECT_TRUE(r.contains(p));
 }
 
 TEST(MainWindow, AnyMouseButtonOnTheTitleStripMovesTheWindow) {
@@ -226,13 +237,14 @@ TEST(MainWindow, AnyMouseButtonOnTheTitleStripMovesTheWindow) {
     QWidget* strip = form->LabelFormTop;
     const QPoint local(200, 10);
     const QPoint global = strip->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(strip, &press);
-    QMouseEvent moveEv(QEvent::MouseMove, local + QPoint(30, 20), global + QPoint(30, 20), Qt::NoButton, Qt::RightButton,
-                       Qt::NoModifier);
+    QMouseEvent moveEv(QEvent::MouseMove, local + QPoint(30, 20), global + QPoint(30, 20), Qt::NoButton,
+                       Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &moveEv);
-    QMouseEvent release(QEvent::MouseButtonRelease, local + QPoint(30, 20), global + QPoint(30, 20), Qt::RightButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + QPoint(30, 20), global + QPoint(30, 20),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &release);
     EXPECT_EQ(form->pos(), start + QPoint(30, 20));
     EXPECT_EQ(form->ShadowWindow->pos(), form->pos() - QPoint(16, 16));

@@ -1,8 +1,8 @@
-#include "AppDir.h"
-#include "AppTestSupport.h"
-#include "Exceptions.h"
-#include "Settings.h"
-#include "Stream.h"
+#include "app/Settings.h"
+#include "app/AppDir.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Stream.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,10 +10,10 @@
 #include <set>
 
 using namespace clipmint;
-using testsupport::ReadFile;
-using testsupport::TempDir;
 using apptest::Folder;
 using apptest::Write;
+using testsupport::ReadFile;
+using testsupport::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,16 +45,16 @@ TEST(Settings, FirstStartGivesTheDefaults) {
 
 TEST(Settings, ValuesReadFromTheFile) {
     struct Case {
-        const char* line;            // under [GIF]
+        const char* line; // under [GIF]
         int32_t TClipmintOptions::*field;
         int32_t expected;
     };
     const Case cases[] = {
         {"Scale=0x1E", &TClipmintOptions::Scale, 30},
         {"Scale=$64", &TClipmintOptions::Scale, 100},
-        {"Scale=0", &TClipmintOptions::Scale, 1},        // brought into the spin edit's range
+        {"Scale=0", &TClipmintOptions::Scale, 1}, // brought into the spin edit's range
         {"Scale=9999", &TClipmintOptions::Scale, 500},
-        {"Scale=big", &TClipmintOptions::Scale, 20},     // no number: the default
+        {"Scale=big", &TClipmintOptions::Scale, 20}, // no number: the default
         {"Speed=5", &TClipmintOptions::Speed, 10},
         {"Speed= \"250\" ", &TClipmintOptions::Speed, 250},
         {"FrameCount=9", &TClipmintOptions::FrameCount, 9},
@@ -92,9 +92,10 @@ TEST(Settings, SaveKeepsHandAddedKeysAndLinesAndAddsNewKeysAtTheEndOfTheirSectio
     o.MaxWHAsk = 1;
     o.Language = "German";
     EXPECT_TRUE(SaveOptions(Folder(dir), o, false, nullptr));
-    EXPECT_EQ(ReadFile(path), "; tuned by hand\r\n[GIF]\r\nVersion=9.9\r\nMaxWHAsk=800\r\nScale=35\r\nMine=1\r\n"
-                              "Speed=100\r\nFrameCount=3\r\nColor=4\r\nLoop=1\r\nWMPosX=0\r\nWMPosY=0\r\nWM=\r\n\r\n"
-                              "[Extra]\r\nkeep=me\r\n[LANGUAGE]\r\nDefault=German\r\n");
+    EXPECT_EQ(ReadFile(path),
+              "; tuned by hand\r\n[GIF]\r\nVersion=9.9\r\nMaxWHAsk=800\r\nScale=35\r\nMine=1\r\n"
+              "Speed=100\r\nFrameCount=3\r\nColor=4\r\nLoop=1\r\nWMPosX=0\r\nWMPosY=0\r\nWM=\r\n\r\n"
+              "[Extra]\r\nkeep=me\r\n[LANGUAGE]\r\nDefault=German\r\n");
     const TClipmintOptions back = LoadOptions(Folder(dir));
     EXPECT_EQ(back.Scale, 35);
     EXPECT_EQ(back.Language, "German");
@@ -108,9 +109,10 @@ TEST(Settings, WatermarkPictureIsSavedOnlyWithAWatermark) {
     o.WMPosY = 7;
     ASSERT_TRUE(SaveOptions(Folder(dir), o, true, WritePicture("PNG")));
     EXPECT_EQ(ReadFile(dir.file("Temp/wp.png")), "PNG");
-    EXPECT_EQ(ReadFile(dir.file("Options.ini")), "[GIF]\r\nScale=20\r\nSpeed=100\r\nFrameCount=3\r\nColor=4\r\n"
-                                                 "Loop=1\r\nWMPosX=-5\r\nWMPosY=7\r\nWM=Temp\\wp.png\r\n"
-                                                 "[LANGUAGE]\r\nDefault=English\r\n");
+    EXPECT_EQ(ReadFile(dir.file("Options.ini")),
+              "[GIF]\r\nScale=20\r\nSpeed=100\r\nFrameCount=3\r\nColor=4\r\n"
+              "Loop=1\r\nWMPosX=-5\r\nWMPosY=7\r\nWM=Temp\\wp.png\r\n"
+              "[LANGUAGE]\r\nDefault=English\r\n");
     TClipmintOptions loaded = LoadOptions(Folder(dir));
     EXPECT_EQ(loaded.WMPosX, -5);
     EXPECT_EQ(WatermarkPictureToLoad(Folder(dir), loaded), dir.file("Temp/wp.png"));

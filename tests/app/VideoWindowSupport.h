@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "FakeVideoDecoder.h"
-#include "MainWindowSupport.h"
+#include "tests/app/MainWindowSupport.h"
+#include "tests/support/FakeVideoDecoder.h"
 
 namespace apptest {
 

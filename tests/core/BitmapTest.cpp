@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "Bitmap.h"
-#include "Exceptions.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Exceptions.h"
 
 using namespace clipmint;
 
 TEST(Bitmap, StrideIsFourByteAlignedForEveryFormat) {
-    struct Case { TPixelFormat f; int width; int64_t stride; };
-    const Case cases[] = {{TPixelFormat::pf1bit, 1, 4},  {TPixelFormat::pf1bit, 33, 8}, {TPixelFormat::pf4bit, 9, 8},
-                          {TPixelFormat::pf8bit, 1, 4},  {TPixelFormat::pf8bit, 5, 8},  {TPixelFormat::pf24bit, 5, 16},
+    struct Case {
+        TPixelFormat f;
+        int width;
+        int64_t stride;
+    };
+    const Case cases[] = {{TPixelFormat::pf1bit, 1, 4},  {TPixelFormat::pf1bit, 33, 8},
+                          {TPixelFormat::pf4bit, 9, 8},  {TPixelFormat::pf8bit, 1, 4},
+                          {TPixelFormat::pf8bit, 5, 8},  {TPixelFormat::pf24bit, 5, 16},
                           {TPixelFormat::pf32bit, 3, 12}};
     for (const auto& c : cases) {
         TBitmap b(c.width, 2, c.f);
@@ -60,7 +65,8 @@ TEST(Bitmap, ConversionsKeepColours) {
     // Back to 8 bits through the kept palette: the same indexes.
     t.SetPixelFormat(TPixelFormat::pf8bit);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(t.PixelValue(x, y), b.PixelValue(x, y));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(t.PixelValue(x, y), b.PixelValue(x, y));
     // 4 entries fit in 4 bits: the indexes stay.
     TBitmap four = b;
     four.SetPixelFormat(TPixelFormat::pf4bit);

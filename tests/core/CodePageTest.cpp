@@ -1,6 +1,6 @@
-#include "CodePage.h"
-#include "Exceptions.h"
-#include "Locale.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Locale.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -29,14 +29,27 @@ TEST(CodePage, Cp936RoundTrip) {
 
 TEST(CodePage, InvalidBytesGetADefinedResult) {
     // Bytes CP1252 leaves undefined, a lone GBK lead byte at the end, a lead byte with a bad trail.
-    EXPECT_EQ(AnsiToUtf8("a\x81" "b\x8D", "CP1252"), "a" + kReplacement + "b" + kReplacement);
+    EXPECT_EQ(AnsiToUtf8("a\x81"
+                         "b\x8D",
+                         "CP1252"),
+              "a" + kReplacement + "b" + kReplacement);
     EXPECT_EQ(AnsiToUtf8("ab\x81", "CP936"), "ab" + kReplacement);
-    EXPECT_EQ(AnsiToUtf8("\x81\x7F" "c", "CP936"), kReplacement + "\x7F" "c");
+    EXPECT_EQ(AnsiToUtf8("\x81\x7F"
+                         "c",
+                         "CP936"),
+              kReplacement + "\x7F"
+                             "c");
     EXPECT_EQ(AnsiToUtf8("\xFF", "CP936"), kReplacement);
     // Characters the code page lacks, and broken UTF-8, become "?".
-    EXPECT_EQ(Utf8ToAnsi("a\xE4\xB8\xAD" "b", "CP1252"), "a?b");
-    EXPECT_EQ(Utf8ToAnsi("a\xC3" "b\xFF\xE4\xB8", "CP1252"), "a?b???");
-    EXPECT_EQ(Utf8ToAnsi("\xC3\xA9", "CP936"), "\xA8\xA6"); // é exists in GBK
+    EXPECT_EQ(Utf8ToAnsi("a\xE4\xB8\xAD"
+                         "b",
+                         "CP1252"),
+              "a?b");
+    EXPECT_EQ(Utf8ToAnsi("a\xC3"
+                         "b\xFF\xE4\xB8",
+                         "CP1252"),
+              "a?b???");
+    EXPECT_EQ(Utf8ToAnsi("\xC3\xA9", "CP936"), "\xA8\xA6");  // é exists in GBK
     EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80", "CP932"), "?"); // an emoji: one character, one "?"
 }
 
@@ -57,11 +70,11 @@ TEST(CodePage, DefaultFollowsTheLocaleLanguage) {
         const char* codePage;
     };
     const Case cases[] = {
-        {"zh_CN.UTF-8", "Chinese", "CP936"},   {"zh_TW.Big5", "Chinese", "CP936"},
-        {"ja_JP.UTF-8", "Japanese", "CP932"},  {"ko_KR.EUC-KR", "Korean", "CP949"},
-        {"ru_RU.UTF-8", "Russian", "CP1251"},  {"de_DE@euro", "German", "CP1252"},
-        {"C", "English", "CP1252"},            {"POSIX", "English", "CP1252"},
-        {"C.UTF-8", "English", "CP1252"},      {"xx_YY", "", "CP1252"},
+        {"zh_CN.UTF-8", "Chinese", "CP936"},  {"zh_TW.Big5", "Chinese", "CP936"},
+        {"ja_JP.UTF-8", "Japanese", "CP932"}, {"ko_KR.EUC-KR", "Korean", "CP949"},
+        {"ru_RU.UTF-8", "Russian", "CP1251"}, {"de_DE@euro", "German", "CP1252"},
+        {"C", "English", "CP1252"},           {"POSIX", "English", "CP1252"},
+        {"C.UTF-8", "English", "CP1252"},     {"xx_YY", "", "CP1252"},
     };
     const char* saved = std::getenv("LC_ALL");
     const std::string savedValue = saved ? saved : "";
@@ -70,6 +83,8 @@ TEST(CodePage, DefaultFollowsTheLocaleLanguage) {
         EXPECT_EQ(GetSystemLanguageName(), c.language) << c.locale;
         EXPECT_EQ(DefaultAnsiCodePage(), c.codePage) << c.locale;
     }
-    if (saved) ::setenv("LC_ALL", savedValue.c_str(), 1);
-    else ::unsetenv("LC_ALL");
+    if (saved)
+        ::setenv("LC_ALL", savedValue.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
 }

@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "IniFile.h"
-#include "TestSupport.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -51,28 +51,28 @@ TEST(IniFile, ReadsValuesTheWayTheOriginalDid) {
     struct Case {
         const char* section;
         const char* key;
-        const char* text;  // ReadString with the default "dflt"
-        int32_t integer;   // ReadInteger with the default 7
+        const char* text; // ReadString with the default "dflt"
+        int32_t integer;  // ReadInteger with the default 7
     };
     const Case cases[] = {
-        {"GIF", "Scale", "0x1E", 30},          // hexadecimal with 0x, blanks trimmed
-        {"gif", "SCALE", "0x1E", 30},          // names without regard to case; the first section wins
-        {"GIF", "Speed", "$32", 50},           // hexadecimal with $
-        {"GIF", "Color", "4", 4},              // quotes removed after trimming
-        {"GIF", "Loop", "yes", 7},             // the first of repeated keys wins; "yes" is no number
-        {"GIF", "Version", "3.1", 7},          // single quotes too
-        {"GIF", "Quote", "\"half", 7},         // an unpaired quote stays
-        {"GIF", "Mixed", "\"a'", 7},           // so do two different quotes
-        {"GIF", "Empty", "", 7},               // a present, empty value is empty, not the default
-        {"GIF", "Bare", "", 7},                // a line without "=" is a key with no value
-        {"GIF", "Eq", "a=b", 7},               // the value runs from the first "="
-        {"GIF", "Big", "2147483648", 7},       // beyond the int32 range: the default
+        {"GIF", "Scale", "0x1E", 30},    // hexadecimal with 0x, blanks trimmed
+        {"gif", "SCALE", "0x1E", 30},    // names without regard to case; the first section wins
+        {"GIF", "Speed", "$32", 50},     // hexadecimal with $
+        {"GIF", "Color", "4", 4},        // quotes removed after trimming
+        {"GIF", "Loop", "yes", 7},       // the first of repeated keys wins; "yes" is no number
+        {"GIF", "Version", "3.1", 7},    // single quotes too
+        {"GIF", "Quote", "\"half", 7},   // an unpaired quote stays
+        {"GIF", "Mixed", "\"a'", 7},     // so do two different quotes
+        {"GIF", "Empty", "", 7},         // a present, empty value is empty, not the default
+        {"GIF", "Bare", "", 7},          // a line without "=" is a key with no value
+        {"GIF", "Eq", "a=b", 7},         // the value runs from the first "="
+        {"GIF", "Big", "2147483648", 7}, // beyond the int32 range: the default
         {"GIF", "Neg", "-12", -12},
         {"GIF", "Text", "two  words", 7},
-        {"GIF", "Commented", "dflt", 7},       // comments are no keys
-        {"GIF", "Extra", "dflt", 7},           // only the first [GIF] is searched
-        {"GIF", "orphan", "dflt", 7},          // lines before any section belong to none
-        {"Language", "Default", "German", 7},  // section names are trimmed
+        {"GIF", "Commented", "dflt", 7},      // comments are no keys
+        {"GIF", "Extra", "dflt", 7},          // only the first [GIF] is searched
+        {"GIF", "orphan", "dflt", 7},         // lines before any section belong to none
+        {"Language", "Default", "German", 7}, // section names are trimmed
         {"Missing", "Default", "dflt", 7},
     };
     for (const Case& c : cases) {
@@ -123,8 +123,9 @@ TEST(IniFile, WritingKeepsOtherLinesAndTheirOrder) {
         ini.UpdateFile();
         EXPECT_FALSE(ini.Modified());
     }
-    EXPECT_EQ(ReadFile(path), "; my notes\n[GIF]\nVersion=3.9.9.9\nScale=45\n  Hand=kept \"as is\"\nLoop=0\n\n"
-                              "[Mine]\nx=1\ny= spaced \n[LANGUAGE]\nDefault=English\n");
+    EXPECT_EQ(ReadFile(path),
+              "; my notes\n[GIF]\nVersion=3.9.9.9\nScale=45\n  Hand=kept \"as is\"\nLoop=0\n\n"
+              "[Mine]\nx=1\ny= spaced \n[LANGUAGE]\nDefault=English\n");
     const TIniFile again(path, "CP1252");
     EXPECT_EQ(again.ReadInteger("GIF", "Scale", 0), 45);
     EXPECT_EQ(again.ReadString("GIF", "Hand", ""), "kept \"as is\"");

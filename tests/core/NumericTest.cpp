@@ -1,4 +1,4 @@
-#include "Numeric.h"
+#include "platform/core/Numeric.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -7,13 +7,26 @@
 using namespace clipmint;
 
 TEST(Numeric, RoundHalvesToEvenAndSaturates) {
-    struct Case { double in; int64_t out; };
+    struct Case {
+        double in;
+        int64_t out;
+    };
     const Case cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3},
-        {NAN, 0}, {INFINITY, std::numeric_limits<int64_t>::max()}, {-INFINITY, std::numeric_limits<int64_t>::min()},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {2.4999, 2},
+        {2.5001, 3},
+        {NAN, 0},
+        {INFINITY, std::numeric_limits<int64_t>::max()},
+        {-INFINITY, std::numeric_limits<int64_t>::min()},
         {1e300, std::numeric_limits<int64_t>::max()},
     };
-    for (const auto& c : cases) EXPECT_EQ(Round(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(Round(c.in), c.out) << c.in;
     EXPECT_EQ(Round32(1e12), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(Round32(-1e12), std::numeric_limits<int32_t>::min());
     EXPECT_EQ(Round32(NAN), 0);
@@ -28,12 +41,18 @@ TEST(Numeric, TruncDropsFraction) {
 }
 
 TEST(Numeric, MulDivRoundsHalvesAwayFromZero) {
-    struct Case { int32_t a, b, c, out; };
-    const Case cases[] = {
-        {1, 1, 2, 1}, {-1, 1, 2, -1}, {1, -1, 2, -1}, {3, 1, 2, 2}, {1, 1, 3, 0}, {2, 1, 3, 1},
-        {100, 50, 100, 50}, {7, 1, 0, -1}, {0x7fffffff, 2, 1, -1}, {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff},
+    struct Case {
+        int32_t a, b, c, out;
     };
-    for (const auto& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.out) << c.a << "*" << c.b << "/" << c.c;
+    const Case cases[] = {
+        {1, 1, 2, 1},           {-1, 1, 2, -1},
+        {1, -1, 2, -1},         {3, 1, 2, 2},
+        {1, 1, 3, 0},           {2, 1, 3, 1},
+        {100, 50, 100, 50},     {7, 1, 0, -1},
+        {0x7fffffff, 2, 1, -1}, {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.out) << c.a << "*" << c.b << "/" << c.c;
 }
 
 TEST(Numeric, Shifts) {

@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "Stream.h"
-#include "TestSupport.h"
+#include "platform/core/Stream.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -53,7 +53,8 @@ TEST(FileStream, OpenModesAndErrors) {
 }
 
 TEST(FileStream, ShortWriteOnFullDeviceRaises) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP();
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP();
     TFileStream f("/dev/full", TFileMode::fmOpenReadWrite);
     EXPECT_THROW(f.WriteBuffer("x", 1), EWriteError);
 }
@@ -75,5 +76,6 @@ TEST(SafeFileWriter, ReplacesOnlyOnCommit) {
         w.Commit();
     }
     EXPECT_EQ(ReadFile(target.string()), "new");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "no temporary file left";
 }

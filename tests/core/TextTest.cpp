@@ -1,4 +1,4 @@
-#include "Text.h"
+#include "platform/core/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ TEST(Text, TryStrToIntAcceptsDecimalAndBothHexForms) {
         {"x1E", std::nullopt},
         {"1E", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(TryStrToInt(c.text), c.value) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(TryStrToInt(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(Text, TrimDropsBlanksAndControlCharacters) {

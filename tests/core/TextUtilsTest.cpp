@@ -1,5 +1,5 @@
-#include "Locale.h"
-#include "TextUtils.h"
+#include "platform/core/TextUtils.h"
+#include "platform/core/Locale.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // platform's exceptions, never crashes or hangs. What it reads is copied, optimised, written and read
 // back, and must come back frame for frame and pixel for pixel. Built with ReplayMain.cpp as a plain
 // program that replays files; with libFuzzer, link -fsanitize=fuzzer instead.
-#include "Exceptions.h"
-#include "FuzzCheck.h"
-#include "GifImage.h"
-#include "Stream.h"
+#include "gifcodec/GifImage.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Stream.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,8 +19,10 @@ namespace {
 void CheckFrames(TGIFImage& image) {
     for (int i = 0; i < image.FrameCount(); ++i) {
         TGIFSubImage& f = image.FrameAt(i);
-        Check(f.PixelBytes() == 0 || f.PixelBytes() == int64_t{f.FrameWidth()} * f.FrameHeight(), "pixel buffer of the wrong size");
-        Check(!f.GraphicControl() || f.Extensions().IndexOf(f.GraphicControl()) >= 0, "graphic control outside the list");
+        Check(f.PixelBytes() == 0 || f.PixelBytes() == int64_t{f.FrameWidth()} * f.FrameHeight(),
+              "pixel buffer of the wrong size");
+        Check(!f.GraphicControl() || f.Extensions().IndexOf(f.GraphicControl()) >= 0,
+              "graphic control outside the list");
     }
 }
 } // namespace
@@ -42,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         copy.Assign(&image); // raises for frames that reach beyond what a GIF screen can hold
         Check(copy.FrameCount() == image.FrameCount(), "a copy lost frames");
-        copy.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables, plTrueColor);
+        copy.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables,
+                            plTrueColor);
         CheckFrames(copy);
         copy.SaveToStream(out);
     } catch (const Exception&) {
@@ -52,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An empty frame writes only its extensions, which the next frame reads as its own: compare
     // frame for frame only where no frame is empty.
     for (int i = 0; i < copy.FrameCount(); ++i)
-        if (copy.FrameAt(i).IsEmpty()) return 0;
+        if (copy.FrameAt(i).IsEmpty())
+            return 0;
     TGIFImage back;
     back.LoadFromStream(out);
     Check(back.FrameCount() == copy.FrameCount(), "the frame count changed on the way back");
@@ -60,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TGIFSubImage& a = copy.FrameAt(i);
         TGIFSubImage& b = back.FrameAt(i);
         Check(a.FrameBounds() == b.FrameBounds(), "a frame moved on the way back");
-        Check(std::memcmp(a.FramePixels(), b.FramePixels(), static_cast<size_t>(a.PixelBytes())) == 0, "a pixel changed on the way back");
+        Check(std::memcmp(a.FramePixels(), b.FramePixels(), static_cast<size_t>(a.PixelBytes())) == 0,
+              "a pixel changed on the way back");
     }
     return 0;
 }

@@ -2,10 +2,10 @@
 // and the message table, then writing keys and reading the result back.
 // Built with ReplayMain.cpp as a plain program that replays files; with libFuzzer, link
 // -fsanitize=fuzzer instead.
-#include "FuzzCheck.h"
-#include "IniFile.h"
-#include "Messages.h"
-#include "Relabel.h"
+#include "app/Messages.h"
+#include "app/Relabel.h"
+#include "platform/core/IniFile.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <string>
@@ -16,14 +16,17 @@ using fuzzcheck::Check;
 namespace {
 // Accepts every property, each kind by the standard table, and checks nothing but the calls' data.
 class AnyWindow : public TRelabelTarget {
-public:
+  public:
     size_t calls = 0;
     std::optional<TPropertyKind> PropertyKind(const std::string&, const std::string& property) override {
         return StandardPropertyKind(property);
     }
     void SetIntegerProperty(const std::string&, const std::string&, int32_t) override { ++calls; }
-    void SetTextProperty(const std::string&, const std::string&, const std::string& v) override { calls += v.size(); }
-    void SetStringsProperty(const std::string&, const std::string&, const std::vector<std::string>& v) override {
+    void SetTextProperty(const std::string&, const std::string&, const std::string& v) override {
+        calls += v.size();
+    }
+    void SetStringsProperty(const std::string&, const std::string&,
+                            const std::vector<std::string>& v) override {
         calls += v.size();
     }
 };

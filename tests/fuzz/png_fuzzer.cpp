@@ -1,10 +1,10 @@
 // Fuzz target for the PNG reader: whatever the bytes, reading returns true or false and never crashes,
 // hangs or allocates beyond the limits; a picture it accepts writes and reads back the same. Built with
 // ReplayMain.cpp as a plain program that replays files; with libFuzzer, link -fsanitize=fuzzer instead.
-#include "FuzzCheck.h"
-#include "ImageBitmap.h"
-#include "PngFile.h"
-#include "Stream.h"
+#include "platform/core/Stream.h"
+#include "platform/imaging/ImageBitmap.h"
+#include "platform/imaging/PngFile.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <string>
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(img.IsEmpty(), "a refused file changed the image");
         return 0;
     }
-    Check(!img.IsEmpty() && img.Width() <= kMaxImageSide && img.Height() <= kMaxImageSide, "size beyond the limits");
+    Check(!img.IsEmpty() && img.Width() <= kMaxImageSide && img.Height() <= kMaxImageSide,
+          "size beyond the limits");
     Check(static_cast<int64_t>(img.Width()) * img.Height() <= kMaxPngPixels, "more pixels than the limit");
     TMemoryStream out;
     SavePngToStream(img, out);

@@ -1,7 +1,7 @@
-#include "BoxSplitQuantizer.h"
+#include "gifcodec/BoxSplitQuantizer.h"
 
-#include "Numeric.h"
-#include "TestImages.h"
+#include "platform/core/Numeric.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,15 @@ namespace {
 const TBGR kSentinel{1, 2, 3};
 
 bool BoxHolds(const TColorBox& box, int r, int g, int b) {
-    return r >= box.lower[bcRed] && r < box.upper[bcRed] && g >= box.lower[bcGreen] && g < box.upper[bcGreen] &&
-           b >= box.lower[bcBlue] && b < box.upper[bcBlue];
+    return r >= box.lower[bcRed] && r < box.upper[bcRed] && g >= box.lower[bcGreen] &&
+           g < box.upper[bcGreen] && b >= box.lower[bcBlue] && b < box.upper[bcBlue];
 }
 
 TImageBitmap FromColors(const std::vector<TBGR>& colors) {
     TImageBitmap bmp;
     bmp.Allocate(static_cast<int>(colors.size()), 1, TIEPixelFormat::ie24RGB);
-    for (size_t i = 0; i < colors.size(); ++i) bmp.SetPixel(static_cast<int>(i), 0, colors[i]);
+    for (size_t i = 0; i < colors.size(); ++i)
+        bmp.SetPixel(static_cast<int>(i), 0, colors[i]);
     return bmp;
 }
 
@@ -32,7 +33,8 @@ TImageBitmap FromColors(const std::vector<TBGR>& colors) {
 
 // The invariants, checked from the pixels themselves on varied pictures and colour counts.
 TEST(BoxSplitQuantizer, BoxesMatchThePixelsTheyHold) {
-    for (Picture kind : {Picture::PhotoLike, Picture::FlatAreas, Picture::FewColors, Picture::Grey, Picture::Saturated})
+    for (Picture kind :
+         {Picture::PhotoLike, Picture::FlatAreas, Picture::FewColors, Picture::Grey, Picture::Saturated})
         for (int n : {1, 2, 4, 16, 64, 200, 256}) {
             SCOPED_TRACE(testsupport::PictureName(kind) + " N=" + std::to_string(n));
             const TImageBitmap img = MakePicture(kind, 61, 47, static_cast<uint32_t>(n));
@@ -41,7 +43,8 @@ TEST(BoxSplitQuantizer, BoxesMatchThePixelsTheyHold) {
             const auto q = CreateBoxSplit(img, pal.data(), n);
             ASSERT_GE(q->boxCount, 1);
             ASSERT_LE(q->boxCount, n);
-            for (size_t i = static_cast<size_t>(q->boxCount); i < 256; ++i) ASSERT_EQ(pal[i], kSentinel);
+            for (size_t i = static_cast<size_t>(q->boxCount); i < 256; ++i)
+                ASSERT_EQ(pal[i], kSentinel);
 
             // Which box holds each pixel's cell: exactly one, and the lookup names it.
             std::vector<std::array<double, 3>> sums(static_cast<size_t>(q->boxCount), {0, 0, 0});
@@ -83,7 +86,8 @@ TEST(BoxSplitQuantizer, OneBoxWhenNIsOneOrAllPixelsShareACell) {
     EXPECT_EQ(q->boxCount, 1);
     EXPECT_EQ(pal[0], (TBGR{128, 128, 128})); // mean bin 15.5 rounds to 16
     EXPECT_EQ(pal[1], kSentinel);
-    for (TBGR c : {TBGR{0, 0, 0}, TBGR{255, 0, 99}, TBGR{255, 255, 255}}) EXPECT_EQ(BoxSplitIndex(*q, c), 0);
+    for (TBGR c : {TBGR{0, 0, 0}, TBGR{255, 0, 99}, TBGR{255, 255, 255}})
+        EXPECT_EQ(BoxSplitIndex(*q, c), 0);
 
     const TImageBitmap oneCell = FromColors({{16, 17, 18}, {17, 18, 19}, {23, 23, 23}});
     q = CreateBoxSplit(oneCell, pal.data(), 64);

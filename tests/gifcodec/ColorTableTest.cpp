@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GifError.h"
-#include "GifTestUtil.h"
+#include "gifcodec/GifError.h"
+#include "tests/gifcodec/GifTestUtil.h"
 
 using namespace clipmint;
 using giftest::Bytes;
@@ -11,18 +11,24 @@ namespace {
 // A one-row frame whose pixels use entry i uses[i] times, on a table of uses.size() entries A, B, C...
 TGIFSubImage& FrameWithUses(TGIFImage& image, const std::vector<int>& uses) {
     Bytes pixels;
-    for (size_t i = 0; i < uses.size(); ++i) pixels.insert(pixels.end(), static_cast<size_t>(uses[i]), static_cast<uint8_t>(i));
-    if (pixels.empty()) pixels.push_back(0);
-    return giftest::AddRawFrame(image, static_cast<int>(pixels.size()), 1, pixels, static_cast<int>(uses.size()));
+    for (size_t i = 0; i < uses.size(); ++i)
+        pixels.insert(pixels.end(), static_cast<size_t>(uses[i]), static_cast<uint8_t>(i));
+    if (pixels.empty())
+        pixels.push_back(0);
+    return giftest::AddRawFrame(image, static_cast<int>(pixels.size()), 1, pixels,
+                                static_cast<int>(uses.size()));
 }
 
 std::vector<TColor> Entries(const TGIFColorMap& map) {
     std::vector<TColor> out;
-    for (int i = 0; i < map.Count(); ++i) out.push_back(TripleToColor(map.Entry(i)));
+    for (int i = 0; i < map.Count(); ++i)
+        out.push_back(TripleToColor(map.Entry(i)));
     return out;
 }
 
-TColor C(int i) { return giftest::ColorNo(i); }
+TColor C(int i) {
+    return giftest::ColorNo(i);
+}
 
 } // namespace
 
@@ -30,7 +36,8 @@ TEST(ColorTable, WrittenPaddedToAPowerOfTwo) {
     const std::pair<int, int64_t> cases[] = {{0, 0}, {1, 6}, {2, 6}, {5, 24}, {129, 768}, {256, 768}};
     for (auto [count, bytes] : cases) {
         TGIFLocalColorMap map(nullptr);
-        for (int i = 0; i < count; ++i) map.AppendColor(RGBColor(1, 2, 3));
+        for (int i = 0; i < count; ++i)
+            map.AppendColor(RGBColor(1, 2, 3));
         TMemoryStream ms;
         map.WriteTable(ms);
         ASSERT_EQ(ms.Size(), bytes) << count;
@@ -50,7 +57,8 @@ TEST(ColorTable, CapacityGrowsInSteps) {
     EXPECT_EQ(map.Capacity(), 224);
     map.ReserveEntries(300);
     EXPECT_EQ(map.Capacity(), 256);
-    for (int i = 0; i < 256; ++i) map.AppendColor(C(i));
+    for (int i = 0; i < 256; ++i)
+        map.AppendColor(C(i));
     try {
         map.AppendColor(clWhite);
         FAIL();
@@ -126,9 +134,11 @@ TEST(ColorTable, SortByUseExamples) {
         EXPECT_EQ(f.LocalColorMap().Count(), c.count);
         // Every pixel still shows its colour through the new table.
         for (int64_t i = 0; i < f.PixelBytes(); ++i)
-            EXPECT_EQ(TripleToColor(f.LocalColorMap().Entry(f.FramePixels()[i])), C(before[static_cast<size_t>(i)]));
+            EXPECT_EQ(TripleToColor(f.LocalColorMap().Entry(f.FramePixels()[i])),
+                      C(before[static_cast<size_t>(i)]));
         std::vector<TColor> expected;
-        for (int k = 0; k < c.count; ++k) expected.push_back(C(c.order[static_cast<size_t>(k)]));
+        for (int k = 0; k < c.count; ++k)
+            expected.push_back(C(c.order[static_cast<size_t>(k)]));
         EXPECT_EQ(Entries(f.LocalColorMap()), expected);
     }
 }
@@ -171,7 +181,8 @@ TEST(ColorTable, TransparentIndexIsRemappedWithThePixels) {
 TEST(ColorTable, GlobalTableSortsEveryFrameWithoutALocalTable) {
     TGIFImage image;
     EXPECT_FALSE(image.GlobalColorMap().SortAndTrim());
-    for (int i = 0; i < 3; ++i) image.GlobalColorMap().AppendColor(C(i));
+    for (int i = 0; i < 3; ++i)
+        image.GlobalColorMap().AppendColor(C(i));
     TGIFSubImage& a = giftest::AddRawFrame(image, 2, 1, {2, 2}, 0);
     TGIFSubImage& b = giftest::AddRawFrame(image, 2, 1, {2, 0}, 0);
     TGIFSubImage& own = giftest::AddRawFrame(image, 2, 1, {1, 0}, 2);

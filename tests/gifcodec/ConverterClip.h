@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "GifImage.h"
-#include "TestSupport.h"
+#include "gifcodec/GifImage.h"
+#include "tests/support/TestSupport.h"
 
 namespace giftest {
 
@@ -24,7 +24,8 @@ struct Clip {
 inline clipmint::TPalette ClipPalette() {
     clipmint::TPalette pal;
     for (int i = 0; i < 256; ++i)
-        pal.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>((i * 37) & 0xFF), static_cast<uint8_t>(255 - i), 0});
+        pal.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>((i * 37) & 0xFF),
+                       static_cast<uint8_t>(255 - i), 0});
     return pal;
 }
 
@@ -37,7 +38,9 @@ inline std::unique_ptr<clipmint::TGIFImage> BuildLikeConverter(const Clip& clip)
         TBitmap b(clip.width, clip.height, TPixelFormat::pf8bit);
         b.SetPalette(pal);
         for (int y = 0; y < clip.height; ++y)
-            for (int x = 0; x < clip.width; ++x) b.ScanLine(y)[x] = clip.frames[static_cast<size_t>(i)][static_cast<size_t>(y * clip.width + x)];
+            for (int x = 0; x < clip.width; ++x)
+                b.ScanLine(y)[x] =
+                    clip.frames[static_cast<size_t>(i)][static_cast<size_t>(y * clip.width + x)];
         TGIFSubImage& f = image->FrameAt(image->AddFrame(b));
         if ((clip.loop && i == 0) || (!clip.loop && i == n - 1)) {
             auto loop = std::make_unique<TGIFAppExtNSLoop>(f);
@@ -58,7 +61,8 @@ struct Timeline {
     std::vector<std::pair<std::string, int>> shots;
     int Total() const {
         int t = 0;
-        for (const auto& s : shots) t += s.second;
+        for (const auto& s : shots)
+            t += s.second;
         return t;
     }
 };
@@ -84,7 +88,8 @@ inline Timeline CoalescedTimeline(const std::string& path, int width, int height
         return t;
     }
     for (size_t i = 0; i < d.size(); ++i) {
-        if (d[i] == 0) continue;
+        if (d[i] == 0)
+            continue;
         std::string pic = pixels.output.substr(i * frameBytes, frameBytes);
         if (!t.shots.empty() && t.shots.back().first == pic)
             t.shots.back().second += d[i];

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GifError.h"
-#include "GifTestUtil.h"
+#include "gifcodec/GifError.h"
+#include "tests/gifcodec/GifTestUtil.h"
 
 using namespace clipmint;
 using giftest::Bytes;
@@ -17,11 +17,14 @@ int64_t ReadList(TGIFSubImage& frame, const Bytes& bytes) {
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-Bytes Text(const std::string& s) { return {s.begin(), s.end()}; }
+Bytes Text(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 } // namespace
 
@@ -150,8 +153,10 @@ TEST(ApplicationExtension, OddSizesAndCutBlocks) {
     };
     const Case cases[] = {
         {{0x21, 0xFF, 3, 'a', 'b', 'c', 0}, "Unsupported Application Extension block size"},
-        {Concat({{0x21, 0xFF, 11}, Text("NETSCAPE2.0"), {3, 1, 0}}), "Premature end of data"},   // cut in a sub-block
-        {Concat({{0x21, 0xFF, 11}, Text("NETSCAPE2.0"), {3, 1, 0, 0}}), "Premature end of data"}, // no terminator
+        {Concat({{0x21, 0xFF, 11}, Text("NETSCAPE2.0"), {3, 1, 0}}),
+         "Premature end of data"}, // cut in a sub-block
+        {Concat({{0x21, 0xFF, 11}, Text("NETSCAPE2.0"), {3, 1, 0, 0}}),
+         "Premature end of data"}, // no terminator
         {Concat({{0x21, 0xFF, 11}, Text("NETSCAPE2.0"), {1, 1, 0}}), "Invalid GIF data"},
         {Concat({{0x21, 0xFF, 11}, Text("NETSCAPE2.0"), {3, 2, 0, 0, 0}}), "Invalid GIF data"},
         {{0x21, 0x02, 0}, "Unknown extension type"},
@@ -201,7 +206,8 @@ TEST(ExtensionList, StopsAtSeparatorTrailerOrAStrangeByte) {
     TGIFSubImage& f = giftest::AddRawFrame(image, 1, 1, {0}, 2);
     TGIFCommentExtension c(f);
     auto wrongLabel = giftest::StreamOf({0x21, 0xF9, 0});
-    EXPECT_EQ(giftest::GifErrorOf([&] { c.LoadFromStream(*wrongLabel); }), "Internal error: Extension Instance does not match Extension Label");
+    EXPECT_EQ(giftest::GifErrorOf([&] { c.LoadFromStream(*wrongLabel); }),
+              "Internal error: Extension Instance does not match Extension Label");
     auto wrongIntro = giftest::StreamOf({0x22, 0xFE, 0});
     EXPECT_EQ(giftest::GifErrorOf([&] { c.LoadFromStream(*wrongIntro); }), "Invalid extension introducer");
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GifError.h"
-#include "GifTestUtil.h"
+#include "gifcodec/GifError.h"
+#include "tests/gifcodec/GifTestUtil.h"
 
 using namespace clipmint;
 using giftest::Bytes;
@@ -11,10 +11,13 @@ namespace {
 TBitmap Bitmap8(int w, int h, int colors, const std::function<uint8_t(int, int)>& pixel) {
     TBitmap b(w, h, TPixelFormat::pf8bit);
     TPalette pal;
-    for (int i = 0; i < colors; ++i) pal.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7), 0});
+    for (int i = 0; i < colors; ++i)
+        pal.push_back(
+            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7), 0});
     b.SetPalette(pal);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.ScanLine(y)[x] = pixel(x, y);
+        for (int x = 0; x < w; ++x)
+            b.ScanLine(y)[x] = pixel(x, y);
     return b;
 }
 
@@ -36,14 +39,16 @@ TEST(FrameImport, EightBitBitmapOnANewImage) {
     warnings.Attach(image);
     ProgressLog progress;
     progress.Attach(image);
-    const TBitmap b = Bitmap8(300, 200, 256, [](int x, int y) { return static_cast<uint8_t>((x * 3 + y) & 0xFF); });
+    const TBitmap b =
+        Bitmap8(300, 200, 256, [](int x, int y) { return static_cast<uint8_t>((x * 3 + y) & 0xFF); });
     TGIFSubImage& f = image.FrameAt(image.AddFrame(b));
     EXPECT_EQ(f.FrameWidth(), 300);
     EXPECT_EQ(f.FrameHeight(), 200);
     ASSERT_EQ(f.LocalColorMap().Count(), 256);
     EXPECT_EQ(f.LocalColorMap().ColorAt(10), giftest::ColorNo(10));
     for (int y : {0, 57, 199})
-        for (int x : {0, 150, 299}) EXPECT_EQ(f.PixelAt(x, y), b.ScanLine(y)[x]);
+        for (int x : {0, 150, 299})
+            EXPECT_EQ(f.PixelAt(x, y), b.ScanLine(y)[x]);
     const std::vector<std::pair<TProgressStage, int>> expected = {
         {TProgressStage::psStarting, 0}, {TProgressStage::psRunning, 0},  {TProgressStage::psRunning, 16},
         {TProgressStage::psRunning, 32}, {TProgressStage::psRunning, 48}, {TProgressStage::psRunning, 64},
@@ -93,7 +98,8 @@ TEST(FrameImport, RefusedImportsLeaveTheImageUnchanged) {
     ProgressLog progress;
     progress.Attach(image);
     TBitmap many(257, 1, TPixelFormat::pf24bit);
-    for (int x = 0; x < 257; ++x) many.SetPixel(x, 0, RGBColor(static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8), 1));
+    for (int x = 0; x < 257; ++x)
+        many.SetPixel(x, 0, RGBColor(static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8), 1));
     EXPECT_EQ(giftest::GifErrorOf([&] { image.AddFrame(many); }), "Color table overflow");
     EXPECT_EQ(progress.reports.back(), std::make_pair(TProgressStage::psEnding, 0));
     // An index the bitmap's table does not hold is refused before it reaches sorting or writing.
@@ -167,8 +173,10 @@ TEST(FrameBounds, ResizingReallocatesAndLimitsAreEnforced) {
     for (auto [x, y] : {std::pair{-1, 0}, {4, 0}, {0, -1}, {0, 2}})
         EXPECT_EQ(giftest::GifErrorOf([&] { f.PixelAt(x, y); }), "Invalid pixel coordinates");
     // 16-bit fields: larger values are refused, not cut.
-    EXPECT_EQ(giftest::GifErrorOf([&] { f.SetFrameLeft(65533); }), "Image dimensions exceed the GIF limit of 65535 pixels");
-    EXPECT_EQ(giftest::GifErrorOf([&] { f.SetFrameWidth(70000); }), "Image dimensions exceed the GIF limit of 65535 pixels");
+    EXPECT_EQ(giftest::GifErrorOf([&] { f.SetFrameLeft(65533); }),
+              "Image dimensions exceed the GIF limit of 65535 pixels");
+    EXPECT_EQ(giftest::GifErrorOf([&] { f.SetFrameWidth(70000); }),
+              "Image dimensions exceed the GIF limit of 65535 pixels");
     EXPECT_EQ(f.FrameLeft(), 0);
     EXPECT_EQ(f.FrameWidth(), 4);
     EXPECT_THROW(f.ApplyFrameBounds(0, 0, 65535, 65535), EOutOfRange); // a pixel count beyond 32 bits
@@ -181,7 +189,8 @@ TEST(FrameWriting, DescriptorFlagsAndVersion) {
     TMemoryStream ms;
     f.SaveToStream(ms);
     EXPECT_EQ(f.DescriptorFlags(), 0x81); // with a local table: never interlaced
-    EXPECT_EQ(Bytes(ms.Bytes().begin(), ms.Bytes().begin() + 10), (Bytes{0x2C, 0, 0, 0, 0, 2, 0, 3, 0, 0x81}));
+    EXPECT_EQ(Bytes(ms.Bytes().begin(), ms.Bytes().begin() + 10),
+              (Bytes{0x2C, 0, 0, 0, 0, 2, 0, 3, 0, 0x81}));
     EXPECT_EQ(ms.Size(), 10 + 12 + 1 + 1 + ms.Bytes()[23] + 1);
     EXPECT_EQ(f.RequiredVersion(), 1);
     f.LocalColorMap().SetSorted(true);
@@ -191,7 +200,8 @@ TEST(FrameWriting, DescriptorFlagsAndVersion) {
 
     // 256 unsorted entries: 0x87; sorted and trimmed to 9: 0xA3.
     Bytes nine(9);
-    for (int i = 0; i < 9; ++i) nine[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 20);
+    for (int i = 0; i < 9; ++i)
+        nine[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 20);
     TGIFSubImage& big = giftest::AddRawFrame(image, 9, 1, nine, 256);
     big.PrepareDescriptor();
     EXPECT_EQ(big.DescriptorFlags(), 0x87);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GifError.h"
+#include "gifcodec/GifError.h"
 
 using namespace clipmint;
 

@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "GifError.h"
-#include "GifImage.h"
-#include "Stream.h"
+#include "gifcodec/GifError.h"
+#include "gifcodec/GifImage.h"
+#include "platform/core/Stream.h"
 
 namespace giftest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes ToBytes(const clipmint::TMemoryStream& ms) { return ms.Bytes(); }
+inline Bytes ToBytes(const clipmint::TMemoryStream& ms) {
+    return ms.Bytes();
+}
 
 // What the item, list or image writes.
 template <typename T> Bytes Saved(T& writer) {
@@ -33,17 +35,22 @@ inline std::unique_ptr<clipmint::TMemoryStream> StreamOf(const Bytes& bytes) {
 }
 
 // A colour that tells entry i apart from the others.
-inline clipmint::TColor ColorNo(int i) { return clipmint::RGBColor(static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)); }
+inline clipmint::TColor ColorNo(int i) {
+    return clipmint::RGBColor(static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                              static_cast<uint8_t>(i * 7));
+}
 
 // A frame of the image with the given pixels (rows top-down) and a local table of `colors` entries
 // (none for 0); appended to the image.
-inline clipmint::TGIFSubImage& AddRawFrame(clipmint::TGIFImage& image, int width, int height, const Bytes& pixels, int colors,
-                                           int left = 0, int top = 0) {
+inline clipmint::TGIFSubImage& AddRawFrame(clipmint::TGIFImage& image, int width, int height,
+                                           const Bytes& pixels, int colors, int left = 0, int top = 0) {
     auto frame = std::make_unique<clipmint::TGIFSubImage>(&image);
     frame->ApplyFrameBounds(left, top, width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) frame->FrameRow(y)[x] = pixels[static_cast<size_t>(y * width + x)];
-    for (int i = 0; i < colors; ++i) frame->LocalColorMap().AppendColor(ColorNo(i));
+        for (int x = 0; x < width; ++x)
+            frame->FrameRow(y)[x] = pixels[static_cast<size_t>(y * width + x)];
+    for (int i = 0; i < colors; ++i)
+        frame->LocalColorMap().AppendColor(ColorNo(i));
     const int index = image.AddFrame(std::move(frame));
     return image.FrameAt(index);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Whole GIF files read by giflib (DGifSlurp), a decoder nobody here wrote: frames with their
 // descriptors, colours, delays, transparency and the loop count.
-#include "GiflibMemory.h"
+#include "tests/gifcodec/GiflibMemory.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,12 +13,12 @@ namespace giflibtest {
 struct SlurpedFrame {
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
-    int delay = -1;          // hundredths; -1 without a graphic control block
-    int transparent = -1;    // transparent index, -1 for none
+    int delay = -1;       // hundredths; -1 without a graphic control block
+    int transparent = -1; // transparent index, -1 for none
     int disposal = 0;
     std::vector<uint32_t> rgb; // 0xRRGGBB of every pixel through the frame's colour map
     std::vector<uint8_t> indexes;
-    int localColors = 0;     // entries of the local map as written (0 for none)
+    int localColors = 0; // entries of the local map as written (0 for none)
 };
 
 struct SlurpedFile {
@@ -33,7 +33,8 @@ struct SlurpedFile {
 inline SlurpedFile SlurpWithGiflib(const std::vector<uint8_t>& file) {
     GiflibMemorySource src{&file};
     SlurpedFile out;
-    if (file.size() >= 6) out.version.assign(file.begin() + 3, file.begin() + 6);
+    if (file.size() >= 6)
+        out.version.assign(file.begin() + 3, file.begin() + 6);
     int err = 0;
     GifFileType* gif = OpenGifFromMemory(src, &err);
     if (!gif) {
@@ -59,7 +60,8 @@ inline SlurpedFile SlurpWithGiflib(const std::vector<uint8_t>& file) {
         GraphicsControlBlock gcb;
         if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
             bool found = false;
-            for (int e = 0; e < s.ExtensionBlockCount; ++e) found |= s.ExtensionBlocks[e].Function == GRAPHICS_EXT_FUNC_CODE;
+            for (int e = 0; e < s.ExtensionBlockCount; ++e)
+                found |= s.ExtensionBlocks[e].Function == GRAPHICS_EXT_FUNC_CODE;
             if (found) {
                 f.delay = gcb.DelayTime;
                 f.transparent = gcb.TransparentColor;
@@ -68,9 +70,11 @@ inline SlurpedFile SlurpWithGiflib(const std::vector<uint8_t>& file) {
         }
         for (int e = 0; e + 1 < s.ExtensionBlockCount; ++e) {
             const ExtensionBlock& b = s.ExtensionBlocks[e];
-            if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 && std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0) {
+            if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+                std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0) {
                 const ExtensionBlock& d = s.ExtensionBlocks[e + 1];
-                if (d.ByteCount >= 3 && d.Bytes[0] == 1) out.loopCount = d.Bytes[1] | (d.Bytes[2] << 8);
+                if (d.ByteCount >= 3 && d.Bytes[0] == 1)
+                    out.loopCount = d.Bytes[1] | (d.Bytes[2] << 8);
             }
         }
         const ColorMapObject* map = s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap : gif->SColorMap;

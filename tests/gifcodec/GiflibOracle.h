@@ -1,7 +1,7 @@
 #pragma once
 // Single-frame GIF files put together by hand around image data under test, and giflib (a decoder
 // nobody here wrote) to read them back.
-#include "GiflibMemory.h"
+#include "tests/gifcodec/GiflibMemory.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,7 +17,8 @@ inline std::vector<int> InterlacedRowOrder(int height) {
     std::vector<int> rows;
     const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass)
-        for (int r = start[pass]; r < height; r += step[pass]) rows.push_back(r);
+        for (int r = start[pass]; r < height; r += step[pass])
+            rows.push_back(r);
     return rows;
 }
 
@@ -25,7 +26,8 @@ inline std::vector<int> InterlacedRowOrder(int height) {
 // image descriptor covering the screen, the given image data block and the trailer.
 inline Bytes AssembleGif(int width, int height, int tableSize, bool interlaced, const Bytes& imageData) {
     int bits = 1;
-    while ((1 << bits) < tableSize) ++bits;
+    while ((1 << bits) < tableSize)
+        ++bits;
     Bytes g = {'G', 'I', 'F', '8', '7', 'a'};
     auto put16 = [&](int v) {
         g.push_back(static_cast<uint8_t>(v));
@@ -37,7 +39,8 @@ inline Bytes AssembleGif(int width, int height, int tableSize, bool interlaced, 
     g.push_back(0);
     g.push_back(0);
     for (int i = 0; i < (1 << bits); ++i)
-        for (int c = 0; c < 3; ++c) g.push_back(static_cast<uint8_t>(i));
+        for (int c = 0; c < 3; ++c)
+            g.push_back(static_cast<uint8_t>(i));
     g.push_back(0x2C);
     put16(0);
     put16(0);
@@ -50,7 +53,7 @@ inline Bytes AssembleGif(int width, int height, int tableSize, bool interlaced, 
 }
 
 struct Decoded {
-    std::string error; // empty when giflib read the whole file
+    std::string error;           // empty when giflib read the whole file
     std::vector<uint8_t> pixels; // rows top-down
 };
 
@@ -66,7 +69,8 @@ inline Decoded DecodeWithGiflib(const Bytes& file) {
         return out;
     }
     auto fail = [&](const char* where) {
-        out.error = std::string(where) + ": " + (GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "?");
+        out.error =
+            std::string(where) + ": " + (GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "?");
     };
     GifRecordType type;
     if (DGifGetRecordType(gif, &type) != GIF_OK || type != IMAGE_DESC_RECORD_TYPE) {
@@ -80,7 +84,8 @@ inline Decoded DecodeWithGiflib(const Bytes& file) {
         if (gif->Image.Interlace) {
             rows = InterlacedRowOrder(h);
         } else {
-            for (int r = 0; r < h; ++r) rows.push_back(r);
+            for (int r = 0; r < h; ++r)
+                rows.push_back(r);
         }
         for (int r : rows) {
             if (DGifGetLine(gif, out.pixels.data() + static_cast<size_t>(r) * w, w) != GIF_OK) {
@@ -98,15 +103,20 @@ inline Decoded DecodeWithGiflib(const Bytes& file) {
 // The sub-block layout of an image data block: empty when it is well formed (code-size byte, sub-blocks
 // of 255 bytes but the last of 1 to 255, the terminator as the very last byte), else what is wrong.
 inline std::string CheckBlockLayout(const Bytes& block) {
-    if (block.size() < 2) return "too short";
+    if (block.size() < 2)
+        return "too short";
     size_t pos = 1;
     for (;;) {
-        if (pos >= block.size()) return "no terminator";
+        if (pos >= block.size())
+            return "no terminator";
         const size_t n = block[pos];
-        if (n == 0) return pos + 1 == block.size() ? "" : "bytes after the terminator";
-        if (pos + 1 + n > block.size()) return "sub-block runs past the end";
+        if (n == 0)
+            return pos + 1 == block.size() ? "" : "bytes after the terminator";
+        if (pos + 1 + n > block.size())
+            return "sub-block runs past the end";
         pos += 1 + n;
-        if (n != 255 && (pos >= block.size() || block[pos] != 0)) return "short sub-block before the last";
+        if (n != 255 && (pos >= block.size() || block[pos] != 0))
+            return "short sub-block before the last";
     }
 }
 

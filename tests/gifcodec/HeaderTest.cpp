@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GifError.h"
-#include "GifTestUtil.h"
+#include "gifcodec/GifError.h"
+#include "tests/gifcodec/GifTestUtil.h"
 
 using namespace clipmint;
 using giftest::Bytes;
@@ -14,12 +14,14 @@ TEST(GifHeader, ThirteenBytesOfA89aImage) {
     f.Extensions().AppendItem(std::make_unique<TGIFCommentExtension>(f));
     TMemoryStream ms;
     image.Header().SaveToStream(ms);
-    EXPECT_EQ(ms.Bytes(), (Bytes{0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x64, 0x00, 0x50, 0x00, 0x77, 0x00, 0x00}));
+    EXPECT_EQ(ms.Bytes(),
+              (Bytes{0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x64, 0x00, 0x50, 0x00, 0x77, 0x00, 0x00}));
 }
 
 TEST(GifHeader, SortedGlobalTable) {
     TGIFImage image;
-    for (int i = 0; i < 4; ++i) image.GlobalColorMap().AppendColor(giftest::ColorNo(i));
+    for (int i = 0; i < 4; ++i)
+        image.GlobalColorMap().AppendColor(giftest::ColorNo(i));
     image.GlobalColorMap().SetSorted(true);
     giftest::AddRawFrame(image, 2, 2, {0, 1, 2, 3}, 0);
     TMemoryStream ms;
@@ -108,8 +110,9 @@ TEST(GifImageList, WalksBlocksSkippingZerosAndStopsAtUnknownBlocks) {
     image.Frames().LoadFromStream(*ms, image);
     EXPECT_EQ(image.FrameCount(), 2);
     // The zero bytes behind a frame's extensions are not introducers: the extension reader says so.
-    EXPECT_EQ(log.texts, (std::vector<std::string>{"Invalid extension introducer", "Invalid extension introducer",
-                                                   "Unknown GIF block type"}));
+    EXPECT_EQ(log.texts,
+              (std::vector<std::string>{"Invalid extension introducer", "Invalid extension introducer",
+                                        "Unknown GIF block type"}));
     EXPECT_EQ(log.senders.back(), &image.Frames());
     EXPECT_EQ(ms->Position(), 11); // at the unknown byte
     auto& comment = static_cast<TGIFCommentExtension&>(image.FrameAt(0).Extensions().ExtensionAt(0));

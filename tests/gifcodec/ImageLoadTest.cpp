@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "ConverterClip.h"
-#include "GifTestUtil.h"
-#include "GiflibFile.h"
-#include "TestSupport.h"
+#include "tests/gifcodec/ConverterClip.h"
+#include "tests/gifcodec/GifTestUtil.h"
+#include "tests/gifcodec/GiflibFile.h"
+#include "tests/support/TestSupport.h"
 
 using namespace clipmint;
 using giftest::Bytes;
 
 namespace {
 
-uint32_t Rgb(TColor c) { return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c); }
+uint32_t Rgb(TColor c) {
+    return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+}
 
 // Our reading of a file against giflib's, frame by frame and pixel by pixel.
 void ExpectSameAsGiflib(const Bytes& file, const std::string& what) {
@@ -29,7 +31,8 @@ void ExpectSameAsGiflib(const Bytes& file, const std::string& what) {
         EXPECT_EQ(f.GraphicControl() ? f.GraphicControl()->FrameDelay() : -1, gf.delay) << what;
         EXPECT_EQ(f.HasTransparency() ? f.GraphicControl()->TransparentIndex() : -1, gf.transparent) << what;
         ASSERT_EQ(f.PixelBytes(), static_cast<int64_t>(gf.indexes.size())) << what;
-        EXPECT_TRUE(std::equal(gf.indexes.begin(), gf.indexes.end(), f.FramePixels())) << what << " frame " << i;
+        EXPECT_TRUE(std::equal(gf.indexes.begin(), gf.indexes.end(), f.FramePixels()))
+            << what << " frame " << i;
         TGIFColorMap& map = f.EffectiveColorMap();
         for (size_t p = 0; p < gf.rgb.size(); p += 7)
             ASSERT_EQ(Rgb(map.ColorAt(f.FramePixels()[p])), gf.rgb[p]) << what << " frame " << i;
@@ -42,7 +45,8 @@ TEST(GifImageLoad, ReadsBackWhatItWrote) {
     giftest::Clip clip{12, 9, {}, {3, 4, 5}, true};
     for (int i = 0; i < 3; ++i) {
         Bytes p(12 * 9);
-        for (size_t k = 0; k < p.size(); ++k) p[k] = static_cast<uint8_t>((k * (i + 3)) % 40);
+        for (size_t k = 0; k < p.size(); ++k)
+            p[k] = static_cast<uint8_t>((k * (i + 3)) % 40);
         clip.frames.push_back(p);
     }
     auto image = giftest::BuildLikeConverter(clip);
@@ -50,7 +54,9 @@ TEST(GifImageLoad, ReadsBackWhatItWrote) {
     const Bytes file = giftest::Saved(*image);
     TGIFImage back;
     std::vector<std::string> progress;
-    back.OnProgress = [&](const void*, TProgressStage, uint8_t p, bool, const std::string& text) { progress.push_back(text + std::to_string(p)); };
+    back.OnProgress = [&](const void*, TProgressStage, uint8_t p, bool, const std::string& text) {
+        progress.push_back(text + std::to_string(p));
+    };
     auto ms = giftest::StreamOf(file);
     back.LoadFromStream(*ms);
     EXPECT_EQ(ms->Position(), static_cast<int64_t>(file.size()));
@@ -59,7 +65,8 @@ TEST(GifImageLoad, ReadsBackWhatItWrote) {
     back.OnProgress = nullptr;
     // Written again it plays the same (the sort bit of a table read back is not kept, as in the
     // original, so the bytes may differ there).
-    const giflibtest::SlurpedFile first = giflibtest::SlurpWithGiflib(file), again = giflibtest::SlurpWithGiflib(giftest::Saved(back));
+    const giflibtest::SlurpedFile first = giflibtest::SlurpWithGiflib(file),
+                                  again = giflibtest::SlurpWithGiflib(giftest::Saved(back));
     ASSERT_EQ(again.frames.size(), first.frames.size());
     for (size_t i = 0; i < first.frames.size(); ++i) {
         EXPECT_EQ(again.frames[i].rgb, first.frames[i].rgb);
@@ -73,9 +80,16 @@ TEST(GifImageLoad, ReadsBackWhatItWrote) {
 TEST(GifImageLoad, ReadsFilesOfOtherEncoders) {
     testsupport::TempDir dir;
     const std::string a = dir.file("a.gif"), b = dir.file("b.gif");
-    ASSERT_EQ(testsupport::Run("convert -size 61x37 gradient:yellow-navy -swirl 120 -colors 50 -interlace GIF '" + a + "'").exitCode, 0);
-    ASSERT_EQ(testsupport::Run("convert -delay 7 -size 30x20 gradient:red-blue -size 30x20 xc:none -fill green -draw 'circle 15,10 15,3' "
-                               "-loop 2 '" + b + "'").exitCode, 0);
+    ASSERT_EQ(testsupport::Run(
+                  "convert -size 61x37 gradient:yellow-navy -swirl 120 -colors 50 -interlace GIF '" + a + "'")
+                  .exitCode,
+              0);
+    ASSERT_EQ(testsupport::Run("convert -delay 7 -size 30x20 gradient:red-blue -size 30x20 xc:none -fill "
+                               "green -draw 'circle 15,10 15,3' "
+                               "-loop 2 '" +
+                               b + "'")
+                  .exitCode,
+              0);
     for (const std::string& path : {a, b}) {
         const std::string data = testsupport::ReadFile(path);
         ExpectSameAsGiflib(Bytes(data.begin(), data.end()), path);
@@ -106,7 +120,8 @@ TEST(GifImageLoad, SignatureOffsetsMissingTrailerAndFailures) {
         ms->SetPosition(2);
         EXPECT_EQ(giftest::GifErrorOf([&] { back.LoadFromStream(*ms); }), "Premature end of data");
         EXPECT_EQ(ms->Position(), 2);
-        auto bad = giftest::StreamOf({'G', 'I', 'X', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        auto bad =
+            giftest::StreamOf({'G', 'I', 'X', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         EXPECT_EQ(giftest::GifErrorOf([&] { back.LoadFromStream(*bad); }), "Invalid GIF signature");
         EXPECT_EQ(bad->Position(), 0);
     }
@@ -129,8 +144,8 @@ TEST(GifImageLoad, SignatureOffsetsMissingTrailerAndFailures) {
 TEST(GifImageLoad, OnlyAnImageSeparatorStartsAnImage) {
     // A graphic control block claiming 5 bytes swallows the introducer of the comment behind it; the
     // comment's label is then no image descriptor, and nothing is read as one.
-    const Bytes file = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-                        0x21, 0xF9, 5, 0, 3, 0, 0, 0x21, 0xFE, 1, 'a', 0, 0x3B};
+    const Bytes file = {'G', 'I', 'F', '8',  '9',  'a', 1, 0, 1, 0, 0x80, 0,    0, 0,   0, 0,
+                        255, 255, 255, 0x21, 0xF9, 5,   0, 3, 0, 0, 0x21, 0xFE, 1, 'a', 0, 0x3B};
     TGIFImage image;
     giftest::WarningLog log;
     log.Attach(image);
@@ -139,5 +154,6 @@ TEST(GifImageLoad, OnlyAnImageSeparatorStartsAnImage) {
     ASSERT_EQ(image.FrameCount(), 1);
     EXPECT_TRUE(image.FrameAt(0).IsEmpty());
     EXPECT_EQ(image.FrameAt(0).Extensions().ItemCount(), 1);
-    EXPECT_EQ(log.texts, (std::vector<std::string>{"Invalid extension introducer", "Unknown GIF block type", "Invalid Image trailer"}));
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"Invalid extension introducer", "Unknown GIF block type",
+                                                   "Invalid Image trailer"}));
 }

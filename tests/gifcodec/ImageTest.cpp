@@ -2,16 +2,18 @@
 
 #include <filesystem>
 
-#include "GifError.h"
-#include "GifTestUtil.h"
-#include "TestSupport.h"
+#include "gifcodec/GifError.h"
+#include "tests/gifcodec/GifTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 using namespace clipmint;
 using giftest::Bytes;
 
 namespace {
 
-TGIFSubImage& SmallFrame(TGIFImage& image, uint8_t value = 1) { return giftest::AddRawFrame(image, 2, 2, Bytes(4, value), 2); }
+TGIFSubImage& SmallFrame(TGIFImage& image, uint8_t value = 1) {
+    return giftest::AddRawFrame(image, 2, 2, Bytes(4, value), 2);
+}
 
 } // namespace
 
@@ -23,7 +25,8 @@ TEST(GifImage, EmptyImageWritesNothing) {
     EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToStream(ms); }), "Unsupported GIF version");
     EXPECT_EQ(ms.Size(), 0);
     testsupport::TempDir dir;
-    EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToFile(dir.file("none.gif")); }), "Unsupported GIF version");
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToFile(dir.file("none.gif")); }),
+              "Unsupported GIF version");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -47,7 +50,8 @@ TEST(GifImage, SaveReportsProgressPerFrame) {
     SmallFrame(image);
     SmallFrame(image);
     std::vector<std::tuple<const void*, TProgressStage, int, bool>> log;
-    image.OnProgress = [&](const void* s, TProgressStage st, uint8_t p, bool redraw, const std::string& text) {
+    image.OnProgress = [&](const void* s, TProgressStage st, uint8_t p, bool redraw,
+                           const std::string& text) {
         EXPECT_EQ(text, "Saving...");
         log.emplace_back(s, st, p, redraw);
     };
@@ -55,8 +59,10 @@ TEST(GifImage, SaveReportsProgressPerFrame) {
     image.SaveToStream(ms);
     const void* list = &image.Frames();
     const std::vector<std::tuple<const void*, TProgressStage, int, bool>> expected = {
-        {&image, TProgressStage::psStarting, 0, false}, {list, TProgressStage::psRunning, 33, false},
-        {list, TProgressStage::psRunning, 67, false},   {list, TProgressStage::psRunning, 100, false},
+        {&image, TProgressStage::psStarting, 0, false},
+        {list, TProgressStage::psRunning, 33, false},
+        {list, TProgressStage::psRunning, 67, false},
+        {list, TProgressStage::psRunning, 100, false},
         {&image, TProgressStage::psEnding, 100, true}};
     EXPECT_EQ(log, expected);
 }
@@ -66,8 +72,10 @@ TEST(GifImage, ScreenSizeSetters) {
     SmallFrame(image).SetFrameLeft(3); // 5 wide now
     EXPECT_EQ(image.Width(), 5);
     EXPECT_EQ(giftest::GifErrorOf([&] { image.SetWidth(4); }), "Image width too small for contained frames");
-    EXPECT_EQ(giftest::GifErrorOf([&] { image.SetHeight(1); }), "Image height too small for contained frames");
-    EXPECT_EQ(giftest::GifErrorOf([&] { image.SetWidth(65536); }), "Image dimensions exceed the GIF limit of 65535 pixels");
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.SetHeight(1); }),
+              "Image height too small for contained frames");
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.SetWidth(65536); }),
+              "Image dimensions exceed the GIF limit of 65535 pixels");
     EXPECT_EQ(image.Width(), 5);
     image.SetWidth(65535);
     EXPECT_EQ(image.Width(), 65535);
@@ -81,7 +89,8 @@ TEST(GifImage, FramesAreOwnedAndLeaveTheirList) {
     EXPECT_EQ(&image.FrameAt(0), raw); // appended as it is
     image.Frames().DeleteItem(raw);
     EXPECT_EQ(image.FrameCount(), 0);
-    EXPECT_EQ(giftest::GifErrorOf([&] { image.AddFrame(std::unique_ptr<TGIFSubImage>()); }), "Object type not supported for operation");
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.AddFrame(std::unique_ptr<TGIFSubImage>()); }),
+              "Object type not supported for operation");
     EXPECT_TRUE(image.Equals(image));
     TGIFImage other;
     EXPECT_FALSE(image.Equals(other));
@@ -109,7 +118,8 @@ TEST(GifImage, AssignCopiesFramesAndClearsBorrowedHandlers) {
     EXPECT_EQ(copy.EncoderKind, ekLZW);
     EXPECT_FALSE(copy.OnProgress);
     EXPECT_FALSE(copy.WarningHandler);
-    EXPECT_EQ(progress, (std::vector<std::string>{"Copying...0", "Copying...50", "Copying...100", "Copying...100"}));
+    EXPECT_EQ(progress,
+              (std::vector<std::string>{"Copying...0", "Copying...50", "Copying...100", "Copying...100"}));
     copy.Assign(&copy);
     EXPECT_EQ(copy.FrameCount(), 2);
     copy.Assign(nullptr);
@@ -120,14 +130,13 @@ TEST(GifImage, AssignCopiesFramesAndClearsBorrowedHandlers) {
 TEST(GifImage, FailedSaveKeepsTheFileItReplaces) {
     testsupport::TempDir dir;
     const std::string path = dir.file("keep.gif");
-    {
-        std::ofstream(path) << "precious";
-    }
+    { std::ofstream(path) << "precious"; }
     TGIFImage image;
     TGIFSubImage& f = giftest::AddRawFrame(image, 2, 2, {0, 1, 2, 3}, 3); // index 3 is not in the table
     EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToFile(path); }), "Color not in color table");
     EXPECT_EQ(testsupport::ReadFile(path), "precious");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1); // no temporary file left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+              1); // no temporary file left
     f.FrameRow(1)[1] = 2;
     image.SaveToFile(path);
     EXPECT_EQ(testsupport::ReadFile(path).substr(0, 6), "GIF87a");

@@ -1,13 +1,13 @@
-#include "LzwDecoder.h"
+#include "gifcodec/LzwDecoder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "GifError.h"
-#include "GiflibOracle.h"
-#include "LzwEncoder.h"
+#include "gifcodec/GifError.h"
+#include "gifcodec/LzwEncoder.h"
+#include "tests/gifcodec/GiflibOracle.h"
 
 using namespace clipmint;
 using giflibtest::Bytes;
@@ -32,16 +32,20 @@ Bytes GiflibImageData(int bits, int width, int height, bool interlaced, const By
     Bytes copy = pixels;
     const std::vector<int> rows = interlaced ? giflibtest::InterlacedRowOrder(height) : [&] {
         std::vector<int> r;
-        for (int y = 0; y < height; ++y) r.push_back(y);
+        for (int y = 0; y < height; ++y)
+            r.push_back(y);
         return r;
     }();
     for (int r : rows)
-        if (ok) ok = EGifPutLine(gif, copy.data() + static_cast<size_t>(r) * width, width) == GIF_OK;
+        if (ok)
+            ok = EGifPutLine(gif, copy.data() + static_cast<size_t>(r) * width, width) == GIF_OK;
     GifFreeMapObject(map);
-    if (gif) EGifCloseFile(gif, &err);
+    if (gif)
+        EGifCloseFile(gif, &err);
     EXPECT_TRUE(ok) << "giflib could not encode";
     const size_t start = 13 + 3 * (static_cast<size_t>(1) << bits) + 10;
-    if (!ok || file.size() < start + 1) return {};
+    if (!ok || file.size() < start + 1)
+        return {};
     return Bytes(file.begin() + static_cast<long>(start), file.end() - 1); // without the trailer
 }
 
@@ -50,7 +54,8 @@ Bytes GiflibImageData(int bits, int width, int height, bool interlaced, const By
 struct Code {
     int value, width;
 };
-Bytes PackCodes(int codeSize, std::initializer_list<Code> codes, size_t subBlock = 255, bool terminator = true) {
+Bytes PackCodes(int codeSize, std::initializer_list<Code> codes, size_t subBlock = 255,
+                bool terminator = true) {
     Bytes stream;
     uint32_t bits = 0;
     int count = 0;
@@ -63,14 +68,17 @@ Bytes PackCodes(int codeSize, std::initializer_list<Code> codes, size_t subBlock
             count -= 8;
         }
     }
-    if (count > 0) stream.push_back(static_cast<uint8_t>(bits));
+    if (count > 0)
+        stream.push_back(static_cast<uint8_t>(bits));
     Bytes block = {static_cast<uint8_t>(codeSize)};
     for (size_t pos = 0; pos < stream.size(); pos += subBlock) {
         const size_t n = std::min(subBlock, stream.size() - pos);
         block.push_back(static_cast<uint8_t>(n));
-        block.insert(block.end(), stream.begin() + static_cast<long>(pos), stream.begin() + static_cast<long>(pos + n));
+        block.insert(block.end(), stream.begin() + static_cast<long>(pos),
+                     stream.begin() + static_cast<long>(pos + n));
     }
-    if (terminator) block.push_back(0);
+    if (terminator)
+        block.push_back(0);
     return block;
 }
 
@@ -84,7 +92,8 @@ DecodeResult Decode(const Bytes& block, int width, int height, bool interlaced =
                     const Bytes& after = {0x3B}) {
     TMemoryStream in;
     in.WriteBuffer(block.data(), static_cast<int64_t>(block.size()));
-    if (!after.empty()) in.WriteBuffer(after.data(), static_cast<int64_t>(after.size()));
+    if (!after.empty())
+        in.WriteBuffer(after.data(), static_cast<int64_t>(after.size()));
     in.SetPosition(0);
     DecodeResult r;
     r.pixels.assign(static_cast<size_t>(width) * height, fill);
@@ -101,7 +110,8 @@ DecodeResult Decode(const Bytes& block, int width, int height, bool interlaced =
 Bytes Noise(size_t n, int colors, unsigned seed) {
     std::mt19937 rng(seed);
     Bytes p(n);
-    for (auto& v : p) v = static_cast<uint8_t>(rng() % static_cast<unsigned>(colors));
+    for (auto& v : p)
+        v = static_cast<uint8_t>(rng() % static_cast<unsigned>(colors));
     return p;
 }
 
@@ -113,13 +123,17 @@ TEST(LzwDecoder, ReadsWhatGiflibAndOurEncoderWrite) {
         bool interlaced;
         int runLength; // 1 for noise, longer for runs of one colour
     };
-    for (const Case& c : {Case{1, 64, 48, false, 1}, Case{2, 300, 200, false, 1}, Case{3, 100, 100, false, 7},
-                          Case{5, 200, 200, false, 1}, Case{8, 300, 300, false, 1}, Case{8, 640, 360, false, 5000},
-                          Case{8, 1, 1, false, 1}, Case{4, 33, 17, true, 3}, Case{8, 5, 9, true, 1}}) {
-        Bytes pixels = Noise(static_cast<size_t>(c.width) * c.height, 1 << c.bits, static_cast<unsigned>(c.width + c.bits));
+    for (const Case& c :
+         {Case{1, 64, 48, false, 1}, Case{2, 300, 200, false, 1}, Case{3, 100, 100, false, 7},
+          Case{5, 200, 200, false, 1}, Case{8, 300, 300, false, 1}, Case{8, 640, 360, false, 5000},
+          Case{8, 1, 1, false, 1}, Case{4, 33, 17, true, 3}, Case{8, 5, 9, true, 1}}) {
+        Bytes pixels = Noise(static_cast<size_t>(c.width) * c.height, 1 << c.bits,
+                             static_cast<unsigned>(c.width + c.bits));
         for (size_t i = 0; i < pixels.size(); ++i)
-            if (i % static_cast<size_t>(c.runLength) != 0) pixels[i] = pixels[i - 1];
-        const std::string what = std::to_string(c.bits) + " bits " + std::to_string(c.width) + "x" + std::to_string(c.height);
+            if (i % static_cast<size_t>(c.runLength) != 0)
+                pixels[i] = pixels[i - 1];
+        const std::string what =
+            std::to_string(c.bits) + " bits " + std::to_string(c.width) + "x" + std::to_string(c.height);
 
         const Bytes theirs = GiflibImageData(c.bits, c.width, c.height, c.interlaced, pixels);
         const DecodeResult a = Decode(theirs, c.width, c.height, c.interlaced);
@@ -129,7 +143,8 @@ TEST(LzwDecoder, ReadsWhatGiflibAndOurEncoderWrite) {
 
         TMemoryStream ours;
         TLZWEncoder encoder;
-        encoder.EncodeImage(ours, static_cast<uint8_t>(c.bits), c.width, c.height, c.interlaced, pixels, 1 << c.bits);
+        encoder.EncodeImage(ours, static_cast<uint8_t>(c.bits), c.width, c.height, c.interlaced, pixels,
+                            1 << c.bits);
         const DecodeResult b = Decode(ours.Bytes(), c.width, c.height, c.interlaced);
         EXPECT_TRUE(b.pixels == pixels) << "our data, " << what;
         EXPECT_EQ(b.position, ours.Size()) << what;
@@ -146,15 +161,23 @@ TEST(LzwDecoder, HandMadeCodeStreams) {
     // Code size 2: clear 4, end 5, first free code 6, widths of 3 bits until the table reaches 8.
     const Case cases[] = {
         {"no clear code at the start", PackCodes(2, {{1, 3}, {2, 3}, {5, 3}}), 2, {1, 2}},
-        {"several clear codes in a row", PackCodes(2, {{4, 3}, {4, 3}, {4, 3}, {3, 3}, {0, 3}, {5, 3}}), 2, {3, 0}},
+        {"several clear codes in a row",
+         PackCodes(2, {{4, 3}, {4, 3}, {4, 3}, {3, 3}, {0, 3}, {5, 3}}),
+         2,
+         {3, 0}},
         {"code equal to the next free code", PackCodes(2, {{4, 3}, {1, 3}, {6, 3}, {5, 3}}), 3, {1, 1, 1}},
         {"codes straddling one-byte sub-blocks",
-         PackCodes(2, {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {8, 4}, {2, 4}, {5, 4}}, 1), 8, {0, 1, 0, 1, 0, 1, 0, 2}},
-        {"code size above 8 read as 8", [] {
+         PackCodes(2, {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {8, 4}, {2, 4}, {5, 4}}, 1),
+         8,
+         {0, 1, 0, 1, 0, 1, 0, 2}},
+        {"code size above 8 read as 8",
+         [] {
              Bytes b = PackCodes(8, {{256, 9}, {200, 9}, {201, 9}, {257, 9}});
              b[0] = 11;
              return b;
-         }(), 2, {200, 201}},
+         }(),
+         2,
+         {200, 201}},
     };
     for (const Case& c : cases) {
         const DecodeResult r = Decode(c.block, c.width, 1);
@@ -174,7 +197,8 @@ TEST(LzwDecoder, WideCodesOverOneByteSubBlocks) {
     const Bytes& block = ours.Bytes();
     Bytes codes;
     for (size_t pos = 1; block[pos] != 0; pos += 1 + block[pos])
-        codes.insert(codes.end(), block.begin() + static_cast<long>(pos + 1), block.begin() + static_cast<long>(pos + 1 + block[pos]));
+        codes.insert(codes.end(), block.begin() + static_cast<long>(pos + 1),
+                     block.begin() + static_cast<long>(pos + 1 + block[pos]));
     Bytes recut = {8};
     for (uint8_t b : codes) {
         recut.push_back(1);
@@ -199,7 +223,8 @@ TEST(LzwDecoder, StreamStandsBehindTheTerminatorAfterTheEndCode) {
     // After the end code come a sub-block of leftovers and then the terminator, in blocks of their own.
     Bytes block = PackCodes(2, {{4, 3}, {1, 3}, {5, 3}});
     block.pop_back();
-    for (uint8_t b : {3, 9, 9, 9, 0}) block.push_back(b);
+    for (uint8_t b : {3, 9, 9, 9, 0})
+        block.push_back(b);
     const DecodeResult r = Decode(block, 1, 1, false, 0, {0x3B});
     EXPECT_EQ(r.pixels, (Bytes{1}));
     EXPECT_EQ(r.position, static_cast<int64_t>(block.size()));
@@ -227,7 +252,8 @@ TEST(LzwDecoder, DataThatEndEarlyKeepTheFill) {
     EXPECT_EQ(whole.pixels, (Bytes{5, 9, 9}));
     for (const DecodeResult* d : {&r, &whole}) {
         ASSERT_FALSE(d->warnings.empty());
-        for (const std::string& w : d->warnings) EXPECT_EQ(w, "Decoder bit buffer under-run");
+        for (const std::string& w : d->warnings)
+            EXPECT_EQ(w, "Decoder bit buffer under-run");
     }
 
     // No code-size byte at all: nothing changes and nothing is said.
@@ -268,10 +294,13 @@ TEST(LzwDecoder, GarbageNeverReadsOutsideItsBuffers) {
     std::mt19937 rng(77);
     for (int i = 0; i < 3000; ++i) {
         Bytes block(rng() % 700);
-        for (auto& b : block) b = static_cast<uint8_t>(rng());
-        if (!block.empty() && i % 2 == 0) block[0] = static_cast<uint8_t>(2 + rng() % 7);
+        for (auto& b : block)
+            b = static_cast<uint8_t>(rng());
+        if (!block.empty() && i % 2 == 0)
+            block[0] = static_cast<uint8_t>(2 + rng() % 7);
         try {
-            Decode(block, 1 + static_cast<int>(rng() % 64), 1 + static_cast<int>(rng() % 64), i % 3 == 0, 0, {});
+            Decode(block, 1 + static_cast<int>(rng() % 64), 1 + static_cast<int>(rng() % 64), i % 3 == 0, 0,
+                   {});
         } catch (const GIFException&) {
         }
     }

@@ -1,12 +1,12 @@
-#include "LzwEncoder.h"
+#include "gifcodec/LzwEncoder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "Exceptions.h"
-#include "GifError.h"
-#include "GiflibOracle.h"
+#include "gifcodec/GifError.h"
+#include "platform/core/Exceptions.h"
+#include "tests/gifcodec/GiflibOracle.h"
 
 using namespace clipmint;
 using giflibtest::Bytes;
@@ -23,7 +23,8 @@ Bytes Encode(uint8_t bits, int width, int height, bool interlaced, const Bytes& 
 Bytes Noise(size_t n, int colors, unsigned seed) {
     std::mt19937 rng(seed);
     Bytes p(n);
-    for (auto& v : p) v = static_cast<uint8_t>(rng() % static_cast<unsigned>(colors));
+    for (auto& v : p)
+        v = static_cast<uint8_t>(rng() % static_cast<unsigned>(colors));
     return p;
 }
 
@@ -46,13 +47,14 @@ std::string Hex(const Bytes& b) {
         std::snprintf(buf, sizeof buf, "%02x ", v);
         s += buf;
     }
-    if (!s.empty()) s.pop_back();
+    if (!s.empty())
+        s.pop_back();
     return s;
 }
 
 // Takes what a short write would: up to capacity bytes in all, then nothing.
 class LimitedStream final : public TStream {
-public:
+  public:
     explicit LimitedStream(int64_t capacity) : capacity_(capacity) {}
     int64_t Read(void*, int64_t) override { return 0; }
     int64_t Write(const void* buffer, int64_t count) override {
@@ -66,7 +68,7 @@ public:
     void SetSize(int64_t) override {}
     Bytes data;
 
-private:
+  private:
     int64_t capacity_;
 };
 
@@ -103,7 +105,9 @@ struct RoundTripCase {
     enum { kNoise, kGradient, kFlat } pattern;
 };
 
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LzwRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
@@ -112,14 +116,20 @@ TEST_P(LzwRoundTrip, GiflibReadsBackTheSameIndexes) {
     const size_t n = static_cast<size_t>(c.width) * c.height;
     Bytes pixels;
     switch (c.pattern) {
-    case RoundTripCase::kNoise: pixels = Noise(n, c.colors, static_cast<unsigned>(c.colors * 1000 + c.height)); break;
-    case RoundTripCase::kGradient: pixels = Gradient(c.width, c.height, c.colors); break;
-    case RoundTripCase::kFlat: pixels.assign(n, static_cast<uint8_t>(c.colors - 1)); break;
+    case RoundTripCase::kNoise:
+        pixels = Noise(n, c.colors, static_cast<unsigned>(c.colors * 1000 + c.height));
+        break;
+    case RoundTripCase::kGradient:
+        pixels = Gradient(c.width, c.height, c.colors);
+        break;
+    case RoundTripCase::kFlat:
+        pixels.assign(n, static_cast<uint8_t>(c.colors - 1));
+        break;
     }
     const Bytes block = Encode(c.bits, c.width, c.height, c.interlaced, pixels, c.colors);
     EXPECT_EQ(giflibtest::CheckBlockLayout(block), "");
-    const auto decoded =
-        giflibtest::DecodeWithGiflib(giflibtest::AssembleGif(c.width, c.height, c.colors, c.interlaced, block));
+    const auto decoded = giflibtest::DecodeWithGiflib(
+        giflibtest::AssembleGif(c.width, c.height, c.colors, c.interlaced, block));
     ASSERT_EQ(decoded.error, "");
     EXPECT_TRUE(decoded.pixels == pixels);
 }
@@ -149,9 +159,11 @@ TEST_P(LzwInterlaced, RowsComeInInterlaceOrder) {
     const int height = GetParam(), width = 5;
     // Each row a colour of its own, so any row out of place shows.
     Bytes pixels;
-    for (int r = 0; r < height; ++r) pixels.insert(pixels.end(), width, static_cast<uint8_t>(r * 7 + 1));
+    for (int r = 0; r < height; ++r)
+        pixels.insert(pixels.end(), width, static_cast<uint8_t>(r * 7 + 1));
     const Bytes block = Encode(8, width, height, true, pixels, 256);
-    const auto decoded = giflibtest::DecodeWithGiflib(giflibtest::AssembleGif(width, height, 256, true, block));
+    const auto decoded =
+        giflibtest::DecodeWithGiflib(giflibtest::AssembleGif(width, height, 256, true, block));
     ASSERT_EQ(decoded.error, "");
     EXPECT_EQ(decoded.pixels, pixels);
 }
@@ -163,7 +175,8 @@ TEST(LzwEncoder, CodeStreamOf255And256BytesSplitsWithoutAnEmptySubBlock) {
     // 224 pixels make 2034 bits (255 bytes), 225 pixels 2043 bits (256 bytes).
     for (const int n : {224, 225}) {
         Bytes pixels(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+        for (int i = 0; i < n; ++i)
+            pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
         const Bytes block = Encode(8, n, 1, false, pixels, 256);
         if (n == 224) {
             ASSERT_EQ(block.size(), 1u + 1 + 255 + 1);
@@ -216,8 +229,9 @@ TEST(LzwEncoder, EveryShortWriteIsReported) {
     const Bytes pixels = Noise(40000, 256, 9);
     const Bytes whole = Encode(8, 200, 200, false, pixels, 256);
     // Code-size byte, first sub-block, a later sub-block, the last sub-block, the terminator.
-    for (const int64_t capacity : {int64_t{0}, int64_t{1}, int64_t{200}, int64_t{5000},
-                                   static_cast<int64_t>(whole.size()) - 3, static_cast<int64_t>(whole.size()) - 1}) {
+    for (const int64_t capacity :
+         {int64_t{0}, int64_t{1}, int64_t{200}, int64_t{5000}, static_cast<int64_t>(whole.size()) - 3,
+          static_cast<int64_t>(whole.size()) - 1}) {
         LimitedStream out(capacity);
         TLZWEncoder encoder;
         EXPECT_THROW(encoder.EncodeImage(out, 8, 200, 200, false, pixels, 256), EWriteError) << capacity;
@@ -230,10 +244,10 @@ TEST(LzwEncoder, EveryShortWriteIsReported) {
 
 // An encoder that writes each pixel it reads as a code of its own, to see the pixel order.
 class PixelOrderEncoder final : public TGIFEncoder {
-public:
+  public:
     std::vector<uint8_t> seen;
 
-protected:
+  protected:
     void EncodeAll() override {
         do {
             seen.push_back(*cursor_++);
@@ -245,9 +259,11 @@ TEST(GifEncoder, StepPixelWalksRowsInInterlaceOrder) {
     for (int height = 1; height <= 20; ++height) {
         const int width = 3;
         Bytes pixels(static_cast<size_t>(width) * height);
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i / width);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i / width);
         Bytes expected;
-        for (int r : giflibtest::InterlacedRowOrder(height)) expected.insert(expected.end(), width, static_cast<uint8_t>(r));
+        for (int r : giflibtest::InterlacedRowOrder(height))
+            expected.insert(expected.end(), width, static_cast<uint8_t>(r));
         TMemoryStream out;
         PixelOrderEncoder interlaced;
         interlaced.EncodeImage(out, 8, width, height, true, pixels, 256);
@@ -262,11 +278,13 @@ TEST(HashTable, LookupsEndEvenWhenTheProbeCycleIsFull) {
     // The doubling probe only reaches the slots 2^k mod 8009 (half of them); fill more keys than that
     // half holds, all hashing into it, so that only a bounded probe can end.
     std::vector<bool> inCycle(THashTable::kSlotCount, false);
-    for (uint32_t s = 1; !inCycle[s]; s = THashTable::NextProbeSlot(s)) inCycle[s] = true;
+    for (uint32_t s = 1; !inCycle[s]; s = THashTable::NextProbeSlot(s))
+        inCycle[s] = true;
     std::vector<uint32_t> keys;
     uint32_t absent = 0;
     for (uint32_t key = 0; key < (1u << 20) && (keys.size() < 4100 || absent == 0); ++key) {
-        if (!inCycle[THashTable::HashSlot(key)]) continue;
+        if (!inCycle[THashTable::HashSlot(key)])
+            continue;
         if (keys.size() < 4100) {
             keys.push_back(key);
         } else {
@@ -275,8 +293,10 @@ TEST(HashTable, LookupsEndEvenWhenTheProbeCycleIsFull) {
     }
     ASSERT_EQ(keys.size(), 4100u);
     THashTable table;
-    for (size_t i = 0; i < keys.size(); ++i) table.StoreCode(keys[i], static_cast<uint16_t>(i & 0xFFF));
-    for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(table.FindCode(keys[i]), static_cast<int16_t>(i & 0xFFF));
+    for (size_t i = 0; i < keys.size(); ++i)
+        table.StoreCode(keys[i], static_cast<uint16_t>(i & 0xFFF));
+    for (size_t i = 0; i < keys.size(); ++i)
+        ASSERT_EQ(table.FindCode(keys[i]), static_cast<int16_t>(i & 0xFFF));
     EXPECT_EQ(table.FindCode(absent), -1);
     // A second store of a key keeps the code a lookup meets first.
     table.StoreCode(keys[0], 99);

@@ -4,9 +4,9 @@
 #include <random>
 #include <sstream>
 
-#include "GifTestUtil.h"
-#include "GiflibFile.h"
-#include "TestSupport.h"
+#include "tests/gifcodec/GifTestUtil.h"
+#include "tests/gifcodec/GiflibFile.h"
+#include "tests/support/TestSupport.h"
 
 using namespace clipmint;
 
@@ -20,20 +20,26 @@ TBitmap RandomBitmap(const FrameSpec& s, std::mt19937& rng) {
     TBitmap b(s.w, s.h, TPixelFormat::pf8bit);
     TPalette pal;
     for (int i = 0; i < s.colors; ++i)
-        pal.push_back({static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 0});
+        pal.push_back(
+            {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 0});
     b.SetPalette(pal);
     for (int y = 0; y < s.h; ++y)
-        for (int x = 0; x < s.w; ++x) b.ScanLine(y)[x] = static_cast<uint8_t>(rng() % static_cast<unsigned>(s.colors));
+        for (int x = 0; x < s.w; ++x)
+            b.ScanLine(y)[x] = static_cast<uint8_t>(rng() % static_cast<unsigned>(s.colors));
     return b;
 }
 
-uint32_t Rgb(TColor c) { return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c); }
+uint32_t Rgb(TColor c) {
+    return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+}
 
 } // namespace
 
 TEST(MultiFrameOracle, GiflibAndImageMagickReadWhatWeWrote) {
-    const std::vector<FrameSpec> specs = {
-        {40, 30, 0, 0, 256, 10, -1}, {13, 7, 5, 9, 5, 25, 2}, {40, 30, 0, 0, 130, 7, -1}, {1, 1, 39, 29, 2, 0, 1}};
+    const std::vector<FrameSpec> specs = {{40, 30, 0, 0, 256, 10, -1},
+                                          {13, 7, 5, 9, 5, 25, 2},
+                                          {40, 30, 0, 0, 130, 7, -1},
+                                          {1, 1, 39, 29, 2, 0, 1}};
     std::mt19937 rng(42);
     TGIFImage image;
     for (size_t i = 0; i < specs.size(); ++i) {
@@ -41,7 +47,8 @@ TEST(MultiFrameOracle, GiflibAndImageMagickReadWhatWeWrote) {
         TGIFSubImage& f = image.FrameAt(image.AddFrame(RandomBitmap(s, rng)));
         f.SetFrameLeft(s.left);
         f.SetFrameTop(s.top);
-        if (i == 0) f.Extensions().AppendItem(std::make_unique<TGIFAppExtNSLoop>(f));
+        if (i == 0)
+            f.Extensions().AppendItem(std::make_unique<TGIFAppExtNSLoop>(f));
         auto gce = std::make_unique<TGIFGraphicControlExtension>(f);
         gce->SetFrameDelay(static_cast<uint16_t>(s.delay));
         if (s.transparent >= 0) {
@@ -76,7 +83,8 @@ TEST(MultiFrameOracle, GiflibAndImageMagickReadWhatWeWrote) {
         EXPECT_EQ(f.transparent, s.transparent);
         for (int y = 0; y < s.h; ++y)
             for (int x = 0; x < s.w; ++x)
-                ASSERT_EQ(f.rgb[static_cast<size_t>(y * s.w + x)], Rgb(ours.LocalColorMap().ColorAt(ours.PixelAt(x, y))))
+                ASSERT_EQ(f.rgb[static_cast<size_t>(y * s.w + x)],
+                          Rgb(ours.LocalColorMap().ColorAt(ours.PixelAt(x, y))))
                     << "frame " << i << " at " << x << "," << y;
     }
 
@@ -84,13 +92,16 @@ TEST(MultiFrameOracle, GiflibAndImageMagickReadWhatWeWrote) {
     const auto im = testsupport::Run("identify -format '%T %wx%h%X%Y;' '" + path + "' 2>&1");
     ASSERT_EQ(im.exitCode, 0) << im.output;
     std::ostringstream expected;
-    for (const FrameSpec& s : specs) expected << s.delay << " " << s.w << "x" << s.h << "+" << s.left << "+" << s.top << ";";
+    for (const FrameSpec& s : specs)
+        expected << s.delay << " " << s.w << "x" << s.h << "+" << s.left << "+" << s.top << ";";
     EXPECT_EQ(im.output, expected.str());
-    const auto verbose = testsupport::Run("identify -verbose '" + path + "' 2>/dev/null | grep -c 'Iterations: 0'");
+    const auto verbose =
+        testsupport::Run("identify -verbose '" + path + "' 2>/dev/null | grep -c 'Iterations: 0'");
     EXPECT_EQ(verbose.output, std::to_string(specs.size()) + "\n");
 
     // ffmpeg decodes every frame as well.
-    const auto ff = testsupport::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 '" +
+    const auto ff = testsupport::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                     "stream=nb_read_frames -of csv=p=0 '" +
                                      path + "' 2>&1");
     EXPECT_EQ(ff.output, std::to_string(specs.size()) + "\n");
 }

@@ -1,7 +1,7 @@
-#include "NeuralNet.h"
+#include "gifcodec/NeuralNet.h"
 
-#include "GifError.h"
-#include "TestImages.h"
+#include "gifcodec/GifError.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,19 @@ TEST(NeuralNet, SamplingFactorTable) {
     const struct {
         int64_t pixels;
         int32_t factor;
-    } bySize[] = {{0, 1}, {1999, 1}, {2000, 2}, {76000, 8}, {320 * 180, 7}, {640 * 360, 22}, {640 * 480, 29},
-                  {315076, 29}, {315077, 30}, {660 * 480, 30}, {int64_t{1} << 40, 30}};
-    for (const auto& c : bySize) EXPECT_EQ(AutoSampleFactor(c.pixels), c.factor) << c.pixels;
+    } bySize[] = {
+        {0, 1},          {1999, 1},    {2000, 2},    {76000, 8},      {320 * 180, 7},        {640 * 360, 22},
+        {640 * 480, 29}, {315076, 29}, {315077, 30}, {660 * 480, 30}, {int64_t{1} << 40, 30}};
+    for (const auto& c : bySize)
+        EXPECT_EQ(AutoSampleFactor(c.pixels), c.factor) << c.pixels;
 
     const struct {
         int32_t quality;
         int32_t factor;
-    } byQuality[] = {{100, 1}, {50, 15}, {0, 30}, {-1, 22}, {101, 1}, {1000, 1}, {INT_MAX, 1},
-                     {-2, 30}, {-1000, 30}, {INT_MIN, 30}};
-    for (const auto& c : byQuality) EXPECT_EQ(SampleFactorFor(c.quality, 640 * 360), c.factor) << c.quality;
+    } byQuality[] = {{100, 1},  {50, 15},     {0, 30},  {-1, 22},    {101, 1},
+                     {1000, 1}, {INT_MAX, 1}, {-2, 30}, {-1000, 30}, {INT_MIN, 30}};
+    for (const auto& c : byQuality)
+        EXPECT_EQ(SampleFactorFor(c.quality, 640 * 360), c.factor) << c.quality;
 }
 
 // Every lookup must land on an entry at the smallest city-block distance, whatever the picture.
@@ -40,13 +43,15 @@ TEST(NeuralNet, LookupsFindTheNearestEntry) {
             testsupport::Lcg rnd(static_cast<uint32_t>(n) * 31u);
             for (int k = 0; k < 4000; ++k) {
                 const TBGR c = k % 2 == 0 ? img.Pixel(rnd.Below(img.Width()), rnd.Below(img.Height()))
-                                          : TBGR{static_cast<uint8_t>(rnd.Below(256)), static_cast<uint8_t>(rnd.Below(256)),
+                                          : TBGR{static_cast<uint8_t>(rnd.Below(256)),
+                                                 static_cast<uint8_t>(rnd.Below(256)),
                                                  static_cast<uint8_t>(rnd.Below(256))};
                 const int i = NeuralNetIndex(*net, c);
                 ASSERT_GE(i, 0);
                 ASSERT_LT(i, n);
                 int best = INT_MAX;
-                for (int e = 0; e < n; ++e) best = std::min(best, CityBlock(pal[static_cast<size_t>(e)], c));
+                for (int e = 0; e < n; ++e)
+                    best = std::min(best, CityBlock(pal[static_cast<size_t>(e)], c));
                 ASSERT_EQ(CityBlock(pal[static_cast<size_t>(i)], c), best);
             }
         }
@@ -59,7 +64,8 @@ TEST(NeuralNet, SmallAndStrangeImagesStillGiveAPalette) {
         std::array<TBGR, 256> pal{};
         const auto net = CreateNeuralNet(img, pal.data(), 4, q);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x) EXPECT_LT(NeuralNetIndex(*net, img.Pixel(x, y)), 4);
+            for (int x = 0; x < 5; ++x)
+                EXPECT_LT(NeuralNetIndex(*net, img.Pixel(x, y)), 4);
     }
     std::array<TBGR, 256> pal{};
     EXPECT_THROW(CreateNeuralNet(MakePicture(Picture::PhotoLike, 5, 3), pal.data(), 0, -1), GIFException);

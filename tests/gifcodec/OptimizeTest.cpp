@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ConverterClip.h"
-#include "FrameOptimizer.h"
-#include "GifTestUtil.h"
-#include "GiflibFile.h"
+#include "gifcodec/FrameOptimizer.h"
+#include "tests/gifcodec/ConverterClip.h"
+#include "tests/gifcodec/GifTestUtil.h"
+#include "tests/gifcodec/GiflibFile.h"
 
 using namespace clipmint;
 using giftest::Bytes;
@@ -17,14 +17,16 @@ constexpr uint8_t kConverterOptions = foCropTransparent | foMaskUnchanged | foDr
 Bytes Bands(int w, int h, int colors, int shift = 0) {
     Bytes p(static_cast<size_t>(w * h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(((x + shift) / 3) % colors);
+        for (int x = 0; x < w; ++x)
+            p[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(((x + shift) / 3) % colors);
     return p;
 }
 
 // Every index 0..255 once at least.
 Bytes AllColors(int w, int h) {
     Bytes p(static_cast<size_t>(w * h));
-    for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i * 7 % 256);
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = static_cast<uint8_t>(i * 7 % 256);
     return p;
 }
 
@@ -41,16 +43,20 @@ Bytes Swapped(Bytes p, int w, int x1, int y1, int x2, int y2) {
 
 Bytes WithBlock(Bytes p, int w, int x0, int y0, int size, uint8_t v) {
     for (int y = y0; y < y0 + size; ++y)
-        for (int x = x0; x < x0 + size; ++x) p[static_cast<size_t>(y * w + x)] = v;
+        for (int x = x0; x < x0 + size; ++x)
+            p[static_cast<size_t>(y * w + x)] = v;
     return p;
 }
 
-int Delay(TGIFSubImage& f) { return f.GraphicControl() ? f.GraphicControl()->FrameDelay() : -1; }
+int Delay(TGIFSubImage& f) {
+    return f.GraphicControl() ? f.GraphicControl()->FrameDelay() : -1;
+}
 
 struct ProgressRecorder {
     std::vector<std::pair<TProgressStage, int>> reports;
     void Attach(TGIFImage& image) {
-        image.OnProgress = [this](const void* sender, TProgressStage s, uint8_t p, bool, const std::string& text) {
+        image.OnProgress = [this](const void* sender, TProgressStage s, uint8_t p, bool,
+                                  const std::string& text) {
             EXPECT_EQ(text, "Optimizing...");
             (void)sender;
             reports.emplace_back(s, p);
@@ -77,11 +83,12 @@ TEST(OptimizeFrames, IdenticalFramesCollapseToOneFrameWithoutBlocks) {
     ASSERT_EQ(image->FrameCount(), 1);
     TGIFSubImage& f = image->FrameAt(0);
     EXPECT_EQ(f.Extensions().ItemCount(), 0); // no loop block, no graphic control for a single frame
-    EXPECT_EQ(f.LocalColorMap().Count(), 3); // the colours the bands use
+    EXPECT_EQ(f.LocalColorMap().Count(), 3);  // the colours the bands use
     EXPECT_TRUE(f.LocalColorMap().Sorted());
     image->OnProgress = nullptr;
     EXPECT_EQ(giftest::Saved(*image)[4], '9'); // the sorted table needs 89a
-    for (const auto& [stage, percent] : rec.reports) EXPECT_LE(percent, 100);
+    for (const auto& [stage, percent] : rec.reports)
+        EXPECT_LE(percent, 100);
     EXPECT_EQ(rec.reports.front(), std::make_pair(TProgressStage::psStarting, 0));
     EXPECT_EQ(rec.reports.back(), std::make_pair(TProgressStage::psEnding, 100));
 }
@@ -133,8 +140,10 @@ TEST(OptimizeFrames, FullPaletteFrameStaysWhole) {
 
 TEST(OptimizeFrames, ReducePaletteIsOnlyValidated) {
     auto image = giftest::BuildLikeConverter({4, 4, {Bands(4, 4, 2)}, {10}, true});
-    EXPECT_EQ(giftest::GifErrorOf([&] { image->OptimizeFrames(foReducePalette, plGiven); }), "Invalid reduction method");
-    EXPECT_EQ(giftest::GifErrorOf([&] { image->OptimizeFrames(foReducePalette | foDropRedundant, plGiven); }), "");
+    EXPECT_EQ(giftest::GifErrorOf([&] { image->OptimizeFrames(foReducePalette, plGiven); }),
+              "Invalid reduction method");
+    EXPECT_EQ(giftest::GifErrorOf([&] { image->OptimizeFrames(foReducePalette | foDropRedundant, plGiven); }),
+              "");
 }
 
 TEST(OptimizeFrames, EmptyLastFrameGoesFirstThenFrameZeroIsAlone) {
@@ -162,7 +171,7 @@ TEST(OptimizeFrames, UnusedTransparencyAndInvisibleDisposalAreDropped) {
     a.GraphicControl()->SetTransparentIndex(2); // no pixel uses it
     image.OptimizeFrames(foDropRedundant, 0);
     EXPECT_FALSE(a.HasTransparency());
-    EXPECT_EQ(a.GraphicControl()->DisposalMethod(), dpUnspecified); // b covers all of a
+    EXPECT_EQ(a.GraphicControl()->DisposalMethod(), dpUnspecified);       // b covers all of a
     EXPECT_EQ(b.GraphicControl()->DisposalMethod(), dpRestoreBackground); // c covers only part of b
 }
 
@@ -188,7 +197,8 @@ TEST(OptimizeFrames, LoopBlockMovesWhenTheFirstFrameGoes) {
 
 TEST(FrameOptimizerHelpers, CropMaskAndRoom) {
     TGIFImage image;
-    TGIFSubImage& f = giftest::AddRawFrame(image, 5, 4, {2, 2, 2, 2, 2, 2, 0, 2, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, 3, 10, 20);
+    TGIFSubImage& f = giftest::AddRawFrame(
+        image, 5, 4, {2, 2, 2, 2, 2, 2, 0, 2, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, 3, 10, 20);
     EXPECT_TRUE(HasRoomForTransparent(f));
     auto g = std::make_unique<TGIFGraphicControlExtension>(f);
     g->SetTransparentFlag(true);
@@ -268,7 +278,8 @@ TEST(ClipmintFiles, LayoutAfterOptimisation) {
     }
     // No extension and no sorted table: GIF87a.
     auto plain = giftest::BuildLikeConverter({4, 4, {Bands(4, 4, 2)}, {0}, true});
-    for (int i = plain->FrameAt(0).Extensions().ItemCount() - 1; i >= 0; --i) plain->FrameAt(0).Extensions().DeleteItem(i);
+    for (int i = plain->FrameAt(0).Extensions().ItemCount() - 1; i >= 0; --i)
+        plain->FrameAt(0).Extensions().DeleteItem(i);
     EXPECT_EQ(giflibtest::SlurpWithGiflib(giftest::Saved(*plain)).version, "87a");
 }
 
@@ -278,9 +289,17 @@ TEST(ClipmintFiles, OptimisedPlaysLikeUnoptimised) {
     std::vector<std::pair<std::string, Clip>> clips;
     clips.emplace_back("still stretches", Clip{w, h, {a, a, a, b, b, a}, {10, 10, 10, 20, 5, 7}, true});
     clips.emplace_back("moving object", MovingObjectClip(true));
-    clips.emplace_back("scene cut", Clip{w, h, {a, With(a, w, 1, 1, 5), b, With(b, w, 20, 10, 0)}, {6, 6, 6, 6}, true});
-    clips.emplace_back("full palette", Clip{w, h, {full, Swapped(full, w, 3, 3, 9, 9), WithBlock(full, w, 5, 5, 4, 17), full}, {5, 5, 5, 5}, false});
-    clips.emplace_back("one-pixel changes", Clip{w, h, {a, With(a, w, 0, 0, 5), With(a, w, 0, 0, 5), With(a, w, 23, 15, 4)}, {3, 9, 2, 8}, true});
+    clips.emplace_back("scene cut",
+                       Clip{w, h, {a, With(a, w, 1, 1, 5), b, With(b, w, 20, 10, 0)}, {6, 6, 6, 6}, true});
+    clips.emplace_back("full palette",
+                       Clip{w,
+                            h,
+                            {full, Swapped(full, w, 3, 3, 9, 9), WithBlock(full, w, 5, 5, 4, 17), full},
+                            {5, 5, 5, 5},
+                            false});
+    clips.emplace_back(
+        "one-pixel changes",
+        Clip{w, h, {a, With(a, w, 0, 0, 5), With(a, w, 0, 0, 5), With(a, w, 23, 15, 4)}, {3, 9, 2, 8}, true});
     clips.emplace_back("identical first frames", Clip{w, h, {a, a, a, b}, {10, 10, 10, 10}, false});
     testsupport::TempDir dir;
     for (const auto& [name, clip] : clips) {
@@ -299,6 +318,8 @@ TEST(ClipmintFiles, OptimisedPlaysLikeUnoptimised) {
             EXPECT_EQ(o.shots[i].second, p.shots[i].second) << name << " shot " << i;
             EXPECT_TRUE(o.shots[i].first == p.shots[i].first) << name << " shot " << i << " differs";
         }
-        EXPECT_LE(std::filesystem::file_size(dir.file("opt.gif")), std::filesystem::file_size(dir.file("plain.gif"))) << name;
+        EXPECT_LE(std::filesystem::file_size(dir.file("opt.gif")),
+                  std::filesystem::file_size(dir.file("plain.gif")))
+            << name;
     }
 }

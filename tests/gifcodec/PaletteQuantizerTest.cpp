@@ -1,7 +1,7 @@
-#include "PaletteQuantizer.h"
+#include "gifcodec/PaletteQuantizer.h"
 
-#include "GifError.h"
-#include "TestImages.h"
+#include "gifcodec/GifError.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,9 @@ TImageBitmap DistinctColors(int colors, int w = 40) {
     bmp.Allocate(w, h, TIEPixelFormat::ie24RGB);
     for (int i = 0; i < w * h; ++i) {
         const int k = i < colors ? i : i % colors;
-        bmp.SetPixel(i % w, i / w, TBGR{static_cast<uint8_t>(k % 256), static_cast<uint8_t>(255 - k % 256), static_cast<uint8_t>(k / 256 * 60 + 30)});
+        bmp.SetPixel(i % w, i / w,
+                     TBGR{static_cast<uint8_t>(k % 256), static_cast<uint8_t>(255 - k % 256),
+                          static_cast<uint8_t>(k / 256 * 60 + 30)});
     }
     return bmp;
 }
@@ -117,7 +119,8 @@ TEST(PaletteQuantizer, ThreeColoursWriteOnlyThreeEntries) {
     EXPECT_EQ(q.ExactCount(), 3);
     EXPECT_EQ(pal[0], (TBGR{0, 255, 30}));
     EXPECT_EQ(pal[2], (TBGR{2, 253, 30}));
-    for (size_t i = 3; i < 256; ++i) EXPECT_EQ(pal[i], kSentinel);
+    for (size_t i = 3; i < 256; ++i)
+        EXPECT_EQ(pal[i], kSentinel);
 }
 
 TEST(PaletteQuantizer, CollectExactColorsGivesUpBeyondTheCount) {
@@ -152,7 +155,8 @@ TEST(PaletteQuantizer, GreyRamp) {
     for (int n : {16, 256, 3}) {
         auto pal = SentinelPalette();
         TPaletteQuantizer q(img, pal.data(), 0, n);
-        for (int i = 0; i < n; ++i) EXPECT_EQ(pal[static_cast<size_t>(i)].g, 256 * i / n) << n << " " << i;
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(pal[static_cast<size_t>(i)].g, 256 * i / n) << n << " " << i;
     }
     auto pal = SentinelPalette();
     TPaletteQuantizer q(img, pal.data(), 0, 256);
@@ -162,16 +166,20 @@ TEST(PaletteQuantizer, GreyRamp) {
 TEST(PaletteQuantizer, PalettedImageKeepsItsOwnPalette) {
     TImageBitmap img;
     img.Allocate(3, 3, TIEPixelFormat::ie8p);
-    for (int i = 0; i < 256; ++i) img.SetPaletteEntry(i, TBGR{static_cast<uint8_t>(i), 7, static_cast<uint8_t>(255 - i)});
+    for (int i = 0; i < 256; ++i)
+        img.SetPaletteEntry(i, TBGR{static_cast<uint8_t>(i), 7, static_cast<uint8_t>(255 - i)});
     auto pal = SentinelPalette();
     TPaletteQuantizer q(img, pal.data(), 0, 16);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(pal[static_cast<size_t>(i)], img.PaletteEntry(i));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(pal[static_cast<size_t>(i)], img.PaletteEntry(i));
     EXPECT_EQ(pal[16], kSentinel);
     EXPECT_EQ(q.IndexOfColor(img.PaletteEntry(20)), 20);
     EXPECT_EQ(q.IndexOfColor(TBGR{1, 1, 1}), 256);
 
     // A grey palette is still the image's own: lookups follow it rather than a ramp.
-    for (int i = 0; i < 256; ++i) img.SetPaletteEntry(i, TBGR{static_cast<uint8_t>(255 - i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(255 - i)});
+    for (int i = 0; i < 256; ++i)
+        img.SetPaletteEntry(i, TBGR{static_cast<uint8_t>(255 - i), static_cast<uint8_t>(255 - i),
+                                    static_cast<uint8_t>(255 - i)});
     TPaletteQuantizer grey(img, pal.data(), 0, 16);
     EXPECT_EQ(grey.Way(), TQuantizerWay::qwOwnPalette);
     EXPECT_EQ(pal[0], (TBGR{255, 255, 255}));
@@ -182,7 +190,8 @@ TEST(PaletteQuantizer, NonGrey32BitImageLeavesThePaletteAlone) {
     const TImageBitmap img = MakePicture(Picture::PhotoLike, 16, 16, 3, TIEPixelFormat::ie32RGB);
     auto pal = SentinelPalette();
     TPaletteQuantizer q(img, pal.data(), 0, 64);
-    for (const TBGR& e : pal) EXPECT_EQ(e, kSentinel);
+    for (const TBGR& e : pal)
+        EXPECT_EQ(e, kSentinel);
     EXPECT_EQ(q.IndexOfColor(TBGR{255, 0, 0}), 0);
     EXPECT_EQ(q.IndexOfColor(img.Pixel(3, 3)), 0);
 }
@@ -190,7 +199,8 @@ TEST(PaletteQuantizer, NonGrey32BitImageLeavesThePaletteAlone) {
 TEST(PaletteQuantizer, RefusesColourCountsOutside1To256) {
     const TImageBitmap img = MakePicture(Picture::PhotoLike, 8, 8);
     auto pal = SentinelPalette();
-    for (int n : {0, -1, 257, 100000}) EXPECT_THROW(TPaletteQuantizer(img, pal.data(), 0, n), GIFException) << n;
+    for (int n : {0, -1, 257, 100000})
+        EXPECT_THROW(TPaletteQuantizer(img, pal.data(), 0, n), GIFException) << n;
     EXPECT_EQ(pal[0], kSentinel);
 }
 
@@ -203,6 +213,7 @@ TEST(PaletteQuantizer, SameImageSamePalette) {
         TPaletteQuantizer qb(MakePicture(Picture::PhotoLike, 90, 70, 9), b.data(), 0, n);
         EXPECT_EQ(a, b) << n;
         for (int y = 0; y < img.Height(); y += 7)
-            for (int x = 0; x < img.Width(); x += 5) EXPECT_EQ(qa.IndexOfColor(img.Pixel(x, y)), qb.IndexOfColor(img.Pixel(x, y)));
+            for (int x = 0; x < img.Width(); x += 5)
+                EXPECT_EQ(qa.IndexOfColor(img.Pixel(x, y)), qb.IndexOfColor(img.Pixel(x, y)));
     }
 }

@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "GifError.h"
-#include "GifTestUtil.h"
-#include "StreamPrimitives.h"
+#include "gifcodec/GifError.h"
+#include "gifcodec/StreamPrimitives.h"
+#include "tests/gifcodec/GifTestUtil.h"
 
 using namespace clipmint;
 using giftest::Bytes;
 
 TEST(StreamPrimitives, BitsForColors) {
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {128, 7}, {129, 8}, {256, 8}};
-    for (auto [count, bits] : cases) EXPECT_EQ(BitsForColors(count), bits) << count;
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1},   {2, 1},   {3, 2},  {4, 2},
+                                         {5, 3}, {128, 7}, {129, 8}, {256, 8}};
+    for (auto [count, bits] : cases)
+        EXPECT_EQ(BitsForColors(count), bits) << count;
 }
 
 TEST(StreamPrimitives, GetByteAtTheEndRaisesInsteadOfReturningGarbage) {

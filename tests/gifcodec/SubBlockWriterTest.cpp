@@ -1,10 +1,10 @@
-#include "GifWriter.h"
+#include "gifcodec/GifWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 using namespace clipmint;
 
@@ -29,7 +29,8 @@ TEST(SubBlockWriter, CutsDataIntoSubBlocksOf255) {
             TMemoryStream out;
             TGIFWriter writer(out);
             if (byteWise) {
-                for (uint8_t b : data) writer.Write(&b, 1);
+                for (uint8_t b : data)
+                    writer.Write(&b, 1);
             } else {
                 writer.Write(data.data(), static_cast<int64_t>(data.size()));
             }
@@ -38,7 +39,8 @@ TEST(SubBlockWriter, CutsDataIntoSubBlocksOf255) {
             size_t pos = 0;
             for (size_t n : c.lengths) {
                 expected.push_back(static_cast<uint8_t>(n));
-                expected.insert(expected.end(), data.begin() + static_cast<long>(pos), data.begin() + static_cast<long>(pos + n));
+                expected.insert(expected.end(), data.begin() + static_cast<long>(pos),
+                                data.begin() + static_cast<long>(pos + n));
                 pos += n;
             }
             EXPECT_EQ(out.Bytes(), expected) << c.bytes << (byteWise ? " byte-wise" : "");

@@ -1,9 +1,9 @@
-#include "ImageProc.h"
+#include "imageproc/ImageProc.h"
 
-#include "Exceptions.h"
-#include "NearestColor.h"
-#include "PaletteQuantizer.h"
-#include "TestImages.h"
+#include "gifcodec/PaletteQuantizer.h"
+#include "imageproc/NearestColor.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,15 @@ using testsupport::Picture;
 
 namespace {
 
-uint32_t Key(TBGR c) { return c.b | (c.g << 8) | (c.r << 16); }
+uint32_t Key(TBGR c) {
+    return c.b | (c.g << 8) | (c.r << 16);
+}
 
 std::set<uint32_t> ColoursOf(const TImageBitmap& img) {
     std::set<uint32_t> s;
     for (int y = 0; y < img.Height(); ++y)
-        for (int x = 0; x < img.Width(); ++x) s.insert(Key(img.Pixel(x, y)));
+        for (int x = 0; x < img.Width(); ++x)
+            s.insert(Key(img.Pixel(x, y)));
     return s;
 }
 
@@ -31,7 +34,8 @@ std::set<uint32_t> QuantizerPalette(const TImageBitmap& img, int n) {
     std::array<TBGR, 256> pal{};
     TPaletteQuantizer q(img, pal.data(), 0, n);
     std::set<uint32_t> s;
-    for (int i = 0; i < q.MadeCount(); ++i) s.insert(Key(pal[static_cast<size_t>(i)]));
+    for (int i = 0; i < q.MadeCount(); ++i)
+        s.insert(Key(pal[static_cast<size_t>(i)]));
     return s;
 }
 
@@ -60,8 +64,10 @@ TImageBitmap SmoothGradient(int w, int h) {
     img.Allocate(w, h, TIEPixelFormat::ie24RGB);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.SetPixel(x, y, TBGR{static_cast<uint8_t>(x * 255 / (w - 1)), static_cast<uint8_t>(y * 255 / (h - 1)),
-                                    static_cast<uint8_t>(128 + (x - y) / 4)});
+            img.SetPixel(x, y,
+                         TBGR{static_cast<uint8_t>(x * 255 / (w - 1)),
+                              static_cast<uint8_t>(y * 255 / (h - 1)),
+                              static_cast<uint8_t>(128 + (x - y) / 4)});
     return img;
 }
 
@@ -79,7 +85,8 @@ TEST(QuantizeColors, DiffusionLeavesAtMostNColoursAllFromThePalette) {
             EXPECT_EQ(img.PixelFormat(), TIEPixelFormat::ie8p);
             const auto used = ColoursOf(img);
             EXPECT_LE(used.size(), static_cast<size_t>(n));
-            for (uint32_t c : used) EXPECT_EQ(allowed.count(c), 1u) << std::hex << c;
+            for (uint32_t c : used)
+                EXPECT_EQ(allowed.count(c), 1u) << std::hex << c;
         }
 }
 
@@ -92,7 +99,8 @@ TEST(QuantizeColors, DiffusionBeatsPlainMappingOnASmoothGradient) {
         TNearestColor nearest(pal.data(), q.MadeCount());
         TImageBitmap plain = src;
         for (int y = 0; y < src.Height(); ++y)
-            for (int x = 0; x < src.Width(); ++x) plain.SetPixel(x, y, pal[static_cast<size_t>(nearest.Find(src.Pixel(x, y)))]);
+            for (int x = 0; x < src.Width(); ++x)
+                plain.SetPixel(x, y, pal[static_cast<size_t>(nearest.Find(src.Pixel(x, y)))]);
         TImageBitmap dithered = src;
         TImageProc proc;
         proc.BindBitmap(&dithered);
@@ -109,7 +117,8 @@ TEST(QuantizeColors, ExactColourImagesComeOutUnchanged) {
         proc.BindBitmap(&img);
         proc.QuantizeColors(8, mode);
         for (int y = 0; y < src.Height(); ++y)
-            for (int x = 0; x < src.Width(); ++x) ASSERT_EQ(img.Pixel(x, y), src.Pixel(x, y)) << mode;
+            for (int x = 0; x < src.Width(); ++x)
+                ASSERT_EQ(img.Pixel(x, y), src.Pixel(x, y)) << mode;
     }
 }
 
@@ -140,7 +149,8 @@ TEST(QuantizeColors, ThirtyTwoBitFramesAreReducedLikeTheirColours) {
     proc.BindBitmap(&img24);
     proc.QuantizeColors(16, kDitherFloydSteinberg);
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) ASSERT_EQ(img32.Pixel(x, y), img24.Pixel(x, y));
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(img32.Pixel(x, y), img24.Pixel(x, y));
     EXPECT_EQ(img32.Alpha(3, 3), 9);
 }
 
@@ -165,9 +175,11 @@ TEST(SetPaletted8, EachPixelTakesTheQuantizerIndex) {
     TImageBitmap img = src;
     SetPaletted8(img);
     ASSERT_EQ(img.PixelFormat(), TIEPixelFormat::ie8p);
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(img.PaletteEntry(i), pal[static_cast<size_t>(i)]);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(img.PaletteEntry(i), pal[static_cast<size_t>(i)]);
     for (int y = 0; y < src.Height(); ++y)
-        for (int x = 0; x < src.Width(); ++x) ASSERT_EQ(img.ScanLine(y)[x], q.IndexOfColor(src.Pixel(x, y)));
+        for (int x = 0; x < src.Width(); ++x)
+            ASSERT_EQ(img.ScanLine(y)[x], q.IndexOfColor(src.Pixel(x, y)));
 }
 
 TEST(SetPaletted8, FewColoursGreyAnd32Bit) {
@@ -175,16 +187,19 @@ TEST(SetPaletted8, FewColoursGreyAnd32Bit) {
     few.SetAlpha(0, 0, 0);
     const TImageBitmap before = few;
     SetPaletted8(few);
-    for (int i = 5; i < 256; ++i) EXPECT_EQ(few.PaletteEntry(i), TBGR{}); // entries not made are black
+    for (int i = 5; i < 256; ++i)
+        EXPECT_EQ(few.PaletteEntry(i), TBGR{}); // entries not made are black
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) ASSERT_EQ(few.Pixel(x, y), before.Pixel(x, y));
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(few.Pixel(x, y), before.Pixel(x, y));
     EXPECT_EQ(few.Alpha(0, 0), 0);
 
     TImageBitmap grey = MakePicture(Picture::Grey, 16, 16);
     const TImageBitmap greyBefore = grey;
     SetPaletted8(grey);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) ASSERT_EQ(grey.ScanLine(y)[x], greyBefore.Pixel(x, y).r);
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(grey.ScanLine(y)[x], greyBefore.Pixel(x, y).r);
 
     TImageBitmap paletted = few;
     SetPaletted8(paletted);
@@ -196,12 +211,14 @@ TEST(NearestColor, AgreesWithAFullSearch) {
     for (int count : {1, 2, 7, 64, 256}) {
         std::array<TBGR, 256> pal{};
         for (int i = 0; i < count; ++i)
-            pal[static_cast<size_t>(i)] = i % 5 == 4 ? pal[static_cast<size_t>(i - 1)] // equal entries: the lower index wins
-                                                     : TBGR{static_cast<uint8_t>(rnd.Below(256)), static_cast<uint8_t>(rnd.Below(256)),
-                                                            static_cast<uint8_t>(rnd.Below(256))};
+            pal[static_cast<size_t>(i)] =
+                i % 5 == 4 ? pal[static_cast<size_t>(i - 1)] // equal entries: the lower index wins
+                           : TBGR{static_cast<uint8_t>(rnd.Below(256)), static_cast<uint8_t>(rnd.Below(256)),
+                                  static_cast<uint8_t>(rnd.Below(256))};
         TNearestColor nearest(pal.data(), count);
         for (int k = 0; k < 3000; ++k) {
-            const TBGR c{static_cast<uint8_t>(rnd.Below(256)), static_cast<uint8_t>(rnd.Below(256)), static_cast<uint8_t>(rnd.Below(256))};
+            const TBGR c{static_cast<uint8_t>(rnd.Below(256)), static_cast<uint8_t>(rnd.Below(256)),
+                         static_cast<uint8_t>(rnd.Below(256))};
             ASSERT_EQ(nearest.Find(c), NearestPaletteIndex(pal.data(), count, c));
             ASSERT_EQ(nearest.Find(c), NearestPaletteIndex(pal.data(), count, c)); // and again from the cache
         }

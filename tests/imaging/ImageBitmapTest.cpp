@@ -1,7 +1,7 @@
-#include "ImageBitmap.h"
-#include "ImagingSettings.h"
+#include "platform/imaging/ImageBitmap.h"
+#include "platform/imaging/ImagingSettings.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 

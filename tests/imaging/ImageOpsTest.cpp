@@ -1,8 +1,8 @@
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
-#include "Bitmap.h"
-#include "Exceptions.h"
-#include "TestImages.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ TImageBitmap Numbered(int w, int h, TIEPixelFormat fmt = TIEPixelFormat::ie24RGB
     TImageBitmap bmp;
     bmp.Allocate(w, h, fmt);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) bmp.SetPixel(x, y, TBGR{static_cast<uint8_t>(x + 1), static_cast<uint8_t>(y + 1), 99});
+        for (int x = 0; x < w; ++x)
+            bmp.SetPixel(x, y, TBGR{static_cast<uint8_t>(x + 1), static_cast<uint8_t>(y + 1), 99});
     return bmp;
 }
 
@@ -39,7 +40,8 @@ TEST(CopyRectFrom, CopiesTheOverlapAndLeavesTheRestBlack) {
         TImageBitmap src = Numbered(3, 3, fmt);
         src.SetAlpha(1, 1, 40);
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::to_string(c.l) + "," + std::to_string(c.t) + " - " + std::to_string(c.r) + "," + std::to_string(c.b));
+            SCOPED_TRACE(std::to_string(c.l) + "," + std::to_string(c.t) + " - " + std::to_string(c.r) + "," +
+                         std::to_string(c.b));
             TImageBitmap out;
             out.CopyRectFrom(src, c.l, c.t, c.r, c.b);
             ASSERT_EQ(out.Width(), c.r - c.l + 1);
@@ -119,7 +121,8 @@ TEST(BlendOnto, HandComputedChannels) {
 TEST(BlendOnto, OpaqueWithoutAPlaneOrWithAnAllOpaqueOne) {
     for (bool plane : {false, true}) {
         TImageBitmap src = Solid(2, 2, TBGR{200, 0, 255});
-        if (plane) src.EnsureAlphaChannel();
+        if (plane)
+            src.EnsureAlphaChannel();
         TImageBitmap target = Solid(3, 3, TBGR{100, 100, 100});
         target.SetAlpha(0, 0, 7);
         src.BlendOnto(target, 1, 1);
@@ -133,7 +136,8 @@ TEST(BlendOnto, OpaqueWithoutAPlaneOrWithAnAllOpaqueOne) {
 TEST(BlendOnto, ClipsAtEveryEdgeWithNegativeOffsets) {
     const struct {
         int x, y;
-    } offsets[] = {{-1, -2}, {2, 1}, {-3, 0}, {0, 3}, {-2, 2}, {1, -1}, {INT_MIN, 0}, {0, INT_MAX}, {INT_MAX, INT_MIN}};
+    } offsets[] = {{-1, -2},     {2, 1},       {-3, 0},           {0, 3}, {-2, 2}, {1, -1},
+                   {INT_MIN, 0}, {0, INT_MAX}, {INT_MAX, INT_MIN}};
     const TImageBitmap src = Numbered(3, 3, TIEPixelFormat::ie32RGB);
     for (const auto& o : offsets) {
         TImageBitmap target = Solid(3, 3, TBGR{9, 9, 9});
@@ -142,7 +146,8 @@ TEST(BlendOnto, ClipsAtEveryEdgeWithNegativeOffsets) {
             for (int x = 0; x < 3; ++x) {
                 const int64_t sx = int64_t{x} - o.x, sy = int64_t{y} - o.y;
                 const bool covered = sx >= 0 && sx < 3 && sy >= 0 && sy < 3;
-                const TBGR want = covered ? src.Pixel(static_cast<int>(sx), static_cast<int>(sy)) : TBGR{9, 9, 9};
+                const TBGR want =
+                    covered ? src.Pixel(static_cast<int>(sx), static_cast<int>(sy)) : TBGR{9, 9, 9};
                 EXPECT_EQ(target.Pixel(x, y), want) << o.x << "," << o.y;
             }
     }
@@ -151,7 +156,8 @@ TEST(BlendOnto, ClipsAtEveryEdgeWithNegativeOffsets) {
 TEST(ExportBitmap, PalettedImageBecomesAn8BitBitmapWithItsTable) {
     TImageBitmap img;
     img.Allocate(3, 2, TIEPixelFormat::ie8p);
-    for (int i = 0; i < 256; ++i) img.SetPaletteEntry(i, TBGR{static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i)});
+    for (int i = 0; i < 256; ++i)
+        img.SetPaletteEntry(i, TBGR{static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i)});
     img.ScanLine(1)[2] = 200;
     TBitmap bmp;
     img.ExportBitmap(bmp);

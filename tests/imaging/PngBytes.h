@@ -11,7 +11,8 @@ namespace pngbytes {
 inline const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
 
 inline void PutBE32(std::string& s, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        s.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
 inline std::string Chunk(const std::string& type, const std::string& data) {
@@ -19,7 +20,8 @@ inline std::string Chunk(const std::string& type, const std::string& data) {
     PutBE32(s, static_cast<uint32_t>(data.size()));
     const std::string body = type + data;
     s += body;
-    PutBE32(s, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    PutBE32(s, static_cast<uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
     return s;
 }
 
@@ -54,7 +56,9 @@ inline std::string RawRows(uint32_t w, uint32_t h, int bytesPerPixel, char value
     return raw;
 }
 
-inline std::string Iend() { return Chunk("IEND", ""); }
+inline std::string Iend() {
+    return Chunk("IEND", "");
+}
 
 // A valid w x h RGB 8-bit file.
 inline std::string ValidRgb(uint32_t w = 4, uint32_t h = 3) {

@@ -1,11 +1,11 @@
-#include "ImageBitmap.h"
-#include "PngFile.h"
+#include "platform/imaging/PngFile.h"
+#include "platform/imaging/ImageBitmap.h"
 
-#include "Exceptions.h"
-#include "PngBytes.h"
-#include "Stream.h"
-#include "TestImages.h"
-#include "TestSupport.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Stream.h"
+#include "tests/imaging/PngBytes.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 // ImageMagick's reading of a file as 8-bit R,G,B,A bytes.
 std::string ReadWithImageMagick(const std::string& path) {
-    const auto r = testsupport::Run(std::string(kImageMagick) + " '" + path + "' -depth 8 rgba:- 2>/dev/null");
+    const auto r =
+        testsupport::Run(std::string(kImageMagick) + " '" + path + "' -depth 8 rgba:- 2>/dev/null");
     EXPECT_EQ(r.exitCode, 0) << path;
     return r.output;
 }
@@ -38,18 +39,22 @@ void ExpectSameAsImageMagick(const TImageBitmap& img, const std::string& path, i
     ASSERT_EQ(ref.size(), static_cast<size_t>(img.Width()) * static_cast<size_t>(img.Height()) * 4) << path;
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x) {
-            const auto* p = reinterpret_cast<const uint8_t*>(ref.data()) + (static_cast<size_t>(y) * img.Width() + x) * 4;
+            const auto* p =
+                reinterpret_cast<const uint8_t*>(ref.data()) + (static_cast<size_t>(y) * img.Width() + x) * 4;
             const TBGR c = img.Pixel(x, y);
             const int alpha = img.Alpha(x, y);
             ASSERT_NEAR(alpha, p[3], tolerance) << path << " at " << x << "," << y;
-            if (p[3] == 0) continue; // the colour of a fully transparent pixel is nobody's concern
+            if (p[3] == 0)
+                continue; // the colour of a fully transparent pixel is nobody's concern
             ASSERT_NEAR(c.r, p[0], tolerance) << path << " at " << x << "," << y;
             ASSERT_NEAR(c.g, p[1], tolerance) << path << " at " << x << "," << y;
             ASSERT_NEAR(c.b, p[2], tolerance) << path << " at " << x << "," << y;
         }
 }
 
-int ColorTypeOf(const std::string& path) { return static_cast<uint8_t>(testsupport::ReadFile(path).at(25)); }
+int ColorTypeOf(const std::string& path) {
+    return static_cast<uint8_t>(testsupport::ReadFile(path).at(25));
+}
 
 } // namespace
 
@@ -64,7 +69,8 @@ TEST(PngFile, OurFilesReadTheSameInImageMagick) {
 
     TImageBitmap rgba = MakePicture(Picture::FlatAreas, 19, 31, 2, TIEPixelFormat::ie32RGB);
     for (int y = 0; y < rgba.Height(); ++y)
-        for (int x = 0; x < rgba.Width(); ++x) rgba.SetAlpha(x, y, static_cast<uint8_t>((x * 13 + y * 7) % 256));
+        for (int x = 0; x < rgba.Width(); ++x)
+            rgba.SetAlpha(x, y, static_cast<uint8_t>((x * 13 + y * 7) % 256));
     const std::string rgbaPath = dir.file("RGBA.PNG");
     rgba.SaveImageFile(rgbaPath);
     EXPECT_EQ(ColorTypeOf(rgbaPath), 6);
@@ -87,7 +93,8 @@ TEST(PngFile, OurFilesReadTheSameInImageMagick) {
 TEST(PngFile, ReadsWhatImageMagickWrites) {
     testsupport::TempDir dir;
     const std::string grad = "-size 13x9 gradient:red-blue";
-    const std::string alpha = "\\( -size 13x9 gradient:white-black \\) -alpha off -compose copy_opacity -composite";
+    const std::string alpha =
+        "\\( -size 13x9 gradient:white-black \\) -alpha off -compose copy_opacity -composite";
     const struct {
         const char* name;
         std::string args;
@@ -95,13 +102,22 @@ TEST(PngFile, ReadsWhatImageMagickWrites) {
         bool hasAlpha;
     } cases[] = {
         {"rgb.png", grad + " -depth 8 -define png:color-type=2", 0, false},
-        {"palette-transparent.png", grad + " \\( -size 13x9 xc:white -fill black -draw 'rectangle 0,0 4,4' \\) -alpha off -compose copy_opacity -composite PNG8:", 0, true},
+        {"palette-transparent.png",
+         grad + " \\( -size 13x9 xc:white -fill black -draw 'rectangle 0,0 4,4' \\) -alpha off -compose "
+                "copy_opacity -composite PNG8:",
+         0, true},
         {"rgb16.png", grad + " -depth 16 PNG48:", 1, false},
         {"rgba16.png", grad + " " + alpha + " -depth 16 PNG64:", 1, true},
         {"grey.png", "-size 13x9 gradient: -colorspace gray -depth 8 -define png:color-type=0", 0, false},
-        {"grey2.png", "-size 13x9 gradient: -colorspace gray -depth 2 -define png:bit-depth=2 -define png:color-type=0", 0, false},
-        {"grey-alpha.png", grad + " " + alpha + " -colorspace gray -depth 8 -define png:color-type=4", 0, true},
-        {"interlaced.png", "-size 33x17 gradient:red-blue \\( -size 33x17 gradient:white-black \\) -alpha off -compose copy_opacity -composite -depth 8 -define png:color-type=6 -interlace PNG", 0, true},
+        {"grey2.png",
+         "-size 13x9 gradient: -colorspace gray -depth 2 -define png:bit-depth=2 -define png:color-type=0", 0,
+         false},
+        {"grey-alpha.png", grad + " " + alpha + " -colorspace gray -depth 8 -define png:color-type=4", 0,
+         true},
+        {"interlaced.png",
+         "-size 33x17 gradient:red-blue \\( -size 33x17 gradient:white-black \\) -alpha off -compose "
+         "copy_opacity -composite -depth 8 -define png:color-type=6 -interlace PNG",
+         0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,15 +188,19 @@ TEST(PngFile, BrokenFilesAreRefused) {
         {"zero width", kSignature + Ihdr(0, 3) + idat + Iend()},
         {"absurd size", kSignature + Ihdr(100000, 100000) + idat + Iend()},
         {"too many pixels", kSignature + Ihdr(65535, 65535) + idat + Iend()},
-        {"bomb: huge picture, small stream", kSignature + Ihdr(30000, 30000, 8, 6) + Chunk("IDAT", Deflate(std::string(1 << 20, '\0'))) + Iend()},
+        {"bomb: huge picture, small stream",
+         kSignature + Ihdr(30000, 30000, 8, 6) + Chunk("IDAT", Deflate(std::string(1 << 20, '\0'))) + Iend()},
         {"too little data", kSignature + Ihdr(2048, 2048) + idat + Iend()},
         {"no IDAT", kSignature + Ihdr(4, 3) + Iend()},
-        {"palette without PLTE", kSignature + Ihdr(4, 3, 8, 3) + Chunk("IDAT", Deflate(RawRows(4, 3, 1, '\0'))) + Iend()},
+        {"palette without PLTE",
+         kSignature + Ihdr(4, 3, 8, 3) + Chunk("IDAT", Deflate(RawRows(4, 3, 1, '\0'))) + Iend()},
         {"bad bit depth", kSignature + Ihdr(4, 3, 3, 2) + idat + Iend()},
         {"bad colour type", kSignature + Ihdr(4, 3, 8, 5) + idat + Iend()},
         {"unknown critical chunk", kSignature + Ihdr(4, 3) + Chunk("ABCD", "xyz") + idat + Iend()},
         {"garbage zlib stream", kSignature + Ihdr(4, 3) + Chunk("IDAT", "this is not deflate data") + Iend()},
-        {"bad row filter", kSignature + Ihdr(4, 3) + Chunk("IDAT", Deflate(std::string(1, '\x09') + RawRows(4, 3, 3).substr(1))) + Iend()},
+        {"bad row filter", kSignature + Ihdr(4, 3) +
+                               Chunk("IDAT", Deflate(std::string(1, '\x09') + RawRows(4, 3, 3).substr(1))) +
+                               Iend()},
         {"huge chunk length", hugeLength},
     };
     testsupport::TempDir dir;

@@ -1,7 +1,7 @@
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
-#include "Exceptions.h"
-#include "TestImages.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ double Reference(const TImageBitmap& src, int channel, double sx, double sy) {
 }
 
 // Checks every pixel of a w x h scaling of src (or of its window at left, top) against the reference.
-void ExpectBilinear(const TImageBitmap& src, const TImageBitmap& out, int64_t scaledW, int64_t scaledH, int left = 0,
-                    int top = 0) {
+void ExpectBilinear(const TImageBitmap& src, const TImageBitmap& out, int64_t scaledW, int64_t scaledH,
+                    int left = 0, int top = 0) {
     for (int y = 0; y < out.Height(); ++y)
         for (int x = 0; x < out.Width(); ++x) {
             const int64_t X = x + left, Y = y + top;
@@ -55,13 +55,16 @@ void ExpectBilinear(const TImageBitmap& src, const TImageBitmap& out, int64_t sc
 TEST(Resample, ScaleToFollowsBilinearOnPixelCentres) {
     const struct {
         int sw, sh, dw, dh;
-    } cases[] = {{3, 3, 7, 5}, {3, 3, 1, 1}, {1, 9, 1, 19}, {9, 1, 4, 1}, {9, 7, 4, 3}, {5, 5, 13, 2}, {64, 48, 37, 29}};
+    } cases[] = {{3, 3, 7, 5}, {3, 3, 1, 1},  {1, 9, 1, 19},   {9, 1, 4, 1},
+                 {9, 7, 4, 3}, {5, 5, 13, 2}, {64, 48, 37, 29}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " + std::to_string(c.dw) + "x" + std::to_string(c.dh));
+        SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " + std::to_string(c.dw) + "x" +
+                     std::to_string(c.dh));
         for (auto fmt : {TIEPixelFormat::ie24RGB, TIEPixelFormat::ie32RGB}) {
             TImageBitmap src = MakePicture(Picture::PhotoLike, c.sw, c.sh, 5, fmt);
             for (int y = 0; y < c.sh; ++y)
-                for (int x = 0; x < c.sw; ++x) src.SetAlpha(x, y, static_cast<uint8_t>((x * 37 + y * 91) % 256));
+                for (int x = 0; x < c.sw; ++x)
+                    src.SetAlpha(x, y, static_cast<uint8_t>((x * 37 + y * 91) % 256));
             TImageBitmap out = src;
             out.ScaleTo(c.dw, c.dh, TResampleFilter::rfFastLinear);
             ASSERT_EQ(out.Width(), c.dw);
@@ -91,7 +94,8 @@ TEST(Resample, SameSizeOrEmptyIsUnchanged) {
     img.ScaleTo(5, 3);
     EXPECT_EQ(img.ScanLine(0)[3], 77);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(img.Pixel(x, y), before.Pixel(x, y));
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(img.Pixel(x, y), before.Pixel(x, y));
     TImageBitmap empty;
     empty.ScaleTo(10, 10);
     EXPECT_TRUE(empty.IsEmpty());
@@ -104,14 +108,19 @@ TEST(Resample, ScaleBySizesRoundHalvesToEven) {
         int w, h;
         double f;
         int ew, eh;
-    } cases[] = {{5, 3, 0.5, 2, 2}, {7, 3, 1.5, 10, 4}, {640, 360, 0.75, 480, 270}, {3, 3, 0.1, 0, 0}, {2, 2, 1.0, 2, 2}};
+    } cases[] = {{5, 3, 0.5, 2, 2},
+                 {7, 3, 1.5, 10, 4},
+                 {640, 360, 0.75, 480, 270},
+                 {3, 3, 0.1, 0, 0},
+                 {2, 2, 1.0, 2, 2}};
     for (const auto& c : cases) {
         TImageBitmap img = MakePicture(Picture::FlatAreas, c.w, c.h);
         img.ScaleBy(TResampleFilter::rfFastLinear, c.f);
         EXPECT_EQ(img.Width(), c.ew) << c.w << " x " << c.f;
         EXPECT_EQ(img.Height(), c.eh) << c.h << " x " << c.f;
     }
-    for (double f : {1e9, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double f :
+         {1e9, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         TImageBitmap img = MakePicture(Picture::FlatAreas, 4, 4);
         EXPECT_THROW(img.ScaleBy(TResampleFilter::rfFastLinear, f), EOutOfRange) << f;
         EXPECT_EQ(img.Width(), 4);
@@ -134,7 +143,8 @@ TEST(Resample, WindowEqualsScaleThenCrop) {
     const struct {
         double f;
         int left, top, w, h;
-    } cases[] = {{2.0, 3, 2, 10, 7}, {1.37, 0, 0, 15, 11}, {0.6, 2, 1, 9, 9}, {3.0, -2, -1, 8, 6}, {1.5, 20, 12, 10, 10}, {4.0, 0, 0, 1, 1}};
+    } cases[] = {{2.0, 3, 2, 10, 7},  {1.37, 0, 0, 15, 11},  {0.6, 2, 1, 9, 9},
+                 {3.0, -2, -1, 8, 6}, {1.5, 20, 12, 10, 10}, {4.0, 0, 0, 1, 1}};
     TImageBitmap src = MakePicture(Picture::PhotoLike, 13, 9, 8, TIEPixelFormat::ie32RGB);
     src.SetAlpha(4, 4, 10);
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
-#include "CodecLibraries.h"
-#include "FFEncoder.h"
-#include "FakeVideoDecoder.h"
-#include "TestSupport.h"
+#include "platform/media/CodecLibraries.h"
+#include "platform/media/FFEncoder.h"
+#include "tests/support/FakeVideoDecoder.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

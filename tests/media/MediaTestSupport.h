@@ -1,10 +1,10 @@
 #pragma once
 // The decoder tests' table of index-coded clips in several containers (TestVideos.h makes them), and
 // a fixture that gives each test a decoder.
-#include "CodecLibraries.h"
-#include "FFDecoder.h"
-#include "TestSupport.h"
-#include "TestVideos.h"
+#include "platform/media/CodecLibraries.h"
+#include "platform/media/FFDecoder.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/TestVideos.h"
 
 #include <gtest/gtest.h>
 

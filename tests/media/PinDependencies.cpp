@@ -3,7 +3,7 @@
 // then read as leaks. Those libraries are held loaded here for the whole run, so that the leak
 // checker stays on for everything else: FFmpeg's own libraries are still loaded and unloaded by the
 // tests.
-#include "CodecLibraries.h"
+#include "platform/media/CodecLibraries.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // A scripted stand-in for the video decoder: a list of pictures (time, key flag, size, colour) that
 // it steps through the way TFFDecoder does, without FFmpeg. For tests of the windows and the
 // conversion loop; link clipmint_media for the interface.
-#include "VideoDecoder.h"
+#include "platform/media/VideoDecoder.h"
 
 #include <algorithm>
 #include <cstdint>

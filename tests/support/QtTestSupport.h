@@ -7,18 +7,19 @@
 #include <memory>
 #include <optional>
 
-#include "UiServices.h"
+#include "platform/ui/UiServices.h"
 
 namespace testsupport {
 
 class QtApplicationEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
-        if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc_, argv_);
+        if (!QApplication::instance())
+            app_ = std::make_unique<QApplication>(argc_, argv_);
     }
     void TearDown() override { app_.reset(); }
 
-private:
+  private:
     int argc_ = 1;
     char name_[16] = "clipmint-tests";
     char* argv_[2] = {name_, nullptr};
@@ -40,30 +41,38 @@ struct RecordedMessage {
 };
 
 class ScriptedDialogs : public clipmint::IDialogs {
-public:
+  public:
     std::deque<clipmint::TMsgResult> answers; // next message box answers; Ok/No when empty
     std::deque<std::optional<QString>> files; // next open/save answers; cancelled when empty
     std::vector<RecordedMessage> messages;
     std::vector<clipmint::TFileDialogRequest> fileRequests;
     std::vector<QString> openedUrls;
 
-    clipmint::TMsgResult MessageBox(QWidget*, const QString& text, const QString& caption, clipmint::TMsgIcon icon,
-                                    clipmint::TMsgButtons buttons, clipmint::TMsgResult defaultButton) override {
+    clipmint::TMsgResult MessageBox(QWidget*, const QString& text, const QString& caption,
+                                    clipmint::TMsgIcon icon, clipmint::TMsgButtons buttons,
+                                    clipmint::TMsgResult defaultButton) override {
         messages.push_back({text, caption, icon, buttons, defaultButton});
-        if (answers.empty()) return buttons == clipmint::TMsgButtons::YesNo ? clipmint::TMsgResult::No : clipmint::TMsgResult::Ok;
+        if (answers.empty())
+            return buttons == clipmint::TMsgButtons::YesNo ? clipmint::TMsgResult::No
+                                                           : clipmint::TMsgResult::Ok;
         const auto a = answers.front();
         answers.pop_front();
         return a;
     }
-    std::optional<QString> OpenFile(QWidget*, const clipmint::TFileDialogRequest& r) override { return NextFile(r); }
-    std::optional<QString> SaveFile(QWidget*, const clipmint::TFileDialogRequest& r) override { return NextFile(r); }
+    std::optional<QString> OpenFile(QWidget*, const clipmint::TFileDialogRequest& r) override {
+        return NextFile(r);
+    }
+    std::optional<QString> SaveFile(QWidget*, const clipmint::TFileDialogRequest& r) override {
+        return NextFile(r);
+    }
     std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return std::nullopt; }
     void OpenUrl(const QString& target) override { openedUrls.push_back(target); }
 
-private:
+  private:
     std::optional<QString> NextFile(const clipmint::TFileDialogRequest& r) {
         fileRequests.push_back(r);
-        if (files.empty()) return std::nullopt;
+        if (files.empty())
+            return std::nullopt;
         auto f = files.front();
         files.pop_front();
         return f;

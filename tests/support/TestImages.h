@@ -1,7 +1,7 @@
 #pragma once
 // Deterministic test pictures for the imaging and quantizer suites: photo-like gradients with noise,
 // flat areas, few colours and grey images.
-#include "ImageBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace testsupport {
 
 // A small deterministic pseudo-random source (no global state, same numbers on every run).
 class Lcg {
-public:
+  public:
     explicit Lcg(uint32_t seed) : s_(seed) {}
     uint32_t Next() {
         s_ = s_ * 1664525u + 1013904223u;
@@ -20,21 +20,28 @@ public:
     }
     int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
 
-private:
+  private:
     uint32_t s_;
 };
 
-inline uint8_t Clamp8(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline uint8_t Clamp8(int v) {
+    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 enum class Picture { PhotoLike, FlatAreas, FewColors, Grey, Saturated };
 
 inline std::string PictureName(Picture p) {
     switch (p) {
-    case Picture::PhotoLike: return "PhotoLike";
-    case Picture::FlatAreas: return "FlatAreas";
-    case Picture::FewColors: return "FewColors";
-    case Picture::Grey: return "Grey";
-    case Picture::Saturated: return "Saturated";
+    case Picture::PhotoLike:
+        return "PhotoLike";
+    case Picture::FlatAreas:
+        return "FlatAreas";
+    case Picture::FewColors:
+        return "FewColors";
+    case Picture::Grey:
+        return "Grey";
+    case Picture::Saturated:
+        return "Saturated";
     }
     return "?";
 }
@@ -63,7 +70,9 @@ inline clipmint::TImageBitmap MakePicture(Picture kind, int w, int h, uint32_t s
                 c = TBGR{Clamp8(cell * 21 + n), Clamp8(255 - cell * 19), Clamp8((cell % 3) * 120 + n)};
                 break;
             }
-            case Picture::FewColors: c = few[(x / 3 + y / 2) % 5]; break;
+            case Picture::FewColors:
+                c = few[(x / 3 + y / 2) % 5];
+                break;
             case Picture::Grey: {
                 const auto v = Clamp8((x + y) * 255 / std::max(w + h - 2, 1) + rnd.Below(9) - 4);
                 c = TBGR{v, v, v};
@@ -71,7 +80,8 @@ inline clipmint::TImageBitmap MakePicture(Picture kind, int w, int h, uint32_t s
             }
             case Picture::Saturated: {
                 const bool white = rnd.Below(3) == 0;
-                c = white ? TBGR{255, 255, 255} : TBGR{Clamp8(240 + rnd.Below(16)), Clamp8(rnd.Below(256)), 255};
+                c = white ? TBGR{255, 255, 255}
+                          : TBGR{Clamp8(240 + rnd.Below(16)), Clamp8(rnd.Below(256)), 255};
                 break;
             }
             }

@@ -2,8 +2,8 @@
 // Test videos made by the ffmpeg tool, each picture carrying its own index as eight black or white
 // bars (bit 0 leftmost), and reading the index back from a rendered picture. The videos are cached in
 // the folder CLIPMINT_MEDIA_CACHE, shared by the test programs of one build.
-#include "FrameBitmap.h"
-#include "TestSupport.h"
+#include "platform/core/FrameBitmap.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

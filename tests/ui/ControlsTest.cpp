@@ -2,16 +2,16 @@
 // opening web pages.
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 #include <climits>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
-#include "Components.h"
-#include "Editors.h"
-#include "Form.h"
-#include "Properties.h"
-#include "QtTestSupport.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/Editors.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Properties.h"
+#include "tests/support/QtTestSupport.h"
 
 using namespace clipmint;
 
@@ -133,9 +133,9 @@ TEST(TrackBar, FullIntegerRangeMapsAndStepsWithoutOverflow) {
         int key;
         int expected;
     } steps[] = {
-        {Qt::Key_End, INT32_MAX},    {Qt::Key_Right, INT32_MAX},  {Qt::Key_PageDown, INT32_MAX},
-        {Qt::Key_PageUp, 0},         {Qt::Key_PageUp, -INT32_MAX}, {Qt::Key_Left, INT32_MIN},
-        {Qt::Key_Down, INT32_MIN},   {Qt::Key_PageUp, INT32_MIN}, {Qt::Key_PageDown, -1},
+        {Qt::Key_End, INT32_MAX},  {Qt::Key_Right, INT32_MAX},   {Qt::Key_PageDown, INT32_MAX},
+        {Qt::Key_PageUp, 0},       {Qt::Key_PageUp, -INT32_MAX}, {Qt::Key_Left, INT32_MIN},
+        {Qt::Key_Down, INT32_MIN}, {Qt::Key_PageUp, INT32_MIN},  {Qt::Key_PageDown, -1},
     };
     for (const auto& step : steps) {
         press(step.key);
@@ -186,7 +186,8 @@ TEST(ShellOpen, BlankTargetsDoNothingOthersGoAsGiven) {
 }
 
 TEST(FileDialogs, FilterConversionAndDefaultExtension) {
-    EXPECT_EQ(ConvertFileFilter("Video files|*.AVI;*.MP4;|All Files|*.*"), "Video files (*.AVI *.MP4);;All Files (*)");
+    EXPECT_EQ(ConvertFileFilter("Video files|*.AVI;*.MP4;|All Files|*.*"),
+              "Video files (*.AVI *.MP4);;All Files (*)");
     testsupport::ScriptedDialogs dialogs;
     TFileDialog save(nullptr, "SaveDialog1", true);
     save.SetDefaultExt("gif");

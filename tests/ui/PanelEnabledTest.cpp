@@ -1,8 +1,8 @@
 // Panels carry their enabled state over to their children, remembering each child's own state.
 #include <gtest/gtest.h>
 
-#include "Controls.h"
-#include "QtTestSupport.h"
+#include "platform/ui/Controls.h"
+#include "tests/support/QtTestSupport.h"
 
 using namespace clipmint;
 

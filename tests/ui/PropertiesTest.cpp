@@ -1,11 +1,11 @@
 // Property access by the original names, as the language files use them.
 #include <gtest/gtest.h>
 
-#include "Components.h"
-#include "Editors.h"
-#include "Form.h"
-#include "Properties.h"
-#include "QtTestSupport.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/Editors.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Properties.h"
+#include "tests/support/QtTestSupport.h"
 
 using namespace clipmint;
 
