@@ -20,6 +20,12 @@ function(clipmint_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE clipmint_warnings ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # GoogleTest's headers, and Qt's where the test uses Qt, are compiled once per test program.
+  set(_pch <gtest/gtest.h> <gmock/gmock.h>)
+  if("${T_LIBS}" MATCHES "clipmint_(ui|app|views|preview|watermark|shell|main|legacy)")
+    list(APPEND _pch <QtWidgets/QtWidgets>)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${_pch})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CLIPMINT_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
