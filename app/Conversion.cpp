@@ -1,9 +1,13 @@
 #include "app/Conversion.h"
 
+#include "app/ClipMarks.h"
+
 #include "gifcodec/GifExtensions.h"
+#include "gifcodec/GifFrame.h"
 #include "gifcodec/GifImage.h"
 #include "imageproc/ImageProc.h"
 #include "platform/core/Bitmap.h"
+#include "platform/core/CheckedMath.h"
 #include "platform/core/Numeric.h"
 
 #include <algorithm>
@@ -35,16 +39,36 @@ double SpeedFactorOf(int speedPercent) {
     return 100.0 / std::clamp(speedPercent, kMinSpeedPercent, kMaxSpeedPercent);
 }
 
-uint16_t FrameDelayOf(double accMs, double speedFactor) {
-    const int64_t d = Round(accMs * speedFactor / 10.0);
-    return static_cast<uint16_t>(std::clamp<int64_t>(d, 0, kMaxFrameDelay));
+uint16_t TFrameDelayClock::Next(double accMs) {
+    const double wanted = accMs * speedFactor_ / 10.0 + carry_;
+    if (std::isnan(wanted)) { // no known frame rate: the smallest delay, nothing carried
+        carry_ = 0;
+        return kMinFrameDelay;
+    }
+    // Whole hundredths reached so far; the small allowance keeps 3 x 3.333... from falling to 9.
+    const double whole = std::floor(wanted + 1e-6);
+    const auto delay = static_cast<uint16_t>(std::clamp<double>(whole, kMinFrameDelay, kMaxFrameDelay));
+    carry_ = std::isfinite(wanted) ? wanted - delay : 0;
+    return delay;
 }
 
 int64_t EstimateFrameCount(TMediaTime clipStart, TMediaTime clipEnd, double frameDurationMs, int frameStep) {
-    const int64_t seconds = (clipEnd - clipStart) / 1000000;
+    if (!ClipMarked(clipStart, clipEnd))
+        return 0;
+    const int64_t seconds = ClipLength(clipStart, clipEnd) / 1000000;
     const double step = std::clamp(frameStep, kMinFrameStep, kMaxFrameStep);
     const int64_t e = Round(static_cast<double>(seconds) / frameDurationMs / step * 1000.0);
-    return e + 1;
+    return SaturatingAdd<int64_t>(e, 1);
+}
+
+TGifTooLargeError::TGifTooLargeError()
+    : std::runtime_error("The GIF is too large for the memory available. Choose a smaller size or a "
+                         "shorter clip.") {}
+
+void CheckGifSize(const TGifOptions& options) {
+    const TFrameGeometry& g = ClampedOptions(options).Geometry;
+    if (!FitsWithin(uint64_t(g.Width), uint64_t(g.Height), 1, kMaxFramePixels))
+        throw TGifTooLargeError();
 }
 
 namespace {
@@ -107,36 +131,47 @@ void AddOldest(std::deque<TPendingFrame>& pending, TGIFImage& gif, const TGifOpt
 
 } // namespace
 
-bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName,
-                 const TClipInfo& clip, const TGifOptions& options, const TWatermark& watermark,
-                 TConversionStats* stats) {
-    const TGifOptions o = ClampedOptions(options);
-    TFrameBitmap decoded; // keeps the previous picture when one cannot be copied
+namespace {
+
+bool ConvertClipInMemory(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName,
+                         const TClipInfo& clip, const TGifOptions& o, const TWatermark& watermark,
+                         TConversionStats* stats) {
+    TFrameBitmap decoded;  // the picture kept last; stays when the next one cannot be copied
+    TFrameBitmap rendered; // where a picture is copied out of the decoder
     TGIFImage gif;
     std::deque<TPendingFrame> pending; // declared after the GIF: waited for before it goes
     const size_t inFlight = FramesInFlight();
+    TFrameDelayClock delays(o.SpeedFactor);
 
     if (!host.SeekToClipStart(clip.ClipStart))
         return false;
 
-    const TMediaTime base = std::max<TMediaTime>(decoder.CurrentFrameTime() - 1, 0);
-    host.UpdateProgress(true, TConversionStage::Processing, clip.ClipEnd - base + 1, 0);
+    // Times held to the 64-bit range: an end at the largest time or a missing picture time must not
+    // overflow the bar's counts.
+    const TMediaTime base = std::max<TMediaTime>(SaturatingSub<TMediaTime>(decoder.CurrentFrameTime(), 1), 0);
+    const auto sinceBase = [&] {
+        return std::max<TMediaTime>(SaturatingSub(decoder.CurrentFrameTime(), base), 0);
+    };
+    host.UpdateProgress(true, TConversionStage::Processing,
+                        SaturatingAdd<TMediaTime>(SaturatingSub(clip.ClipEnd, base), 1), 0);
     int n = 1;
     double acc = clip.FrameDurationMs;
     bool decodeFailed = false;
     while (!host.CancelRequested()) {
-        host.UpdateProgress(true, TConversionStage::Processing, -1,
-                            std::max<TMediaTime>(decoder.CurrentFrameTime() - base, 0));
+        host.UpdateProgress(true, TConversionStage::Processing, -1, sinceBase());
         // A failed decode ends the clip on the picture held, whether or not the decoder calls it the end.
         const bool atEnd = decoder.EndReached() || decodeFailed || decoder.CurrentFrameTime() >= clip.ClipEnd;
         if (KeepsPicture(n, o.FrameStep, atEnd)) {
-            decoder.RenderFrameToBitmap(decoded);
+            // A picture that cannot be copied out of the decoder repeats the previous kept one (a black
+            // frame when there is none yet) rather than whatever the failed copy left behind.
+            if (decoder.RenderFrameToBitmap(rendered))
+                std::swap(decoded, rendered);
             if (pending.size() >= inFlight)
                 AddOldest(pending, gif, o);
             pending.push_back(
                 {std::async(std::launch::async, [picture = decoded, &o,
                                                  &watermark] { return BuildFrame(picture, o, watermark); }),
-                 atEnd, FrameDelayOf(acc, o.SpeedFactor)});
+                 atEnd, delays.Next(acc)});
             acc = 0;
         }
         if (atEnd)
@@ -160,6 +195,20 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
     if (stats)
         stats->FramesWritten = gif.FrameCount();
     return true;
+}
+
+} // namespace
+
+bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName,
+                 const TClipInfo& clip, const TGifOptions& options, const TWatermark& watermark,
+                 TConversionStats* stats) {
+    const TGifOptions o = ClampedOptions(options);
+    CheckGifSize(o);
+    try {
+        return ConvertClipInMemory(decoder, host, fileName, clip, o, watermark, stats);
+    } catch (const std::bad_alloc&) {
+        throw TGifTooLargeError();
+    }
 }
 
 } // namespace clipmint

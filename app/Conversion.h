@@ -3,6 +3,7 @@
 // decoder, the options and a host that shows progress, lets the window breathe and tells of a
 // cancel. The main window is one host; the command-line benchmark and the tests are others.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "app/FrameBuilder.h"
@@ -72,9 +73,23 @@ class IConversionHost {
     virtual void GifProgress(TProgressStage stage, int percentDone) = 0;
 };
 
-// Frame delay in hundredths of a second for acc milliseconds of display time: Round(acc x speed /
-// 10), halves to even, held to 0..65535.
-uint16_t FrameDelayOf(double accMs, double speedFactor);
+// The smallest delay written: most viewers and every browser show a delay of 0 or 1 hundredth as 10.
+inline constexpr int kMinFrameDelay = 2;
+
+// The delays of the kept pictures in hundredths of a second. A kept picture stands for accMs
+// milliseconds of video (times the speed factor); the part of a hundredth that a delay cannot hold is
+// carried to the next one, so the GIF plays as long as the clip at the chosen speed (30 pictures per
+// second give 3, 3, 4, 3, 3, 4, ...). A delay is never below kMinFrameDelay nor above kMaxFrameDelay;
+// the time given too much or too little is carried as well.
+class TFrameDelayClock {
+  public:
+    explicit TFrameDelayClock(double speedFactor) : speedFactor_(speedFactor) {}
+    uint16_t Next(double accMs);
+
+  private:
+    double speedFactor_;
+    double carry_ = 0; // hundredths still owed (negative: given too much)
+};
 
 // Whether the n-th picture after the seek (counting from 1) goes into the GIF.
 inline bool KeepsPicture(int n, int frameStep, bool atEnd) {
@@ -82,8 +97,18 @@ inline bool KeepsPicture(int n, int frameStep, bool atEnd) {
 }
 
 // Estimated frame count of a clip for the size warning: the clip cut to whole seconds, then
-// Round(seconds / frame duration / step x 1000) + 1.
+// Round(seconds / frame duration / step x 1000) + 1; 0 while a mark is unset.
 int64_t EstimateFrameCount(TMediaTime clipStart, TMediaTime clipEnd, double frameDurationMs, int frameStep);
+
+// The GIF does not fit into the memory available (or is larger than a GIF frame may be): said in
+// the user's words; nothing is written.
+class TGifTooLargeError : public std::runtime_error {
+  public:
+    TGifTooLargeError();
+};
+
+// Refuses a GIF size no frame can hold before anything is decoded: TGifTooLargeError.
+void CheckGifSize(const TGifOptions& options);
 
 // What a finished conversion wrote.
 struct TConversionStats {
@@ -94,6 +119,7 @@ struct TConversionStats {
 // (a temporary file beside the target that replaces it only when the whole file is written).
 // Returns true when the file was written; false after a failed seek or a cancel, with no file
 // written. Errors of the codec and of the file system propagate; no file is left behind then.
+// Running out of memory raises TGifTooLargeError.
 bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName,
                  const TClipInfo& clip, const TGifOptions& options, const TWatermark& watermark,
                  TConversionStats* stats = nullptr);

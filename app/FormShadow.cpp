@@ -147,8 +147,12 @@ bool TFormShadow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::WindowStateChange:
-        case QEvent::WindowActivate:
             RefreshFormFrame();
+            break;
+        case QEvent::WindowActivate:
+        case QEvent::ZOrderChange: // the form was raised
+            RefreshFormFrame();
+            Restack();
             break;
         default:
             break;
@@ -172,8 +176,19 @@ void TFormShadow::RefreshFormFrame() {
                 shadowBitmap_.height());
     if (!isVisible()) {
         show();
-        attachedForm_->raise(); // directly behind the form
+        Restack();
     }
+}
+
+void TFormShadow::Restack() {
+    // Another window may have come between the two since: the shadow goes to the top, the form over
+    // it, which leaves the shadow directly behind the form.
+    if (restacking_ || !isVisible() || !attachedForm_)
+        return;
+    restacking_ = true;
+    raise();
+    attachedForm_->raise();
+    restacking_ = false;
 }
 
 void TFormShadow::RebuildShadow() {

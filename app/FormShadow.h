@@ -54,6 +54,8 @@ class TFormShadow : public QWidget {
 
   private:
     void RefreshFormFrame();
+    // Puts the shadow directly behind the form: on every activation and raise of the form.
+    void Restack();
     void RebuildShadow();
     bool FormIsNormal() const;
 
@@ -64,6 +66,7 @@ class TFormShadow : public QWidget {
     bool rebuildNeeded_ = true;
     int constantAlpha_ = 255;
     int rebuildCount_ = 0;
+    bool restacking_ = false; // raising the form from inside its own raise
     bool composites_ = false; // asked of the desktop when the shadow is wanted, not on every move
 };
 

@@ -96,8 +96,10 @@ void TFrmClipmint::FormCreate() {
     ShowVideoInfo(true);
     ImageBk->SetPicture(QImage(ImageBk->size(), QImage::Format_ARGB32_Premultiplied));
     PaintSkin();
-    for (TBitmapButton* b : {BtnOpen, BtnSave, BtnHelp})
+    for (TBitmapButton* b : {BtnOpen, BtnSave, BtnHelp}) {
         b->SetPicture(TBitmapButton::Disabled, b->Picture(TBitmapButton::Normal));
+        b->SetDimWhenDisabled(false); // they look unchanged while a conversion disables them
+    }
     EnableDoubleBuffering(this);
     LabelLanguage->hide();
     ImageLanguage->hide();

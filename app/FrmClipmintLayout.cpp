@@ -1,5 +1,6 @@
 // The main window's controls, each at its place, with its design caption, hint and state.
 #include "app/FrmClipmint.h"
+#include "app/VideoFile.h"
 #include "platform/ui/Properties.h"
 
 namespace clipmint {
@@ -159,6 +160,7 @@ void TFrmClipmint::CreateVideoPanel() {
     LabelWait->SetTextColor(kCaptionBlue);
     RzProgressBar1 = new TProgressBar(PanelState, QStringLiteral("RzProgressBar1"));
     RzProgressBar1->setGeometry(12, 25, 247, 16);
+    RzProgressBar1->setTextVisible(false);
     BtnCancel = NewButton(PanelState, QStringLiteral("BtnCancel"), QRect(179, 45, 80, 22),
                           QStringLiteral("Cancel"), TButtonStyle::Tool);
     PanelState->hide();
@@ -285,10 +287,7 @@ void TFrmClipmint::CreateOptionsPanel() {
 
 void TFrmClipmint::CreateComponents() {
     OpenDialogVideo = new TFileDialog(this, QStringLiteral("OpenDialogVideo"), false);
-    OpenDialogVideo->SetFilter(QStringLiteral("Video "
-                                              "files|*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*."
-                                              "MP4;*.MPEG;*.MPG;*.NSV;*.OGM;*.RM;*.RMVB;*.TP;"
-                                              "*.TS;*.VOB;*.WMV;|All Files|*.*"));
+    OpenDialogVideo->SetFilter(QString::fromStdString(VideoFileFilterText()));
     OpenDialogVideo->SetMustExist(true);
     SaveDialog1 = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
     SaveDialog1->SetDefaultExt(QStringLiteral("gif"));

@@ -5,6 +5,21 @@
 
 namespace clipmint {
 
+namespace {
+
+// The rule writes a field only where it corrects it: a value being typed that is still within the
+// limit (below the minimum, blank, or a first digit) stays as typed until the field loses the focus.
+void SetMaxIfChanged(TSpinEdit* edit, int32_t max) {
+    if (edit->Max() != max)
+        edit->SetMax(max);
+}
+void SetValueIfChanged(TSpinEdit* edit, int32_t value) {
+    if (edit->IntValue() != value)
+        edit->SetValue(value);
+}
+
+} // namespace
+
 void TFrmClipmint::SpinEditScaleChange() {
     if (SuppressChange)
         return;
@@ -22,10 +37,10 @@ void TFrmClipmint::SpinEditScaleChange() {
                                  Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
         if (limits.ScaleChanged)
             SpinEditScale->SetValue(limits.Scale);
-        SpinEditWidth->SetMax(limits.ScaledWidth);
-        SpinEditX->SetMax(limits.ScaledWidth);
-        SpinEditHeight->SetMax(limits.ScaledHeight);
-        SpinEditY->SetMax(limits.ScaledHeight);
+        SetMaxIfChanged(SpinEditWidth, limits.ScaledWidth);
+        SetMaxIfChanged(SpinEditX, limits.ScaledWidth);
+        SetMaxIfChanged(SpinEditHeight, limits.ScaledHeight);
+        SetMaxIfChanged(SpinEditY, limits.ScaledHeight);
 
         const bool custom = CheckBoxCustom->Checked();
         const TGifSizeEnables enables = GifSizeEnables(custom, CheckBoxStretch->Checked());
@@ -39,10 +54,10 @@ void TFrmClipmint::SpinEditScaleChange() {
             FitGifWindow({SpinEditWidth->IntValue(), SpinEditHeight->IntValue(), SpinEditX->IntValue(),
                           SpinEditY->IntValue()},
                          custom, CheckBoxStretch->Checked(), limits.ScaledWidth, limits.ScaledHeight);
-        SpinEditWidth->SetValue(w.Width);
-        SpinEditHeight->SetValue(w.Height);
-        SpinEditX->SetValue(w.X);
-        SpinEditY->SetValue(w.Y);
+        SetValueIfChanged(SpinEditWidth, w.Width);
+        SetValueIfChanged(SpinEditHeight, w.Height);
+        SetValueIfChanged(SpinEditX, w.X);
+        SetValueIfChanged(SpinEditY, w.Y);
         if (!custom)
             CheckBoxStretch->SetChecked(true);
     }

@@ -67,8 +67,7 @@ void TFrmClipmint::BtnSaveClick() {
         ShowMessageBox(&TMessages::MS_InfoOpenFile, &TMessages::MS_Info, TMsgIcon::Information);
         return;
     }
-    const QString na = MsgText(&TMessages::MS_NAStr);
-    if (LabelStart->Caption() == na || LabelEnd->Caption() == na) {
+    if (!IsClipMarked()) {
         ShowMessageBox(&TMessages::MS_InfoSetClip, &TMessages::MS_Info, TMsgIcon::Information);
         return;
     }
@@ -83,12 +82,13 @@ void TFrmClipmint::BtnSaveClick() {
         if (answer != TMsgResult::Yes)
             return;
     }
-    if (!SaveDialog1->Execute(Dialogs(), this))
-        return;
     o.ColorCount = ColorCountOfItem(ComboBoxColor->ItemIndex());
     o.Loop = LabelGifLoop->Checked();
     o.Geometry = {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
                   SpinEditHeight->IntValue(), SpinEditX->IntValue(),     SpinEditY->IntValue()};
+    CheckGifSize(o); // a size no GIF frame can hold is refused before the dialog and the decoding
+    if (!SaveDialog1->Execute(Dialogs(), this))
+        return;
     const QString fileName = SaveDialog1->FileName();
     if (ConvertClipToGif(fileName, o))
         Dialogs().MessageBox(this, MsgText(&TMessages::MS_Success) + QString::fromStdString(kCrLf) + fileName,

@@ -17,15 +17,17 @@ TGifSizeLimits ComputeGifSizeLimits(int32_t scale, int32_t videoWidth, int32_t v
     videoWidth = std::max(videoWidth, 1);
     videoHeight = std::max(videoHeight, 1);
     TGifSizeLimits r;
-    r.Scale = scale;
-    r.ScaledWidth = ScaledSide(scale, videoWidth);
-    r.ScaledHeight = ScaledSide(scale, videoHeight);
+    // A percentage typed beyond the field's maximum counts as the maximum (and goes back to the
+    // field), so the field, the sizes and the limits always agree.
+    r.Scale = std::min(scale, std::max(scaleMin, scaleMax));
+    r.ScaledWidth = ScaledSide(r.Scale, videoWidth);
+    r.ScaledHeight = ScaledSide(r.Scale, videoHeight);
 
     // Too small: the percentage that brings the short side to the minimum, within the field's range,
     // so that the size always follows from the percentage the field shows.
     if (r.ScaledWidth < kMinGifSide || r.ScaledHeight < kMinGifSide) {
-        const int32_t s1 = r.ScaledWidth < kMinGifSide ? 1000 / videoWidth : scale;
-        const int32_t s2 = r.ScaledHeight < kMinGifSide ? 1000 / videoHeight : scale;
+        const int32_t s1 = r.ScaledWidth < kMinGifSide ? 1000 / videoWidth : r.Scale;
+        const int32_t s2 = r.ScaledHeight < kMinGifSide ? 1000 / videoHeight : r.Scale;
         r.Scale = std::clamp(std::max(s1, s2), scaleMin, std::max(scaleMin, scaleMax));
     }
     // Too large for a GIF: the largest percentage at which both sides fit.

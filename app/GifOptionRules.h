@@ -16,11 +16,11 @@ struct TGifSizeLimits {
     int32_t ScaledHeight = 0;  // h: the video height at Scale percent
 };
 
-// The scaled video size for a percentage. When a side comes out below kMinGifSide the percentage is
-// raised once, to the larger of 1000 div width and 1000 div height (integer division, so a side can
-// stay below the minimum); a raised percentage is kept within scaleMin..scaleMax, the range of the
-// percentage field. When a side would come out above kMaxGifSide the percentage is lowered until
-// both fit. videoWidth and videoHeight are at least 1.
+// The scaled video size for a percentage. A percentage above scaleMax counts as scaleMax. When a side comes
+// out below kMinGifSide the percentage is raised once, to the larger of 1000 div width and 1000 div height
+// (integer division, so a side can stay below the minimum); a raised percentage is kept within
+// scaleMin..scaleMax, the range of the percentage field. When a side would come out above kMaxGifSide the
+// percentage is lowered until both fit. videoWidth and videoHeight are at least 1.
 TGifSizeLimits ComputeGifSizeLimits(int32_t scale, int32_t videoWidth, int32_t videoHeight, int32_t scaleMin,
                                     int32_t scaleMax);
 

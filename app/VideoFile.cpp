@@ -1,5 +1,7 @@
 #include "app/VideoFile.h"
 
+#include "platform/core/Text.h"
+
 #include "app/GifOptionRules.h"
 #include "platform/core/FrameBitmap.h"
 
@@ -35,6 +37,17 @@ int32_t ClassifyOpenedFile(TVideoDecoder& d) {
         FrameDurationOfRate(video.FrameRateNum, video.FrameRateDen) <= 0)
         return kFileUnusableVideo;
     return kFileVideo;
+}
+
+std::string VideoFileFilterText() {
+    static const char* const kExtensions[] = {"3GP", "ASF",  "AVI", "AVM",  "AVS", "DAT", "FLV",
+                                              "MKV", "MOV",  "MP4", "MPEG", "MPG", "NSV", "OGM",
+                                              "RM",  "RMVB", "TP",  "TS",   "VOB", "WMV"};
+    std::string patterns;
+    for (const char* e : kExtensions) {
+        patterns += std::string("*.") + e + ";*." + LowerCaseAscii(e) + ";";
+    }
+    return "Video files|" + patterns + "|All Files|*.*";
 }
 
 } // namespace clipmint

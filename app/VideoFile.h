@@ -1,6 +1,7 @@
 #pragma once
 // Sorting out a file the user opens: whether it is a video the converter can work with.
 #include <cstdint>
+#include <string>
 
 #include "platform/media/VideoDecoder.h"
 
@@ -25,6 +26,10 @@ int32_t ClassifyOpenedFile(TVideoDecoder& decoder);
 
 // Milliseconds per picture of a stream's frame rate; 0 when the rate is not usable.
 double FrameDurationOfRate(int32_t num, int32_t den);
+
+// The open dialog's filter ("Video files|*.3GP;*.3gp;...|All Files|*.*"): every extension in upper
+// and lower case, because some desktops' dialogs match patterns with regard to case.
+std::string VideoFileFilterText();
 
 // A picture size the converter can hold as a frame and describe in a GIF.
 bool UsableVideoSize(int32_t width, int32_t height);

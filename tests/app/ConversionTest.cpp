@@ -1,6 +1,7 @@
 // The conversion loop driven by a scripted decoder: which pictures are kept, their delays, the loop
 // block, the ends of a clip, cancel and failed writes.
 #include "app/Conversion.h"
+#include "app/ClipMarks.h"
 #include "tests/app/ConversionSupport.h"
 #include "tests/support/FakeVideoDecoder.h"
 
@@ -89,13 +90,44 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"onePicture", 5, 2 * kFrame, 2 * kFrame, 4, 1.0, {2}, {-1}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(Conversion, DelaysRoundHalvesToEvenAndStayIn16Bits) {
-    EXPECT_EQ(FrameDelayOf(25, 1.0), 2);
-    EXPECT_EQ(FrameDelayOf(35, 1.0), 4);
-    EXPECT_EQ(FrameDelayOf(100.0 / 3, 0.5), 2); // 30 fps at speed 200: Round(1.667)
-    EXPECT_EQ(FrameDelayOf(40.0 * 20000, 10.0), 65535);
-    EXPECT_EQ(FrameDelayOf(std::numeric_limits<double>::infinity(), 1.0), 65535);
-    EXPECT_EQ(FrameDelayOf(std::nan(""), 1.0), 0);
+std::vector<int> Delays(double speedFactor, std::vector<double> accMs) {
+    TFrameDelayClock clock(speedFactor);
+    std::vector<int> d;
+    for (double a : accMs)
+        d.push_back(clock.Next(a));
+    return d;
+}
+
+TEST(Conversion, DelaysCarryTheirRemainderAndNeverFallBelowTwo) {
+    const double f30 = 100.0 / 3;
+    // The GIF lasts as long as the clip: 30 pictures per second give 3, 3, 4, ...; 25 stay all 4.
+    EXPECT_EQ(Delays(1.0, std::vector<double>(9, f30)), (std::vector<int>{3, 3, 4, 3, 3, 4, 3, 3, 4}));
+    EXPECT_EQ(Delays(1.0, std::vector<double>(5, 40.0)), (std::vector<int>{4, 4, 4, 4, 4}));
+    EXPECT_EQ(Delays(1.0, {25, 25, 35, 35}), (std::vector<int>{2, 3, 3, 4}));
+    // Below two hundredths: two, and the time given too much is taken from later delays.
+    EXPECT_EQ(Delays(1.0, {10, 10, 10, 100}), (std::vector<int>{2, 2, 2, 7}));
+    EXPECT_EQ(Delays(0.5, std::vector<double>(3, f30)), (std::vector<int>{2, 2, 2}));
+    // Held to 16 bits; an infinite or unknown time carries nothing.
+    EXPECT_EQ(Delays(10.0, {40.0 * 20000, 40}), (std::vector<int>{65535, 65535}));
+    EXPECT_EQ(Delays(1.0, {std::numeric_limits<double>::infinity(), 40}), (std::vector<int>{65535, 4}));
+    EXPECT_EQ(Delays(1.0, {std::nan(""), 40}), (std::vector<int>{2, 4}));
+}
+
+TEST(Conversion, ThirtyPicturesPerSecondPlayAsLongAsTheClip) {
+    FakeVideoDecoder d;
+    d.pictures = FakeVideoDecoder::Even(31, 33333, 5, 8, 6);
+    d.OpenMediaFile("x");
+    testsupport::TempDir dir;
+    convtest::RecordingHost host(d, 100.0 / 3);
+    ASSERT_TRUE(ConvertClip(d, host, dir.file("a.gif"), {0, 30 * 33333, 100.0 / 3}, Options(1), {}));
+    const auto played = convtest::PlayGif(dir.file("a.gif"));
+    ASSERT_EQ(played.delays.size(), 31u);
+    int total = 0;
+    for (int delay : played.delays) {
+        EXPECT_TRUE(delay == 3 || delay == 4) << delay;
+        total += delay;
+    }
+    EXPECT_EQ(total, 103); // 31 pictures of 3.33 hundredths
 }
 
 TEST(Conversion, OptionsOutOfRangeAreClamped) {
@@ -120,6 +152,13 @@ TEST(Conversion, FrameEstimate) {
     EXPECT_EQ(EstimateFrameCount(0, 10900000, 40.0, 4), 63); // 62.5 rounds to 62
     EXPECT_EQ(EstimateFrameCount(5000000, 5999999, 40.0, 1), 1);
     EXPECT_EQ(EstimateFrameCount(0, 4000000, 40.0, 0), 101); // a missing step counts as 1
+    // Unset marks, a clip without end and unusable frame durations stay defined.
+    EXPECT_EQ(EstimateFrameCount(kClipStartUnset, kClipEndUnset, 40.0, 1), 0);
+    EXPECT_EQ(EstimateFrameCount(0, kClipEndUnset, 40.0, 1), 0);
+    EXPECT_GT(EstimateFrameCount(std::numeric_limits<TMediaTime>::min() + 1,
+                                 std::numeric_limits<TMediaTime>::max(), 40.0, 1),
+              int64_t{1} << 40);
+    EXPECT_GT(EstimateFrameCount(0, std::numeric_limits<TMediaTime>::max(), 0.0, 1), 0);
 }
 
 TEST(Conversion, LoopBlockExactlyWhenLoopingMoreThanOneFrame) {
@@ -153,6 +192,78 @@ TEST(Conversion, ProgressOfAClipLongerThan2To31Microseconds) {
     ASSERT_TRUE(ConvertClip(f.decoder, host, f.out, {0, 2 * hour, 40.0}, Options(1), {}));
     EXPECT_EQ(host.total, 2 * hour + 1);
     EXPECT_EQ(host.done, 2 * hour);
+}
+
+TEST(Conversion, ProgressOfAClipWithoutEndSaturates) {
+    for (TMediaTime end :
+         {std::numeric_limits<TMediaTime>::max(), std::numeric_limits<TMediaTime>::max() - 1}) {
+        Fixture f(3);
+        convtest::RecordingHost host(f.decoder);
+        ASSERT_TRUE(ConvertClip(f.decoder, host, f.out, {0, end, 40.0}, Options(1), {}));
+        EXPECT_EQ(host.total, std::numeric_limits<TMediaTime>::max());
+        EXPECT_EQ(PicturesShown(convtest::PlayGif(f.out)), (std::vector<int>{0, 1, 2}));
+    }
+}
+
+// A decoder whose picture cannot be copied out at one index, or whose copy runs out of memory.
+class RenderFailingDecoder : public FakeVideoDecoder {
+  public:
+    int failAt = -1;
+    int outOfMemoryAt = -1;
+    bool RenderFrameToBitmap(TFrameBitmap& bitmap) override {
+        if (HeldIndex() == outOfMemoryAt)
+            throw std::bad_alloc();
+        if (HeldIndex() != failAt)
+            return FakeVideoDecoder::RenderFrameToBitmap(bitmap);
+        bitmap.SetSize(pictures[HeldIndex()].width, pictures[HeldIndex()].height);
+        bitmap.FillBlack(); // what the real decoder leaves after a failed conversion
+        return false;
+    }
+};
+
+TEST(Conversion, APictureThatCannotBeCopiedRepeatsThePreviousOne) {
+    RenderFailingDecoder d;
+    d.pictures = FakeVideoDecoder::Even(4, kFrame, 5, 8, 6);
+    d.pictures[0].bgra = 0xFF000080; // no picture shows as black
+    d.failAt = 2;
+    d.OpenMediaFile("x");
+    testsupport::TempDir dir;
+    convtest::RecordingHost host(d);
+    ASSERT_TRUE(ConvertClip(d, host, dir.file("a.gif"), {0, 3 * kFrame, 40.0}, Options(1), {}));
+    const auto played = convtest::PlayGif(dir.file("a.gif"));
+    EXPECT_EQ(PicturesShown(played), (std::vector<int>{0x80, 1, 3})); // picture 1 stays for two
+    EXPECT_EQ(played.delays, (std::vector<int>{4, 8, 4}));
+}
+
+TEST(Conversion, RunningOutOfMemorySaysSoAndWritesNothing) {
+    RenderFailingDecoder d;
+    d.pictures = FakeVideoDecoder::Even(6, kFrame, 5, 8, 6);
+    d.outOfMemoryAt = 3;
+    d.OpenMediaFile("x");
+    testsupport::TempDir dir;
+    const std::string out = dir.file("a.gif");
+    testsupport::Run("printf old > '" + out + "'");
+    convtest::RecordingHost host(d);
+    try {
+        ConvertClip(d, host, out, {0, 5 * kFrame, 40.0}, Options(1), {});
+        ADD_FAILURE() << "no error";
+    } catch (const TGifTooLargeError& e) {
+        EXPECT_STREQ(e.what(), "The GIF is too large for the memory available. Choose a smaller size or a "
+                               "shorter clip.");
+    }
+    EXPECT_EQ(testsupport::ReadFile(out), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Conversion, ASizeNoFrameCanHoldIsRefusedBeforeDecoding) {
+    Fixture f(5);
+    TGifOptions o = Options(1);
+    o.Geometry = {true, 500, 65523, 36856, 0, 0};
+    convtest::RecordingHost host(f.decoder);
+    EXPECT_THROW(ConvertClip(f.decoder, host, f.out, {0, 4 * kFrame, 40.0}, o, {}), TGifTooLargeError);
+    EXPECT_TRUE(host.stages.empty());
+    EXPECT_EQ(host.rounds, 0);
+    EXPECT_FALSE(std::filesystem::exists(f.out));
 }
 
 TEST(Conversion, CancelWritesNothingAndKeepsAnOldFile) {

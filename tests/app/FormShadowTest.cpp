@@ -112,3 +112,39 @@ TEST(ShadowWindow, FollowsItsFormAndRedrawsOnlyOnResize) {
     shadow.SetShadowVisible(false);
     EXPECT_FALSE(shadow.isVisible());
 }
+
+namespace {
+
+// Counts how often a window was raised.
+class RaiseCounter : public QObject {
+  public:
+    int raises = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ZOrderChange)
+            ++raises;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ShadowWindow, RestackedUnderItsFormOnEveryActivationAndRaise) {
+    QWidget form(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    form.setGeometry(100, 120, 200, 150);
+    TFormShadow shadow;
+    shadow.AttachToForm(&form);
+    form.show();
+    shadow.SetShadowVisible(true);
+    ASSERT_TRUE(shadow.isVisible());
+    RaiseCounter shadowRaises, formRaises;
+    shadow.installEventFilter(&shadowRaises);
+    form.installEventFilter(&formRaises);
+    // The user switched to another window and back: the shadow goes up, the form over it.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+    EXPECT_EQ(shadowRaises.raises, 1);
+    EXPECT_EQ(formRaises.raises, 1);
+    form.raise();
+    EXPECT_EQ(shadowRaises.raises, 2);
+    EXPECT_EQ(formRaises.raises, 3); // the program's raise and the one over the shadow
+}

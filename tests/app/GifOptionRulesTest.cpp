@@ -25,7 +25,8 @@ const ScaleCase kScaleCases[] = {
     {"one pixel wide: the raise stops at the field's 500 %", 20, 1, 100, 500, 5, 500},
     {"too large for a GIF: lowered until both sides fit", 500, 32768, 100, 199, 65208, 199},
     {"too large and too thin: the GIF limit wins", 20, 1, 32768, 199, 1, 65208},
-    {"typed beyond the field's maximum: used until the field clamps it", 600, 100, 100, 600, 600, 600},
+    {"typed beyond the field's maximum: the maximum at once", 600, 100, 100, 500, 500, 500},
+    {"typed far beyond: field, sizes and limit agree", 9999, 1280, 720, 500, 6400, 3600},
 };
 
 } // namespace

@@ -2,6 +2,9 @@
 // controls over a scripted decoder.
 #include <gtest/gtest.h>
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+
 #include "app/VideoNavigation.h"
 #include "tests/app/VideoWindowSupport.h"
 
@@ -275,6 +278,56 @@ TEST(MainWindowOptions, SizeRulesOnTheControls) {
     EXPECT_EQ(f.SpinEditScale->IntValue(), 1);
     EXPECT_EQ(f.SpinEditWidth->IntValue(), 19);
     EXPECT_EQ(f.SpinEditHeight->IntValue(), 10);
+}
+
+namespace {
+
+// Types into a field with real key events, the way a user does after selecting its text.
+std::vector<QString> TypeInto(TSpinEdit* edit, const QString& keys) {
+    edit->selectAll();
+    std::vector<QString> shown;
+    for (QChar c : keys) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+        shown.push_back(edit->Text());
+    }
+    return shown;
+}
+
+void LoseFocus(QWidget* w) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &out);
+}
+
+} // namespace
+
+TEST(MainWindowOptions, ACustomSizeIsTypedKeyByKeyAndClampedWhenTheFieldIsLeft) {
+    FakeVideoWindow w;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1280, 720);
+    w.Open();
+    TFrmClipmint& f = *w.form;
+    f.SpinEditScale->SetValue(50);
+    f.CheckBoxCustom->SetChecked(true);
+    ASSERT_EQ(f.SpinEditWidth->Text(), "640");
+    EXPECT_EQ(TypeInto(f.SpinEditWidth, "300"), (std::vector<QString>{"3", "30", "300"}));
+    EXPECT_EQ(TypeInto(f.SpinEditHeight, "2"), (std::vector<QString>{"2"}));
+    LoseFocus(f.SpinEditHeight);
+    EXPECT_EQ(f.SpinEditHeight->Text(), "10"); // below the minimum: clamped when left
+    // Beyond the limit: corrected at once.
+    EXPECT_EQ(TypeInto(f.SpinEditWidth, "700"), (std::vector<QString>{"7", "70", "640"}));
+}
+
+TEST(MainWindowOptions, AScaleTypedBeyondItsMaximumAgreesWithTheSizes) {
+    FakeVideoWindow w;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1280, 720);
+    w.Open();
+    TFrmClipmint& f = *w.form;
+    TypeInto(f.SpinEditScale, "9999");
+    EXPECT_EQ(f.SpinEditScale->IntValue(), 500);
+    EXPECT_EQ(f.SpinEditWidth->IntValue(), 6400);
+    EXPECT_EQ(f.SpinEditHeight->IntValue(), 3600);
 }
 
 TEST(MainWindowOptions, OnePixelWideVideoKeepsSizeAndScaleTogether) {

@@ -77,6 +77,68 @@ TEST(MainWindowSave, QuestionsAtAndJustOverTheirLimits) {
     EXPECT_EQ(f.SaveWarnings(1), "Many frames.\r\n" + wh);
 }
 
+TEST(MainWindowSave, TheClipIsDecidedByTheMarksNotByTheLabels) {
+    FakeVideoWindow w;
+    w.Open();
+    // A language file may give the labels any text: the unset marks still stop the save.
+    w.form->LabelStart->SetCaption("00:00:01.000");
+    w.form->LabelEnd->SetCaption("00:00:02.000");
+    w.form->BtnSave->Click();
+    EXPECT_EQ(w.LastMessage().toStdString(), w.form->Messages.MS_InfoSetClip);
+    EXPECT_EQ(w.folder.dialogs.fileRequests.size(), 1u) << "only the open dialog ran";
+}
+
+TEST(MainWindowSave, NameWithoutExtensionAsksBeforeReplacingTheGif) {
+    FakeVideoWindow w;
+    Mark(w, 0, 3);
+    TempDir dir;
+    const std::string out = dir.file("clip.gif");
+    testsupport::Run("printf old > '" + out + "'");
+    // The desktop's dialog returns the name as typed; ".gif" is added after it.
+    w.folder.dialogs.files.push_back(QString::fromStdString(dir.file("clip")));
+    w.folder.dialogs.answers.push_back(TMsgResult::No); // keep it: back to the dialog, then cancelled
+    w.form->BtnSave->Click();
+    ASSERT_EQ(w.MessageCount(), 1u);
+    EXPECT_EQ(w.LastMessage(), "clip.gif already exists.\nDo you want to replace it?");
+    EXPECT_EQ(w.folder.dialogs.fileRequests.size(), 3u) << "open, save, save again";
+    EXPECT_EQ(w.folder.dialogs.fileRequests.back().fileName.toStdString(), out);
+    EXPECT_EQ(testsupport::ReadFile(out), "old");
+    // Replacing it, answered Yes.
+    w.folder.dialogs.files.push_back(QString::fromStdString(dir.file("clip")));
+    w.folder.dialogs.answers.push_back(TMsgResult::Yes);
+    w.form->BtnSave->Click();
+    EXPECT_EQ(w.LastMessage().toStdString(), w.form->Messages.MS_Success + "\r\n" + out);
+    EXPECT_NE(testsupport::ReadFile(out), "old");
+}
+
+TEST(MainWindowSave, FileFiltersMatchBothCasesAndShowTheirPatternsOnce) {
+    FakeVideoWindow w;
+    w.Open();
+    const QString video = w.folder.dialogs.fileRequests.back().filter;
+    for (const char* pattern : {"*.mp4;", "*.MP4;", "*.mkv;", "*.MKV;", "*.wmv;", "*.WMV;"})
+        EXPECT_TRUE(video.contains(pattern)) << pattern;
+    EXPECT_EQ(ConvertFileFilter("GIF Image (*.gif)|*.gif"), "GIF Image (*.gif)");
+}
+
+TEST(MainWindowSave, TheProgressBarShowsNoTextAndTheCommandButtonsLookUnchangedWhileBusy) {
+    FakeVideoWindow w;
+    w.Open();
+    TFrmClipmint& f = *w.form;
+    EXPECT_FALSE(f.RzProgressBar1->isTextVisible());
+    for (TBitmapButton* b : {f.BtnOpen, f.BtnSave, f.BtnHelp}) {
+        const QImage enabled = b->grab().toImage();
+        f.SetBusy(true);
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->grab().toImage(), enabled) << b->objectName().toStdString();
+        f.SetBusy(false);
+    }
+    // Other buttons do look disabled.
+    const QImage enabled = f.BtnSetStart->grab().toImage();
+    f.SetBusy(true);
+    EXPECT_NE(f.BtnSetStart->grab().toImage(), enabled);
+    f.SetBusy(false);
+}
+
 // Clicks Cancel once the conversion shows it, from inside the conversion's message pumping.
 void CancelWhenShown(TFrmClipmint& f) {
     auto* timer = new QTimer(&f);
