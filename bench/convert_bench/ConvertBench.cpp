@@ -1,8 +1,8 @@
 // convert_bench INPUT OUTPUT --start SEC --end SEC (--scale PCT | --width W --height H [--stretch]
 //               [--x X --y Y]) [--speed PCT] [--step N] [--colors N] [--loop 0|1]
 // Converts the clip the way the main window does and prints what it took.
-#include "app/Conversion.h"
-#include "app/VideoNavigation.h"
+#include "app/core/Conversion.h"
+#include "app/core/VideoNavigation.h"
 #include "platform/core/Numeric.h"
 #include "platform/media/CodecLibraries.h"
 #include "platform/media/FFDecoder.h"

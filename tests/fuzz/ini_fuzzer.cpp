@@ -2,9 +2,9 @@
 // and the message table, then writing keys and reading the result back.
 // Built with ReplayMain.cpp as a plain program that replays files; with libFuzzer, link
 // -fsanitize=fuzzer instead.
-#include "app/Messages.h"
-#include "app/Relabel.h"
+#include "app/core/Messages.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/Relabel.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>
