@@ -1,5 +1,7 @@
 #include "app/core/ClipMarks.h"
 
+#include "platform/core/CheckedMath.h"
+
 namespace clipmint {
 
 bool SetClipStart(TMediaTime& start, TMediaTime& end, TMediaTime pts) {
@@ -21,10 +23,9 @@ bool SetClipEnd(TMediaTime& start, TMediaTime& end, TMediaTime pts) {
 TMediaTime ClipLength(TMediaTime start, TMediaTime end) {
     if (!ClipMarked(start, end))
         return 0;
-    TMediaTime d;
-    if (__builtin_sub_overflow(end, start, &d))
-        return end > start ? std::numeric_limits<TMediaTime>::max() : 0;
-    return d;
+    // A difference beyond the 64-bit range in either direction is held to it; below it means no clip.
+    const TMediaTime d = SaturatingSub(end, start);
+    return d == std::numeric_limits<TMediaTime>::min() ? 0 : d;
 }
 
 } // namespace clipmint

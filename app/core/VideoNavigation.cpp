@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/core/CheckedMath.h"
 #include "platform/core/Numeric.h"
 
 namespace clipmint {
@@ -22,11 +23,9 @@ bool HeldBefore(const TVideoDecoder& d, TMediaTime t) {
     return HasTime(now) && now < t;
 }
 
-TMediaTime SaturatingSub(TMediaTime a, TMediaTime b) {
-    TMediaTime r;
-    if (__builtin_sub_overflow(a, b, &r))
-        return b > 0 ? kNoMediaTime + 1 : std::numeric_limits<TMediaTime>::max();
-    return r == kNoMediaTime ? kNoMediaTime + 1 : r;
+// a - b held to the range of times, never the missing time.
+TMediaTime TimeBefore(TMediaTime a, TMediaTime b) {
+    return std::max(SaturatingSub(a, b), kNoMediaTime + 1);
 }
 
 // One try of the accurate seek: the seek, one picture, and that picture at or before the target.
@@ -40,7 +39,7 @@ bool SeekTry(TVideoDecoder& d, int flags, TMediaTime target) {
 } // namespace
 
 int64_t SeekProgressTotal(TMediaTime target, TMediaTime from, double frameDurationMs) {
-    const TMediaTime seconds = SaturatingSub(target, from) / kMicrosecondsPerSecond;
+    const TMediaTime seconds = TimeBefore(target, from) / kMicrosecondsPerSecond;
     return Round(static_cast<double>(seconds) / frameDurationMs * 1000.0);
 }
 
@@ -80,7 +79,7 @@ bool SeekPreviousKeyFrame(TVideoDecoder& d) {
         return true;
     // The seek landed on the same picture or later: one second before the picture now held.
     const TMediaTime now = d.CurrentFrameTime();
-    if (!d.Seek(kSeekBackward, SaturatingSub(HasTime(now) ? now : t, kMicrosecondsPerSecond)) || !d.Decode())
+    if (!d.Seek(kSeekBackward, TimeBefore(HasTime(now) ? now : t, kMicrosecondsPerSecond)) || !d.Decode())
         return false;
     if (HeldBefore(d, t))
         return true;

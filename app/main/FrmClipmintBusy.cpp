@@ -1,5 +1,6 @@
 // The working controls' enabled states and the progress panel over the video area.
 #include "app/main/FrmClipmint.h"
+#include "platform/core/FlagScope.h"
 
 namespace clipmint {
 
@@ -12,11 +13,7 @@ void TFrmClipmint::SetBusy(bool disabled) {
 }
 
 void TFrmClipmint::SetVideoLoaded(bool loaded) {
-    SuppressChange = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{SuppressChange};
+    TFlagScope suppress(SuppressChange);
     SetBusy(!loaded);
     ImageWM->SetBackground(loaded ? QColor(Qt::white) : kFormColor);
     if (!loaded) {

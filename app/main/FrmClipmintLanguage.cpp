@@ -4,6 +4,7 @@
 
 #include "app/core/Languages.h"
 #include "app/main/FrmClipmint.h"
+#include "platform/core/FlagScope.h"
 #include "platform/ui/FormRelabel.h"
 
 namespace clipmint {
@@ -11,19 +12,6 @@ namespace clipmint {
 namespace {
 
 const QColor kFlagTransparent(255, 0, 255);
-
-// Sets the flag while a block runs and puts the previous value back, also after an error.
-class TFlagScope {
-  public:
-    explicit TFlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~TFlagScope() { flag_ = old_; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-  private:
-    bool& flag_;
-    bool old_;
-};
 
 void SetFontNameAndSize(QWidget* w, const QFont& from) {
     QFont f = w->font();

@@ -4,6 +4,7 @@
 
 #include "app/core/VideoNavigation.h"
 #include "app/main/FrmClipmint.h"
+#include "platform/core/FlagScope.h"
 #include "platform/core/Geometry.h"
 
 namespace clipmint {
@@ -104,10 +105,8 @@ void TFrmClipmint::FocusTrackBar() {
 void TFrmClipmint::SyncTrackBar(int64_t time) {
     if (Duration <= 0)
         return;
-    const bool was = TrackBarSync;
-    TrackBarSync = true;
+    TFlagScope sync(TrackBarSync);
     TrackBarPlay->SetPosition(TrackPositionOfTime(time, Duration, TrackBarPlay->Max()));
-    TrackBarSync = was;
 }
 
 void TFrmClipmint::BtnPrvKeyFrameClick() {

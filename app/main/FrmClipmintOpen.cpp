@@ -4,6 +4,7 @@
 
 #include "app/core/VideoFile.h"
 #include "app/main/FrmClipmint.h"
+#include "platform/core/FlagScope.h"
 
 namespace clipmint {
 
@@ -36,9 +37,10 @@ int32_t TFrmClipmint::OpenVideo(const QString& fileName) {
         ShowVideoInfo(false);
         AfterOpen();
         FocusTrackBar();
-        SuppressChange = true;
-        CheckBoxCustom->SetChecked(false);
-        SuppressChange = false;
+        {
+            TFlagScope suppress(SuppressChange);
+            CheckBoxCustom->SetChecked(false);
+        }
         SpinEditScaleChange();
     } else {
         Decoder().CloseMediaFile();

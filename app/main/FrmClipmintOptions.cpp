@@ -1,6 +1,7 @@
 // The GIF option rules on the options panel: the size controls kept consistent with the video.
 #include "app/core/GifOptionRules.h"
 #include "app/main/FrmClipmint.h"
+#include "platform/core/FlagScope.h"
 #include "platform/core/Numeric.h"
 
 namespace clipmint {
@@ -24,11 +25,7 @@ void TFrmClipmint::SpinEditScaleChange() {
     if (SuppressChange)
         return;
     {
-        SuppressChange = true;
-        struct Clear {
-            bool& flag;
-            ~Clear() { flag = false; }
-        } clear{SuppressChange};
+        TFlagScope suppress(SuppressChange);
         // Without a video there is no size to follow.
         if (VideoWidth <= 0 || VideoHeight <= 0)
             return;

@@ -2,6 +2,7 @@
 // picture kept between runs.
 #include "app/core/Settings.h"
 #include "app/main/FrmClipmint.h"
+#include "platform/core/FlagScope.h"
 
 namespace clipmint {
 
@@ -38,9 +39,8 @@ void TFrmClipmint::RefreshWatermarkView() {
 void TFrmClipmint::LoadOptions() {
     const std::string dir = AppDir.toStdString();
     const TClipmintOptions o = clipmint::LoadOptions(dir);
-    const bool old = SuppressChange;
-    SuppressChange = true;
-    try {
+    {
+        TFlagScope suppress(SuppressChange);
         CurrentLanguage = QString::fromStdString(o.Language);
         CheckBoxCustom->SetChecked(false);
         AppVersion = QString::fromStdString(o.Version);
@@ -69,11 +69,7 @@ void TFrmClipmint::LoadOptions() {
                 RefreshWatermarkView();
             }
         }
-    } catch (...) {
-        SuppressChange = old;
-        throw;
     }
-    SuppressChange = false;
 }
 
 void TFrmClipmint::SaveOptions() {

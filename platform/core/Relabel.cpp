@@ -61,10 +61,7 @@ std::optional<TPropertyLine> ParsePropertyLine(std::string_view line) {
 
 void SetComponentProperty(TRelabelTarget& target, const std::string& component, const std::string& property,
                           const std::string& value) {
-    const std::optional<TPropertyKind> kind = target.PropertyKind(component, property);
-    if (!kind)
-        return;
-    switch (*kind) {
+    switch (target.PropertyKind(component, property)) {
     case TPropertyKind::Integer: {
         const std::optional<int32_t> number = TryStrToInt(value);
         if (!number)
@@ -78,6 +75,7 @@ void SetComponentProperty(TRelabelTarget& target, const std::string& component, 
     case TPropertyKind::Strings:
         target.SetStringsProperty(component, property, SplitString(value, "||"));
         break;
+    case TPropertyKind::None:
     case TPropertyKind::Other:
         break;
     }

@@ -16,8 +16,10 @@ class TIniFile;
 // piece is dropped ("a||||b" gives a, "", b; "a||" gives a; "" gives nothing).
 std::vector<std::string> SplitString(std::string_view text, std::string_view delimiter);
 
-// How a value reaches a property, by the kind of the property's type.
+// How a value reaches a property, by the kind of the property's type. One list for the parser and
+// for the widgets' property access (platform/ui/Properties.h).
 enum class TPropertyKind {
+    None,    // the component has no property of that name (or there is no such component)
     Integer, // signed decimal, or hexadecimal with "$"; anything else is an error
     Text,    // the value unchanged
     Strings, // the value split at every "||" replaces the list's lines
@@ -34,9 +36,8 @@ TPropertyKind StandardPropertyKind(std::string_view property);
 class TRelabelTarget {
   public:
     virtual ~TRelabelTarget() = default;
-    // The kind of that property, or nothing when there is no such component or property.
-    virtual std::optional<TPropertyKind> PropertyKind(const std::string& component,
-                                                      const std::string& property) = 0;
+    // The kind of that property; None when there is no such component or property.
+    virtual TPropertyKind PropertyKind(const std::string& component, const std::string& property) = 0;
     virtual void SetIntegerProperty(const std::string& component, const std::string& property,
                                     int32_t value) = 0;
     virtual void SetTextProperty(const std::string& component, const std::string& property,

@@ -10,21 +10,8 @@ QObject* TFormRelabelTarget::Find(const std::string& component) const {
     return form_.FindComponent(QString::fromStdString(component));
 }
 
-std::optional<TPropertyKind> TFormRelabelTarget::PropertyKind(const std::string& component,
-                                                              const std::string& property) {
-    switch (ControlPropertyKind(Find(component), QString::fromStdString(property))) {
-    case TControlPropertyKind::None:
-        return std::nullopt;
-    case TControlPropertyKind::Integer:
-        return TPropertyKind::Integer;
-    case TControlPropertyKind::Text:
-        return TPropertyKind::Text;
-    case TControlPropertyKind::Strings:
-        return TPropertyKind::Strings;
-    case TControlPropertyKind::Other:
-        return TPropertyKind::Other;
-    }
-    return std::nullopt;
+TPropertyKind TFormRelabelTarget::PropertyKind(const std::string& component, const std::string& property) {
+    return ControlPropertyKind(Find(component), QString::fromStdString(property));
 }
 
 void TFormRelabelTarget::SetIntegerProperty(const std::string& component, const std::string& property,

@@ -9,8 +9,7 @@ namespace clipmint {
 class TFormRelabelTarget : public TRelabelTarget {
   public:
     explicit TFormRelabelTarget(TForm& form) : form_(form) {}
-    std::optional<TPropertyKind> PropertyKind(const std::string& component,
-                                              const std::string& property) override;
+    TPropertyKind PropertyKind(const std::string& component, const std::string& property) override;
     void SetIntegerProperty(const std::string& component, const std::string& property,
                             int32_t value) override;
     void SetTextProperty(const std::string& component, const std::string& property,

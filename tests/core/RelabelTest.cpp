@@ -15,8 +15,7 @@ class FakeWindow : public TRelabelTarget {
   public:
     std::vector<std::string> log;
 
-    std::optional<TPropertyKind> PropertyKind(const std::string& component,
-                                              const std::string& property) override {
+    TPropertyKind PropertyKind(const std::string& component, const std::string& property) override {
         static const std::map<std::string, std::vector<std::string>> kComponents = {
             {"", {"Caption", "Left", "Visible"}},
             {"btnsave", {"Caption", "Hint", "Tag", "Visible", "Width"}},
@@ -26,11 +25,11 @@ class FakeWindow : public TRelabelTarget {
         };
         const auto c = kComponents.find(LowerCaseAscii(component));
         if (c == kComponents.end())
-            return std::nullopt;
+            return TPropertyKind::None;
         for (const std::string& p : c->second)
             if (SameText(p, property))
                 return StandardPropertyKind(p);
-        return std::nullopt;
+        return TPropertyKind::None;
     }
     void SetIntegerProperty(const std::string& c, const std::string& p, int32_t v) override {
         log.push_back(c + "." + p + ":" + std::to_string(v));

@@ -18,7 +18,7 @@ namespace {
 class AnyWindow : public TRelabelTarget {
   public:
     size_t calls = 0;
-    std::optional<TPropertyKind> PropertyKind(const std::string&, const std::string& property) override {
+    TPropertyKind PropertyKind(const std::string&, const std::string& property) override {
         return StandardPropertyKind(property);
     }
     void SetIntegerProperty(const std::string&, const std::string&, int32_t) override { ++calls; }
