@@ -1,4 +1,4 @@
-// The working controls' enabled states and the progress panel over the video area.
+// The working controls' enabled states: while converting, and with or without a video.
 #include "app/main/FrmClipmint.h"
 #include "platform/core/FlagScope.h"
 
@@ -13,7 +13,7 @@ void TFrmClipmint::SetBusy(bool disabled) {
 }
 
 void TFrmClipmint::SetVideoLoaded(bool loaded) {
-    TFlagScope suppress(SuppressChange);
+    TFlagScope suppress(State.SuppressChange);
     SetBusy(!loaded);
     ImageWM->SetBackground(loaded ? QColor(Qt::white) : kFormColor);
     if (!loaded) {
@@ -29,32 +29,6 @@ void TFrmClipmint::SetVideoLoaded(bool loaded) {
         // from before the marks were cleared: the go-to buttons follow the marks themselves.
         UpdateGoToButtons();
     }
-}
-
-void TFrmClipmint::ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done) {
-    PanelState->show();
-    PanelState->raise();
-    UpdateProgress(showCancel, text, total, done);
-}
-
-void TFrmClipmint::UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done) {
-    if (total > 0) {
-        RzProgressBar1->SetTotalParts(total);
-        RzProgressBar1->SetPartsComplete(0);
-    }
-    if (done >= 0)
-        RzProgressBar1->SetPartsComplete(std::min(done, RzProgressBar1->TotalParts()));
-    else
-        RzProgressBar1->SetPartsComplete(
-            std::min(RzProgressBar1->PartsComplete() + 1, RzProgressBar1->TotalParts()));
-    BtnCancel->setVisible(showCancel);
-    LabelWait->SetCaption(text);
-    Application::ProcessMessages();
-}
-
-void TFrmClipmint::HideProgressPanel() {
-    PanelState->hide();
-    Application::ProcessMessages();
 }
 
 } // namespace clipmint

@@ -1,5 +1,4 @@
 // The main window's controls, each at its place, with its design caption, hint and state.
-#include "app/core/VideoFile.h"
 #include "app/main/FrmClipmint.h"
 #include "platform/ui/Properties.h"
 
@@ -13,34 +12,18 @@ const QColor kCaptionBlue(22, 66, 128);
 
 } // namespace
 
-TBitmapButton* TFrmClipmint::NewButton(QWidget* parent, const QString& name, QRect geometry,
-                                       const QString& caption, TButtonStyle style) {
-    auto* b = new TBitmapButton(parent, name);
-    b->setGeometry(geometry);
-    b->SetCaption(caption);
-    b->SetPicture(TBitmapButton::Normal, MakeButtonFace(geometry.size(), style, TButtonFace::Normal));
-    b->SetPicture(TBitmapButton::Hot, MakeButtonFace(geometry.size(), style, TButtonFace::Hot));
-    b->SetPicture(TBitmapButton::Down, MakeButtonFace(geometry.size(), style, TButtonFace::Down));
-    b->SetPicture(TBitmapButton::Disabled, MakeButtonFace(geometry.size(), style, TButtonFace::Disabled));
-    return b;
+void TFrmClipmint::CreateLayout() {
+    CreateCommandRow();
+    CreateVideoPanel();
+    CreateClipPanel();
+    CreateOptionsPanel();
+    SaveDialog1 = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
+    SaveDialog1->SetDefaultExt(QStringLiteral("gif"));
+    SaveDialog1->SetFilter(QStringLiteral("GIF Image (*.gif)|*.gif"));
+    SaveDialog1->SetAskOverwrite(true);
 }
 
-TLabel* TFrmClipmint::NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption) {
-    auto* l = new TLabel(parent, name);
-    l->move(at);
-    l->SetCaption(caption);
-    return l;
-}
-
-void TFrmClipmint::CreateControls() {
-    ImageBk = new TImage(this, QStringLiteral("ImageBk"));
-    ImageBk->setGeometry(0, 0, kClientWidth, kClientHeight);
-    ImageBkPic = new TImage(this, QStringLiteral("ImageBkPic"));
-    ImageBkPic->setGeometry(0, 0, 100, 100);
-    ImageBkPic->SetPicture(MakeSkinPicture());
-    ImageBkPic->hide();
-    CreateTitleStrip();
-
+void TFrmClipmint::CreateCommandRow() {
     BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"),
                         TButtonStyle::Command);
     BtnOpen->SetGlyph(MakeGlyph(TGlyph::Open));
@@ -50,49 +33,6 @@ void TFrmClipmint::CreateControls() {
     BtnHelp = NewButton(this, QStringLiteral("BtnHelp"), QRect(376, 36, 90, 36), QStringLiteral("Help"),
                         TButtonStyle::Command);
     BtnHelp->SetGlyph(MakeGlyph(TGlyph::Help));
-
-    CreateVideoPanel();
-    CreateClipPanel();
-    CreateOptionsPanel();
-    CreateComponents();
-}
-
-void TFrmClipmint::CreateTitleStrip() {
-    LabelFormTop = new TLabel(this, QStringLiteral("LabelFormTop"));
-    LabelFormTop->SetAutoSize(false);
-    LabelFormTop->setGeometry(0, 0, kClientWidth, 31);
-
-    LabelTitle = new TAALabel(this, QStringLiteral("LabelTitle"));
-    LabelTitle->move(29, 10);
-    LabelTitle->setCursor(Qt::PointingHandCursor);
-    QFont bold = font();
-    bold.setBold(true);
-    LabelTitle->setFont(bold);
-    LabelTitle->SetCaption(QStringLiteral("Clipmint"));
-
-    ImageLanguage = new TImage(this, QStringLiteral("ImageLanguage"));
-    ImageLanguage->setGeometry(239, 11, 18, 13);
-    ImageLanguage->SetPicture(MakeDefaultFlag());
-    ImageLanguage->setCursor(Qt::PointingHandCursor);
-    LabelLanguage = new TAALabel(this, QStringLiteral("LabelLanguage"));
-    LabelLanguage->move(260, 10);
-    LabelLanguage->setFont(bold);
-    LabelLanguage->setCursor(Qt::PointingHandCursor);
-    LabelLanguage->SetCaption(QStringLiteral("Change Language"));
-    Label1 = new TLabel(this, QStringLiteral("Label1"));
-    Label1->move(0, 0);
-    Label1->hide();
-
-    BtnSysMinSize = NewButton(this, QStringLiteral("BtnSysMinSize"), QRect(383, 1, 33, 20), QString(),
-                              TButtonStyle::TitleBar);
-    BtnSysMinSize->SetGlyph(MakeGlyph(TGlyph::Minimize));
-    BtnSysMinSize->setFocusPolicy(Qt::NoFocus);
-    SetHint(BtnSysMinSize, QStringLiteral("Minimize"));
-    BtnSysClose = NewButton(this, QStringLiteral("BtnSysClose"), QRect(416, 1, 47, 20), QString(),
-                            TButtonStyle::TitleClose);
-    BtnSysClose->SetGlyph(MakeGlyph(TGlyph::Close));
-    BtnSysClose->setFocusPolicy(Qt::NoFocus);
-    SetHint(BtnSysClose, QStringLiteral("Close"));
 }
 
 void TFrmClipmint::CreateVideoPanel() {
@@ -283,19 +223,6 @@ void TFrmClipmint::CreateOptionsPanel() {
              LabelY, LabelGifSpeed, Label3, LabelGifFrame, LabelGifColor, LabelGifLoop})
         w->setEnabled(false);
     PanelGif->InitEnabled(false);
-}
-
-void TFrmClipmint::CreateComponents() {
-    OpenDialogVideo = new TFileDialog(this, QStringLiteral("OpenDialogVideo"), false);
-    OpenDialogVideo->SetFilter(QString::fromStdString(VideoFileFilterText()));
-    OpenDialogVideo->SetMustExist(true);
-    SaveDialog1 = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
-    SaveDialog1->SetDefaultExt(QStringLiteral("gif"));
-    SaveDialog1->SetFilter(QStringLiteral("GIF Image (*.gif)|*.gif"));
-    SaveDialog1->SetAskOverwrite(true);
-    ImageListLanguage = new TImageList(this, QStringLiteral("ImageListLanguage"), 18, 13);
-    PopupMenuLanguage = new TPopupMenu(this, QStringLiteral("PopupMenuLanguage"));
-    PopupMenuLanguage->SetImages(ImageListLanguage);
 }
 
 } // namespace clipmint

@@ -21,16 +21,26 @@ void SetValueIfChanged(TSpinEdit* edit, int32_t value) {
 
 } // namespace
 
+void TFrmClipmint::BindWindowEvents() {
+    LabelLen->OnClick = Handler([this] { PanelPlayBkClick(); });
+    BtnSave->OnClick = Handler([this] { BtnSaveClick(); });
+    const TNotifyEvent sizeRule = Handler([this] { SpinEditScaleChange(); });
+    for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
+        s->OnChange = sizeRule;
+    CheckBoxCustom->OnClick = CheckBoxStretch->OnClick = sizeRule;
+    ComboBoxColor->OnChange = Handler([this] { ComboBoxColorChange(); });
+}
+
 void TFrmClipmint::SpinEditScaleChange() {
-    if (SuppressChange)
+    if (State.SuppressChange)
         return;
     {
-        TFlagScope suppress(SuppressChange);
+        TFlagScope suppress(State.SuppressChange);
         // Without a video there is no size to follow.
-        if (VideoWidth <= 0 || VideoHeight <= 0)
+        if (State.VideoWidth <= 0 || State.VideoHeight <= 0)
             return;
         const TGifSizeLimits limits =
-            ComputeGifSizeLimits(SpinEditScale->IntValue(), VideoWidth, VideoHeight,
+            ComputeGifSizeLimits(SpinEditScale->IntValue(), State.VideoWidth, State.VideoHeight,
                                  Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
         if (limits.ScaleChanged)
             SpinEditScale->SetValue(limits.Scale);
@@ -63,8 +73,8 @@ void TFrmClipmint::SpinEditScaleChange() {
 
 void TFrmClipmint::ComboBoxColorChange() {
     RenderPreview(CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
-                  SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), WMPosX, WMPosY,
-                  ComboBoxColor->ItemIndex() + 2);
+                  SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), State.WMPosX,
+                  State.WMPosY, ComboBoxColor->ItemIndex() + 2);
 }
 
 void TFrmClipmint::RenderPreview(bool, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,

@@ -7,10 +7,8 @@
 
 namespace clipmint {
 
-namespace {
-
 // The main window as the conversion's surroundings: its seek, its progress panel and its Cancel.
-class TWindowConversionHost final : public IConversionHost {
+class TFrmClipmint::TWindowConversionHost final : public IConversionHost {
   public:
     explicit TWindowConversionHost(TFrmClipmint& form) : form_(form) {}
 
@@ -18,7 +16,7 @@ class TWindowConversionHost final : public IConversionHost {
     void UpdateProgress(bool showCancel, TConversionStage stage, int64_t total, int64_t done) override {
         form_.UpdateProgress(showCancel, StageText(stage), total, done);
     }
-    bool CancelRequested() override { return form_.CancelRequested; }
+    bool CancelRequested() override { return form_.State.CancelRequested; }
     void GifProgress(TProgressStage stage, int percentDone) override {
         form_.GifProgress(stage, percentDone);
     }
@@ -41,27 +39,25 @@ class TWindowConversionHost final : public IConversionHost {
     TFrmClipmint& form_;
 };
 
+namespace {
+
 const std::string kCrLf = "\r\n";
 
 } // namespace
 
-void TFrmClipmint::BindSaveEvents() {
-    BtnSave->OnClick = Handler([this] { BtnSaveClick(); });
-    BtnCancel->OnClick = Handler([this] { BtnCancelClick(); });
-}
-
 std::string TFrmClipmint::SaveWarnings(int32_t frameStep) const {
     std::string w;
-    const int64_t estimate = EstimateFrameCount(ClipStart, ClipEnd, FrameDurationMs, frameStep);
-    if (estimate > MaxFrameCountAsk)
+    const int64_t estimate =
+        EstimateFrameCount(State.ClipStart, State.ClipEnd, State.FrameDurationMs, frameStep);
+    if (estimate > State.MaxFrameCountAsk)
         w = ReplaceAll(Messages.MS_InfoFrame, "1%", std::to_string(estimate)) + kCrLf;
-    if (SpinEditWidth->IntValue() > MaxWHAsk || SpinEditHeight->IntValue() > MaxWHAsk)
+    if (SpinEditWidth->IntValue() > State.MaxWHAsk || SpinEditHeight->IntValue() > State.MaxWHAsk)
         w += Messages.MS_InfoWH + kCrLf;
     return w;
 }
 
 void TFrmClipmint::BtnSaveClick() {
-    if (Busy)
+    if (State.Busy)
         return;
     if (!TrackBarPlay->isEnabled()) {
         ShowMessageBox(&TMessages::MS_InfoOpenFile, &TMessages::MS_Info, TMsgIcon::Information);
@@ -99,49 +95,27 @@ void TFrmClipmint::BtnSaveClick() {
 bool TFrmClipmint::ConvertClipToGif(const QString& fileName, const TGifOptions& options) {
     SetBusy(true);
     Application::ProcessMessages();
-    Busy = true;
-    CancelRequested = false;
+    State.Busy = true;
+    State.CancelRequested = false;
     const auto cleanUp = [this] {
         HideProgressPanel();
         ShowCurrentFrame();
-        Busy = false;
+        State.Busy = false;
         SetBusy(false);
     };
     bool written = false;
     try {
         ShowProgressPanel(false, MsgText(&TMessages::MS_Process1), 100, 0);
         TWindowConversionHost host(*this);
-        written = ConvertClip(Decoder(), host, fileName.toStdString(), {ClipStart, ClipEnd, FrameDurationMs},
-                              options, {&WatermarkBitmap, WMPosX, WMPosY});
+        written = ConvertClip(Decoder(), host, fileName.toStdString(),
+                              {State.ClipStart, State.ClipEnd, State.FrameDurationMs}, options,
+                              {&WatermarkBitmap, State.WMPosX, State.WMPosY});
     } catch (...) {
         cleanUp();
         throw;
     }
     cleanUp();
     return written;
-}
-
-void TFrmClipmint::GifProgress(TProgressStage stage, int percentDone) {
-    switch (stage) {
-    case TProgressStage::psStarting:
-        RzProgressBar1->SetPartsComplete(0);
-        RzProgressBar1->SetTotalParts(100);
-        break;
-    case TProgressStage::psRunning:
-        RzProgressBar1->SetPartsComplete(std::clamp(percentDone, 0, 100));
-        break;
-    case TProgressStage::psEnding:
-        RzProgressBar1->SetPartsComplete(100);
-        break;
-    }
-}
-
-void TFrmClipmint::BtnCancelClick() {
-    const TMsgResult answer =
-        Dialogs().MessageBox(this, MsgText(&TMessages::MS_InfoCancel), MsgText(&TMessages::MS_Info),
-                             TMsgIcon::Question, TMsgButtons::YesNo, TMsgResult::Yes);
-    if (answer == TMsgResult::Yes)
-        CancelRequested = true;
 }
 
 } // namespace clipmint

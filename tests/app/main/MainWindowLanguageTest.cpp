@@ -88,7 +88,7 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
     EXPECT_TRUE(form->LabelStep2->WordWrap());
     EXPECT_EQ(form->ImageViewBk->x(), form->PanelViewBk->x());
     EXPECT_EQ(form->LabelStep3->y(), form->LabelStep2->y() + form->LabelStep2->height() + 6);
-    EXPECT_FALSE(form->SuppressChange);
+    EXPECT_FALSE(form->State.SuppressChange);
 
     form->show();
     apptest::Screenshot(*form, "main-window-german.png");
@@ -178,8 +178,8 @@ TEST(MainWindowSettings, OptionsGoToTheControlsAndBack) {
     EXPECT_EQ(form->ComboBoxColor->ItemIndex(), 6);
     EXPECT_FALSE(form->LabelGifLoop->Checked());
     EXPECT_FALSE(form->CheckBoxCustom->Checked());
-    EXPECT_EQ(form->MaxWHAsk, 321);
-    EXPECT_EQ(form->MaxFrameCountAsk, 100);
+    EXPECT_EQ(form->State.MaxWHAsk, 321);
+    EXPECT_EQ(form->State.MaxFrameCountAsk, 100);
     EXPECT_EQ(form->LabelPos->Caption(), "X: -5  Y: 7");
     EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint 9.9");
 
@@ -202,7 +202,7 @@ TEST(MainWindowSettings, WatermarkPictureKeptBetweenRuns) {
         auto form = f.Open();
         ASSERT_TRUE(form->HasWatermark());
         EXPECT_FALSE(form->ImageWM->Picture().isNull());
-        form->WMPosX = 9;
+        form->State.WMPosX = 9;
     }
     EXPECT_TRUE(std::filesystem::exists(f.Wp()));
     EXPECT_NE(f.OptionsText().find("WMPosX=9"), std::string::npos);
@@ -264,10 +264,10 @@ TEST(MainWindowLanguage, LanguageMenuIsNotOfferedWhileBusy) {
     Folder f;
     auto form = f.Open();
     form->show();
-    form->Busy = true;
+    form->State.Busy = true;
     form->LabelLanguageClick();
     EXPECT_FALSE(form->PopupMenuLanguage->isVisible());
-    form->Busy = false;
+    form->State.Busy = false;
     form->LabelLanguageClick();
     EXPECT_TRUE(form->PopupMenuLanguage->isVisible());
     form->PopupMenuLanguage->hide();

@@ -113,14 +113,14 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     FakeVideoWindow w;
     w.form->show();
     w.Open();
-    TFrmClipmint& f = *w.form;
+    TFrmClipmintTestAccess& f = *w.form;
     ASSERT_EQ(w.Shown(), 0);
     EXPECT_EQ(f.TrackBarPlay->Position(), 0);
     // Up from where the last scrub left the thumb: exactly the next picture; the thumb snaps to it.
     w.Key(Qt::Key_Up);
     EXPECT_EQ(w.Shown(), 1);
     EXPECT_EQ(f.TrackBarPlay->Position(), 10);
-    EXPECT_EQ(f.LastTrackPosition, 10);
+    EXPECT_EQ(f.State.LastTrackPosition, 10);
     w.Key(Qt::Key_Plus);
     EXPECT_EQ(w.Shown(), 2);
     w.Key(Qt::Key_Down);
@@ -131,7 +131,7 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     w.Key(Qt::Key_Right);
     EXPECT_EQ(w.Shown(), 12);
     EXPECT_EQ(f.TrackBarPlay->Position(), 120);
-    EXPECT_EQ(f.LastTrackPosition, 10) << "only scrubbing writes the last position";
+    EXPECT_EQ(f.State.LastTrackPosition, 10) << "only scrubbing writes the last position";
     w.Key(Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(w.Shown(), 13);
     w.Key(Qt::Key_Left, Qt::ShiftModifier);
@@ -143,49 +143,49 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     f.TrackBarPlay->SetPosition(300); // 1.2 s: picture 30
     EXPECT_EQ(w.Shown(), 36);
     EXPECT_EQ(f.TrackBarPlay->Position(), 360);
-    EXPECT_EQ(f.LastTrackPosition, 360);
+    EXPECT_EQ(f.State.LastTrackPosition, 360);
     // Home: to the start, and the previous-key button on the first picture does nothing.
     w.Key(Qt::Key_Home);
     EXPECT_EQ(w.Shown(), 0);
     f.BtnPrvKeyFrame->Click();
     EXPECT_EQ(w.Shown(), 0);
-    EXPECT_EQ(f.CurrentPts, 0);
+    EXPECT_EQ(f.State.CurrentPts, 0);
 }
 
 TEST(MainWindowNavigation, FailedScrubSyncsToTheCurrentTimeAndStepsWaitWhileBusy) {
     FakeVideoWindow w;
     w.Open();
-    TFrmClipmint& f = *w.form;
+    TFrmClipmintTestAccess& f = *w.form;
     for (int i = 0; i < 5; ++i)
         f.BtnNextFrame->Click();
     ASSERT_EQ(w.Shown(), 5);
-    ASSERT_EQ(f.CurrentPts, 200000);
+    ASSERT_EQ(f.State.CurrentPts, 200000);
     // The seek is accepted but no picture comes: the decoder holds no time, and the thumb goes back
     // to the picture of the current time.
     w.dec->decodeFails = true;
     f.TrackBarPlay->SetPosition(480);
     EXPECT_EQ(w.dec->CurrentFrameTime(), kNoMediaTime);
-    EXPECT_EQ(f.CurrentPts, 200000);
+    EXPECT_EQ(f.State.CurrentPts, 200000);
     EXPECT_EQ(f.LabelPTS->Caption(), "00:00:00.200 / 00:00:02.000");
     EXPECT_EQ(f.TrackBarPlay->Position(), 50);
-    EXPECT_EQ(f.LastTrackPosition, 50);
+    EXPECT_EQ(f.State.LastTrackPosition, 50);
 
     w.dec->decodeFails = false;
-    f.Busy = true;
+    f.State.Busy = true;
     f.BtnNextFrameClick();
     f.BtnNextKeyFrameClick();
     f.BtnPrvKeyFrameClick();
     f.BtnSetStartClick();
     f.BtnSetEndClick();
-    EXPECT_EQ(f.CurrentPts, 200000);
+    EXPECT_EQ(f.State.CurrentPts, 200000);
     EXPECT_FALSE(f.IsClipMarked());
-    f.Busy = false;
+    f.State.Busy = false;
 }
 
 TEST(MainWindowClip, MarksInAnyOrderAndGoingBackToThem) {
     FakeVideoWindow w;
     w.Open();
-    TFrmClipmint& f = *w.form;
+    TFrmClipmintTestAccess& f = *w.form;
     for (int i = 0; i < 20; ++i)
         f.BtnNextFrame->Click();
     ASSERT_EQ(w.Shown(), 20);
@@ -216,8 +216,8 @@ TEST(MainWindowClip, MarksInAnyOrderAndGoingBackToThem) {
     // Set End before the start pulls the start along.
     f.TrackBarPlay->SetPosition(0);
     f.BtnSetEnd->Click();
-    EXPECT_EQ(f.ClipStart, 0);
-    EXPECT_EQ(f.ClipEnd, 0);
+    EXPECT_EQ(f.State.ClipStart, 0);
+    EXPECT_EQ(f.State.ClipEnd, 0);
     EXPECT_EQ(f.LabelStart->Caption(), "00:00:00.000");
     // A clip stays "set" when a language file gives N/A another text, and a go-to seek that fails says so.
     f.Messages.MS_NAStr = "00:00:00.000";
@@ -232,7 +232,7 @@ TEST(MainWindowOptions, SizeRulesOnTheControls) {
     FakeVideoWindow w;
     w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1920, 1080);
     w.Open();
-    TFrmClipmint& f = *w.form;
+    TFrmClipmintTestAccess& f = *w.form;
     ASSERT_EQ(f.SpinEditScale->IntValue(), 20);
     EXPECT_EQ(f.SpinEditWidth->IntValue(), 384);
     EXPECT_EQ(f.SpinEditHeight->IntValue(), 216);
@@ -307,7 +307,7 @@ TEST(MainWindowOptions, ACustomSizeIsTypedKeyByKeyAndClampedWhenTheFieldIsLeft) 
     FakeVideoWindow w;
     w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1280, 720);
     w.Open();
-    TFrmClipmint& f = *w.form;
+    TFrmClipmintTestAccess& f = *w.form;
     f.SpinEditScale->SetValue(50);
     f.CheckBoxCustom->SetChecked(true);
     ASSERT_EQ(f.SpinEditWidth->Text(), "640");
@@ -323,7 +323,7 @@ TEST(MainWindowOptions, AScaleTypedBeyondItsMaximumAgreesWithTheSizes) {
     FakeVideoWindow w;
     w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1280, 720);
     w.Open();
-    TFrmClipmint& f = *w.form;
+    TFrmClipmintTestAccess& f = *w.form;
     TypeInto(f.SpinEditScale, "9999");
     EXPECT_EQ(f.SpinEditScale->IntValue(), 500);
     EXPECT_EQ(f.SpinEditWidth->IntValue(), 6400);
@@ -344,7 +344,7 @@ TEST(MainWindowProgress, AccurateSeekMovesTheBarAndBusyDisablesTheWorkingControl
     w.dec->pictures = testsupport::FakeVideoDecoder::Even(200, 40000, 100, 64, 48);
     w.dec->duration = 8000000;
     w.Open();
-    TFrmClipmint& f = *w.form;
+    TFrmClipmintTestAccess& f = *w.form;
     f.ShowProgressPanel(true, "Processing......", 100, 5);
     EXPECT_TRUE(f.PanelState->isVisibleTo(f.PanelVideo));
     EXPECT_TRUE(f.BtnCancel->isVisibleTo(f.PanelState));

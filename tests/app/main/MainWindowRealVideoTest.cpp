@@ -36,7 +36,7 @@ class RealVideoWindow : public ::testing::Test {
     }
 
     apptest::MainWindowFolder folder;
-    std::unique_ptr<TFrmClipmint> form;
+    std::unique_ptr<TFrmClipmintTestAccess> form;
 };
 
 } // namespace
@@ -74,17 +74,17 @@ TEST_F(RealVideoWindow, EachKindOfFileAcceptedOrRefused) {
         const size_t before = folder.dialogs.messages.size();
         EXPECT_EQ(Open(c.file), c.accepted);
         if (c.accepted) {
-            EXPECT_EQ(form->VideoWidth, 64);
-            EXPECT_EQ(form->VideoHeight, 48);
+            EXPECT_EQ(form->State.VideoWidth, 64);
+            EXPECT_EQ(form->State.VideoHeight, 48);
             EXPECT_TRUE(form->LabelVideoSize->Caption().endsWith(c.info))
                 << form->LabelVideoSize->Caption().toStdString();
             EXPECT_EQ(Shown(), 0);
-            EXPECT_EQ(form->CurrentPts, 0);
+            EXPECT_EQ(form->State.CurrentPts, 0);
             EXPECT_TRUE(form->TrackBarPlay->isEnabled());
         } else {
             ASSERT_EQ(folder.dialogs.messages.size(), before + 1);
             EXPECT_EQ(folder.dialogs.messages.back().text, "Can not open the file!");
-            EXPECT_EQ(form->VideoWidth, -1);
+            EXPECT_EQ(form->State.VideoWidth, -1);
             EXPECT_FALSE(form->TrackBarPlay->isEnabled());
             EXPECT_TRUE(form->BtnOpen->isEnabled());
             EXPECT_EQ(form->Decoder().CountOfVideoStreams(), 0) << "nothing left open";
@@ -137,7 +137,7 @@ TEST_F(RealVideoWindow, StepsScrubsAndMarksLandOnExactPictures) {
     EXPECT_EQ(Shown(), k1 + 1);
     form->BtnGoToEnd->Click();
     EXPECT_EQ(Shown(), end);
-    EXPECT_EQ(form->CurrentPts, end * 40000);
+    EXPECT_EQ(form->State.CurrentPts, end * 40000);
     EXPECT_TRUE(folder.dialogs.messages.empty());
 }
 

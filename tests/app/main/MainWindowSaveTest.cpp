@@ -42,7 +42,7 @@ TEST(MainWindowSave, NeedsAVideoAndAClip) {
 TEST(MainWindowSave, QuestionsAtAndJustOverTheirLimits) {
     FakeVideoWindow w;
     Mark(w, 0, 49); // 1.96 s: whole seconds 1, so Round(1 / 40 x 1000) + 1 = 26 frames
-    TFrmClipmint& f = *w.form;
+    TFrmClipmintTestAccess& f = *w.form;
     f.ComboBoxFrameCount->SetItemIndex(0); // every picture
     f.SpinEditScale->SetValue(100);
     f.CheckBoxCustom->SetChecked(true);
@@ -55,12 +55,12 @@ TEST(MainWindowSave, QuestionsAtAndJustOverTheirLimits) {
     const std::string more = "More than 26 frames, too many frames can make Gif files too large.\r\n";
     const std::string wh = f.Messages.MS_InfoWH + "\r\n";
     for (const Case& c : {Case{26, 40, ""}, Case{25, 40, more}, Case{26, 39, wh}, Case{25, 29, more + wh}}) {
-        f.MaxFrameCountAsk = c.maxFrames;
-        f.MaxWHAsk = c.maxWH;
+        f.State.MaxFrameCountAsk = c.maxFrames;
+        f.State.MaxWHAsk = c.maxWH;
         EXPECT_EQ(f.SaveWarnings(1), c.text) << c.maxFrames << " " << c.maxWH;
     }
     // A question answered No stops before the save dialog; Yes goes on to it.
-    f.MaxFrameCountAsk = 25;
+    f.State.MaxFrameCountAsk = 25;
     const size_t dialogs = w.folder.dialogs.fileRequests.size();
     f.BtnSave->Click();
     ASSERT_EQ(w.MessageCount(), 1u);
@@ -123,7 +123,7 @@ TEST(MainWindowSave, FileFiltersMatchBothCasesAndShowTheirPatternsOnce) {
 TEST(MainWindowSave, TheProgressBarShowsNoTextAndTheCommandButtonsLookUnchangedWhileBusy) {
     FakeVideoWindow w;
     w.Open();
-    TFrmClipmint& f = *w.form;
+    TFrmClipmintTestAccess& f = *w.form;
     EXPECT_FALSE(f.RzProgressBar1->isTextVisible());
     for (TBitmapButton* b : {f.BtnOpen, f.BtnSave, f.BtnHelp}) {
         const QImage enabled = b->grab().toImage();
@@ -140,10 +140,10 @@ TEST(MainWindowSave, TheProgressBarShowsNoTextAndTheCommandButtonsLookUnchangedW
 }
 
 // Clicks Cancel once the conversion shows it, from inside the conversion's message pumping.
-void CancelWhenShown(TFrmClipmint& f) {
+void CancelWhenShown(TFrmClipmintTestAccess& f) {
     auto* timer = new QTimer(&f);
     QObject::connect(timer, &QTimer::timeout, timer, [&f, timer] {
-        if (f.Busy && !f.BtnCancel->isHidden()) {
+        if (f.State.Busy && !f.BtnCancel->isHidden()) {
             timer->stop();
             f.BtnCancel->Click();
         }
@@ -155,7 +155,7 @@ TEST(MainWindowSave, CancelAnsweredYesWritesNothingAndNoGoesOn) {
     for (bool yes : {true, false}) {
         FakeVideoWindow w;
         Mark(w, 0, 40);
-        TFrmClipmint& f = *w.form;
+        TFrmClipmintTestAccess& f = *w.form;
         TempDir dir;
         const std::string out = dir.file("clip.gif");
         w.folder.dialogs.files.push_back(QString::fromStdString(out));
@@ -168,7 +168,7 @@ TEST(MainWindowSave, CancelAnsweredYesWritesNothingAndNoGoesOn) {
         if (!yes) {
             EXPECT_EQ(w.LastMessage().toStdString(), f.Messages.MS_Success + "\r\n" + out);
         }
-        EXPECT_FALSE(f.Busy);
+        EXPECT_FALSE(f.State.Busy);
         EXPECT_TRUE(f.BtnSave->isEnabled());
         EXPECT_TRUE(f.TrackBarPlay->isEnabled());
         EXPECT_FALSE(f.PanelState->isVisibleTo(f.PanelVideo));
@@ -178,7 +178,7 @@ TEST(MainWindowSave, CancelAnsweredYesWritesNothingAndNoGoesOn) {
 TEST(MainWindowSave, FailedWriteShowsTheErrorAndLeavesNoFile) {
     FakeVideoWindow w;
     Mark(w, 0, 5);
-    TFrmClipmint& f = *w.form;
+    TFrmClipmintTestAccess& f = *w.form;
     TempDir dir;
     const std::string out = dir.file("clip.gif");
     std::filesystem::create_directory(out); // a folder where the file should go
@@ -189,7 +189,7 @@ TEST(MainWindowSave, FailedWriteShowsTheErrorAndLeavesNoFile) {
     EXPECT_NE(w.LastMessage().toStdString(), f.Messages.MS_Success + "\r\n" + out);
     EXPECT_TRUE(std::filesystem::is_directory(out));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-    EXPECT_FALSE(f.Busy);
+    EXPECT_FALSE(f.State.Busy);
     EXPECT_TRUE(f.BtnSave->isEnabled());
 }
 

@@ -150,8 +150,8 @@ TEST(MainWindow, StartUpOnAFirstRun) {
     EXPECT_EQ(form->LabelEnd->Caption(), "N/A");
     EXPECT_FALSE(form->BtnGoToStart->isEnabled());
     EXPECT_TRUE(form->LabelVideoSize->Caption().isEmpty());
-    EXPECT_EQ(form->VideoWidth, -1);
-    EXPECT_EQ(form->FrameDurationMs, -1.0);
+    EXPECT_EQ(form->State.VideoWidth, -1);
+    EXPECT_EQ(form->State.FrameDurationMs, -1.0);
     EXPECT_FALSE(form->HasWatermark());
     EXPECT_EQ(form->WatermarkBitmap.Width(), 1);
     EXPECT_EQ(form->ImageBk->Picture().size(), QSize(479, 632));
@@ -174,13 +174,13 @@ TEST(MainWindow, ShutDownClosesTheVideoAndFreesTheShadowThenWritesTheSettings) {
         return std::make_unique<TFFEncoder>(std::make_unique<ClosingDecoder>(closes),
                                             [](const std::string&) { return false; });
     };
-    auto form = std::make_unique<TFrmClipmint>(folder.dialogs, setup);
+    auto form = std::make_unique<TFrmClipmintTestAccess>(folder.dialogs, setup);
     form->show();
     EXPECT_TRUE(form->ShadowWindow->isVisible());
     EXPECT_TRUE(form->close());
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(form->ShadowWindow, nullptr);
-    EXPECT_TRUE(form->SuppressChange);
+    EXPECT_TRUE(form->State.SuppressChange);
     EXPECT_FALSE(std::filesystem::exists(folder.dir.path() / "Options.ini"));
     form.reset();
     const std::string ini = testsupport::ReadFile(folder.dir.file("Options.ini"));
@@ -193,7 +193,7 @@ TEST(MainWindow, BusyRefusesEveryCloseButMinimiseWorks) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
     form->show();
-    form->Busy = true;
+    form->State.Busy = true;
     form->BtnSysClose->Click();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->close()); // a system close request (Alt+F4, the task bar)
@@ -204,7 +204,7 @@ TEST(MainWindow, BusyRefusesEveryCloseButMinimiseWorks) {
     EXPECT_TRUE(form->isMinimized());
     EXPECT_FALSE(form->ShadowWindow->isVisible());
     form->showNormal();
-    form->Busy = false;
+    form->State.Busy = false;
     form->BtnSysClose->Click();
     EXPECT_FALSE(form->isVisible());
 }

@@ -54,7 +54,7 @@ class FakeVideoWindow {
     ScriptedDecoder* dec = nullptr;
     bool librariesLoad = true;
     std::vector<std::string> loaderFolders;
-    std::unique_ptr<clipmint::TFrmClipmint> form;
+    std::unique_ptr<clipmint::TFrmClipmintTestAccess> form;
 };
 
 } // namespace apptest
