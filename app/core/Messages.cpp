@@ -1,7 +1,5 @@
 #include "app/core/Messages.h"
 
-#include "platform/core/IniFile.h"
-
 namespace clipmint {
 
 namespace {
@@ -36,8 +34,7 @@ const TMessageKey kMessageKeys[] = {
 } // namespace
 
 TMessages::TMessages() {
-    for (const TMessageKey& k : kMessageKeys)
-        this->*k.Field = k.Default;
+    SetMessageDefaults<TMessages>(kMessageKeys, *this);
 }
 
 std::span<const TMessageKey> MessageKeys() {
@@ -45,18 +42,11 @@ std::span<const TMessageKey> MessageKeys() {
 }
 
 void LoadMessages(const TIniFile& languageFile, TMessages& messages) {
-    for (const TMessageKey& k : kMessageKeys) {
-        std::string text = languageFile.ReadString(kMessagesSection, k.Key, k.Default);
-        messages.*k.Field = text.empty() ? std::string(k.Default) : std::move(text);
-    }
+    LoadMessageTable<TMessages>(languageFile, kMessageKeys, messages);
 }
 
 void LoadMessages(const std::string& fileName, TMessages& messages) {
-    try {
-        LoadMessages(TIniFile(fileName), messages);
-    } catch (const std::exception&) {
-        messages = TMessages();
-    }
+    LoadMessageTable<TMessages>(fileName, kMessageKeys, messages);
 }
 
 } // namespace clipmint

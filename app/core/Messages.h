@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-namespace clipmint {
+#include "app/core/MessageTable.h"
 
-class TIniFile;
+namespace clipmint {
 
 // A default-constructed table holds the English defaults, so that no text is ever empty.
 struct TMessages {
@@ -18,13 +18,8 @@ struct TMessages {
         MS_Process4, MS_Len;
 };
 
-struct TMessageKey {
-    const char* Key;
-    const char* Default;
-    std::string TMessages::*Field;
-};
+using TMessageKey = TMessageKeyOf<TMessages>;
 
-inline constexpr const char* kMessagesSection = "Messages";
 // The 23 keys in the order they are read.
 std::span<const TMessageKey> MessageKeys();
 

@@ -34,11 +34,6 @@ const TOptionKey kOptionKeys[] = {
     {"LANGUAGE", "Default", kText, "English", 0, 0, 0, kDefault, true, &O::Language, nullptr, nullptr},
 };
 
-int32_t InRange(const TOptionKey& k, int32_t v) {
-    if (v >= k.Min && v <= k.Max)
-        return v;
-    return k.OutOfRange == TOutOfRange::Clamp ? std::clamp(v, k.Min, k.Max) : k.DefaultNumber;
-}
 } // namespace
 
 std::span<const TOptionKey> OptionKeys() {
@@ -46,19 +41,7 @@ std::span<const TOptionKey> OptionKeys() {
 }
 
 TClipmintOptions::TClipmintOptions() {
-    for (const TOptionKey& k : kOptionKeys) {
-        switch (k.Type) {
-        case TOptionType::Text:
-            this->*k.TextField = k.DefaultText;
-            break;
-        case TOptionType::Integer:
-            this->*k.IntegerField = k.DefaultNumber;
-            break;
-        case TOptionType::Boolean:
-            this->*k.BooleanField = k.DefaultNumber != 0;
-            break;
-        }
-    }
+    SetOptionDefaults<TClipmintOptions>(kOptionKeys, *this);
 }
 
 std::string WatermarkPicturePath(const std::string& appDir) {
@@ -69,19 +52,7 @@ TClipmintOptions LoadOptions(const std::string& appDir) {
     TClipmintOptions options;
     try {
         const TIniFile ini(appDir + kOptionsFileName);
-        for (const TOptionKey& k : kOptionKeys) {
-            switch (k.Type) {
-            case TOptionType::Text:
-                options.*k.TextField = ini.ReadString(k.Section, k.Key, k.DefaultText);
-                break;
-            case TOptionType::Integer:
-                options.*k.IntegerField = InRange(k, ini.ReadInteger(k.Section, k.Key, k.DefaultNumber));
-                break;
-            case TOptionType::Boolean:
-                options.*k.BooleanField = ini.ReadBool(k.Section, k.Key, k.DefaultNumber != 0);
-                break;
-            }
-        }
+        ReadOptionTable<TClipmintOptions>(ini, kOptionKeys, options);
     } catch (const std::exception&) {
         return TClipmintOptions(); // an unreadable file: every value takes its default
     }
@@ -115,21 +86,7 @@ bool SaveOptions(const std::string& appDir, const TClipmintOptions& options, boo
     }
     try {
         TIniFile ini(appDir + kOptionsFileName);
-        for (const TOptionKey& k : kOptionKeys) {
-            if (!k.Written)
-                continue;
-            switch (k.Type) {
-            case TOptionType::Text:
-                ini.WriteString(k.Section, k.Key, values.*k.TextField);
-                break;
-            case TOptionType::Integer:
-                ini.WriteInteger(k.Section, k.Key, values.*k.IntegerField);
-                break;
-            case TOptionType::Boolean:
-                ini.WriteBool(k.Section, k.Key, values.*k.BooleanField);
-                break;
-            }
-        }
+        WriteOptionTable<TClipmintOptions>(ini, kOptionKeys, values);
         ini.UpdateFile();
         return true;
     } catch (const std::exception&) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "app/core/SettingsTable.h"
+
 namespace clipmint {
 
 // The values of Options.ini. A default-constructed object holds the defaults of kOptionKeys.
@@ -27,24 +29,7 @@ struct TClipmintOptions {
     std::string WM; // not empty: a watermark picture was saved (always Temp/wp.png)
 };
 
-enum class TOptionType { Text, Integer, Boolean };
-// What a number outside [Min, Max] becomes: brought into the range (as the spin edits do) or the default.
-enum class TOutOfRange { Clamp, UseDefault };
-
-struct TOptionKey {
-    const char* Section;
-    const char* Key;
-    TOptionType Type;
-    const char* DefaultText; // Text keys
-    int32_t DefaultNumber;   // Integer and Boolean keys (Boolean: 1 or 0)
-    int32_t Min;
-    int32_t Max;
-    TOutOfRange OutOfRange;
-    bool Written; // false: the program only reads the key, a hand-set value survives saves
-    std::string TClipmintOptions::*TextField;
-    int32_t TClipmintOptions::*IntegerField;
-    bool TClipmintOptions::*BooleanField;
-};
+using TOptionKey = TOptionKeyOf<TClipmintOptions>;
 
 // In the order SaveOptions writes them: on a new file, section GIF comes first, then LANGUAGE.
 std::span<const TOptionKey> OptionKeys();
