@@ -1,11 +1,13 @@
 #pragma once
 // The conversion of a marked clip into an animated GIF, free of any window: the caller hands in the
 // decoder, the options and a host that shows progress, lets the window breathe and tells of a
-// cancel. The main window is one host; the command-line benchmark and the tests are others.
+// cancel. The main window is one host; the command-line benchmark and the tests are others. It is the
+// clip-frame source (ClipFrameSource.h) feeding Clipmint's GIF sink (GifClipSink.h).
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
+#include "app/core/ClipFrameSource.h"
 #include "app/core/FrameBuilder.h"
 #include "platform/core/Events.h"
 #include "platform/imaging/ImageBitmap.h"
@@ -40,13 +42,6 @@ TGifOptions ClampedOptions(const TGifOptions& options);
 // 100 / speed, the speed first held to its range.
 double SpeedFactorOf(int speedPercent);
 
-// The clip and the video facts the conversion needs.
-struct TClipInfo {
-    TMediaTime ClipStart = 0;
-    TMediaTime ClipEnd = 0;
-    double FrameDurationMs = 40.0;
-};
-
 // The watermark blended onto every frame, when it is wider and taller than 2 pixels.
 struct TWatermark {
     const TImageBitmap* Bitmap = nullptr;
@@ -55,20 +50,9 @@ struct TWatermark {
     bool Present() const { return Bitmap != nullptr && Bitmap->Width() > 2 && Bitmap->Height() > 2; }
 };
 
-// The texts of the progress panel, by stage (the window takes them from its message table).
-enum class TConversionStage { Locating, Processing, Compressing, Saving };
-
-// What the conversion asks of its surroundings.
-class IConversionHost {
+// What the conversion asks of its surroundings: the clip-frame source's host, and the GIF's progress.
+class IConversionHost : public IClipHost {
   public:
-    virtual ~IConversionHost() = default;
-    // The accurate seek to the clip start, with its progress and its message on failure.
-    virtual bool SeekToClipStart(TMediaTime target) = 0;
-    // The progress panel: total > 0 sets a new total (position back to 0); done >= 0 sets the
-    // position, done < 0 advances it by one. Lets pending window messages run.
-    virtual void UpdateProgress(bool showCancel, TConversionStage stage, int64_t total, int64_t done) = 0;
-    // Read once per decoded picture.
-    virtual bool CancelRequested() = 0;
     // The GIF image object's progress while optimising and saving; lets no messages run.
     virtual void GifProgress(TProgressStage stage, int percentDone) = 0;
 };
@@ -90,11 +74,6 @@ class TFrameDelayClock {
     double speedFactor_;
     double carry_ = 0; // hundredths still owed (negative: given too much)
 };
-
-// Whether the n-th picture after the seek (counting from 1) goes into the GIF.
-inline bool KeepsPicture(int n, int frameStep, bool atEnd) {
-    return frameStep <= 1 || n % frameStep == 1 || atEnd;
-}
 
 // Estimated frame count of a clip for the size warning: the clip cut to whole seconds, then
 // Round(seconds / frame duration / step x 1000) + 1; 0 while a mark is unset.

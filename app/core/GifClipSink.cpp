@@ -1,0 +1,92 @@
+#include "app/core/GifClipSink.h"
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "gifcodec/GifExtensions.h"
+#include "imageproc/ImageProc.h"
+
+namespace clipmint {
+
+namespace {
+
+void AppendLoop(TGIFSubImage& frame, uint16_t count) {
+    auto loop = std::make_unique<TGIFAppExtNSLoop>(frame);
+    loop->LoopCount = count;
+    frame.Extensions().AppendItem(std::move(loop));
+}
+
+void AppendDelay(TGIFSubImage& frame, uint16_t delay) {
+    auto gce = std::make_unique<TGIFGraphicControlExtension>(frame);
+    gce->SetFrameDelay(delay);
+    frame.Extensions().AppendItem(std::move(gce));
+}
+
+// Scale or crop, watermark, colour reduction: the 8-bit paletted frame with its 256-entry table.
+TBitmap BuildFrame(const TFrameBitmap& picture, const TGifOptions& o, const TWatermark& watermark) {
+    TImageBitmap scratch;
+    TImageBitmap working;
+    ScaleCropFrame(picture, working, o.Geometry, scratch);
+    if (watermark.Present())
+        watermark.Bitmap->BlendOnto(working, watermark.X, watermark.Y);
+    if (o.ColorCount < 256)
+        ReduceColorCount(working, o.ColorCount);
+    SetPaletted8(working);
+    TBitmap exported;
+    working.ExportBitmap(exported);
+    return exported;
+}
+
+// How many kept pictures may be in the making at once: the frames are built in parallel while the
+// loop goes on decoding, and each one held costs a copy of the decoded picture.
+size_t FramesInFlight() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<size_t>(cores, 1, 8);
+}
+
+} // namespace
+
+TGifClipSink::TGifClipSink(const TGifOptions& options, const TWatermark& watermark)
+    : options_(options), watermark_(watermark), delays_(options.SpeedFactor), inFlight_(FramesInFlight()) {}
+
+TGifClipSink::~TGifClipSink() = default;
+
+void TGifClipSink::AddPicture(const TFrameBitmap& picture, bool atEnd, double displayMs) {
+    if (pending_.size() >= inFlight_)
+        AddOldest();
+    pending_.push_back({std::async(std::launch::async,
+                                   [picture, this] { return BuildFrame(picture, options_, watermark_); }),
+                        atEnd, delays_.Next(displayMs)});
+}
+
+// Adds the oldest pending frame to the GIF with its loop and delay blocks.
+void TGifClipSink::AddOldest() {
+    TPendingFrame p = std::move(pending_.front());
+    pending_.pop_front();
+    const int i = gif_.AddFrame(p.built.get());
+    if (i < 0)
+        return;
+    TGIFSubImage& frame = gif_.FrameAt(i);
+    if (options_.Loop && i == 0)
+        AppendLoop(frame, 0);
+    if (!options_.Loop && p.atEnd)
+        AppendLoop(frame, 1);
+    AppendDelay(frame, p.delay);
+}
+
+void TGifClipSink::Finish(IConversionHost& host, const std::string& fileName, TConversionStats* stats) {
+    while (!pending_.empty())
+        AddOldest();
+    gif_.OnProgress = [&host](const void*, TProgressStage stage, uint8_t percent, bool, const std::string&) {
+        host.GifProgress(stage, percent);
+    };
+    host.UpdateProgress(false, TConversionStage::Compressing, 100, 0);
+    gif_.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables, plTrueColor);
+    host.UpdateProgress(false, TConversionStage::Saving, 100, 0);
+    gif_.SaveToFile(fileName);
+    if (stats)
+        stats->FramesWritten = gif_.FrameCount();
+}
+
+} // namespace clipmint
