@@ -48,6 +48,34 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     return count;
 }
 
+namespace {
+
+// "Stream read error" / "Stream write error" with the file's name and the system's reason.
+std::string ErrorText(const char* what, const std::string& fileName, const std::string& reason) {
+    return std::string(what) + " in file \"" + fileName + "\". " + reason;
+}
+
+// The position a seek asks for; a position before 0 (or beyond what 64 bits hold) is refused.
+int64_t SeekTarget(const TStream& stream, int64_t current, int64_t offset, TSeekOrigin origin) {
+    int64_t base = 0;
+    switch (origin) {
+    case TSeekOrigin::soBeginning:
+        base = 0;
+        break;
+    case TSeekOrigin::soCurrent:
+        base = current;
+        break;
+    case TSeekOrigin::soEnd:
+        base = stream.Size();
+        break;
+    }
+    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
+        throw EStreamError("Invalid stream position");
+    return base + offset;
+}
+
+} // namespace
+
 // ---- memory stream ----
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
@@ -71,22 +99,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int64_t base = 0;
-    switch (origin) {
-    case TSeekOrigin::soBeginning:
-        base = 0;
-        break;
-    case TSeekOrigin::soCurrent:
-        base = pos_;
-        break;
-    case TSeekOrigin::soEnd:
-        base = Size();
-        break;
-    }
-    const int64_t p = base + offset;
-    if (p < 0)
-        throw EStreamError("Invalid stream position");
-    pos_ = p;
+    pos_ = SeekTarget(*this, pos_, offset, origin);
     return pos_;
 }
 
@@ -124,14 +137,6 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
 }
 
 // ---- file stream ----
-
-namespace {
-
-std::string ErrorText(const char* what, const std::string& fileName, const std::string& reason) {
-    return std::string(what) + " in file \"" + fileName + "\". " + reason;
-}
-
-} // namespace
 
 void TStream::RaiseShortRead() const {
     throw EReadError();
@@ -285,21 +290,9 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int64_t base = 0;
-    switch (origin) {
-    case TSeekOrigin::soBeginning:
-        base = 0;
-        break;
-    case TSeekOrigin::soCurrent:
-        base = pos_;
-        break;
-    case TSeekOrigin::soEnd:
-        base = Size();
-        break;
-    }
-    if (fd_ < 0 || (offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
+    if (fd_ < 0)
         throw EStreamError("Invalid stream position");
-    const int64_t p = base + offset;
+    const int64_t p = SeekTarget(*this, pos_, offset, origin);
     if (dirty_ && p != pos_)
         WriteOut();
     pos_ = p;
