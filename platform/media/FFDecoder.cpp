@@ -126,6 +126,7 @@ struct TFFDecoder::State {
         startPts = 0;
         frameDuration = kDefaultFrameDuration;
         orientation = {};
+        turned = TFrameBitmap();
         hasPicture = false;
         currentTime = lastTime = seekTarget = kNoMediaTime;
         draining = endReached = false;
