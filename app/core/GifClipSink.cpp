@@ -24,8 +24,8 @@ void AppendDelay(TGIFSubImage& frame, uint16_t delay) {
 }
 
 // Scale or crop, watermark, colour reduction: the 8-bit paletted frame with its 256-entry table.
-TBitmap BuildFrame(const TFrameBitmap& picture, const TGifOptions& o, const TWatermark& watermark) {
-    TImageBitmap scratch;
+TBitmap BuildFrame(const TFrameBitmap& picture, TImageBitmap& scratch, const TGifOptions& o,
+                   const TWatermark& watermark) {
     TImageBitmap working;
     ScaleCropFrame(picture, working, o.Geometry, scratch);
     if (watermark.Present())
@@ -55,16 +55,27 @@ TGifClipSink::~TGifClipSink() = default;
 void TGifClipSink::AddPicture(const TFrameBitmap& picture, bool atEnd, double displayMs) {
     if (pending_.size() >= inFlight_)
         AddOldest();
-    pending_.push_back({std::async(std::launch::async,
-                                   [picture, this] { return BuildFrame(picture, options_, watermark_); }),
-                        atEnd, delays_.Next(displayMs)});
+    std::unique_ptr<TFrameBuffers> buffers;
+    if (spare_.empty()) {
+        buffers = std::make_unique<TFrameBuffers>();
+    } else {
+        buffers = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    buffers->picture = picture; // into storage of the same size: no new memory
+    TFrameBuffers* b = buffers.get();
+    pending_.push_back(
+        {std::move(buffers),
+         std::async(std::launch::async,
+                    [b, this] { return BuildFrame(b->picture, b->scratch, options_, watermark_); }),
+         atEnd, delays_.Next(displayMs)});
 }
 
-// Adds the oldest pending frame to the GIF with its loop and delay blocks.
 void TGifClipSink::AddOldest() {
     TPendingFrame p = std::move(pending_.front());
     pending_.pop_front();
     const int i = gif_.AddFrame(p.built.get());
+    spare_.push_back(std::move(p.buffers));
     if (i < 0)
         return;
     TGIFSubImage& frame = gif_.FrameAt(i);

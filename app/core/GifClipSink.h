@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <deque>
 #include <future>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/ClipFrameSource.h"
 #include "app/core/Conversion.h"
@@ -26,19 +28,28 @@ class TGifClipSink final : public IClipFrameSink {
     void Finish(IConversionHost& host, const std::string& fileName, TConversionStats* stats);
 
   private:
+    // The buffers a kept picture is built in; used again for a later picture once its frame is added,
+    // so that a conversion does not fault in fresh memory for every picture.
+    struct TFrameBuffers {
+        TFrameBitmap picture;
+        TImageBitmap scratch;
+    };
     // A kept picture on its way into the GIF: built on a worker thread, added in picture order.
     struct TPendingFrame {
+        std::unique_ptr<TFrameBuffers> buffers; // declared before the task that reads them: outlive it
         std::future<TBitmap> built;
         bool atEnd = false;
         uint16_t delay = 0;
     };
+    // Adds the oldest pending frame to the GIF with its loop and delay blocks; its buffers go to spare.
     void AddOldest();
 
     TGifOptions options_;
     const TWatermark& watermark_;
     TFrameDelayClock delays_;
     TGIFImage gif_;
-    std::deque<TPendingFrame> pending_; // after the GIF: waited for before it goes
+    std::vector<std::unique_ptr<TFrameBuffers>> spare_;
+    std::deque<TPendingFrame> pending_; // after the GIF and spare: waited for before they go
     size_t inFlight_;
 };
 
