@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/core/CheckedMath.h"
 #include "platform/core/Numeric.h"
 
 namespace clipmint {
@@ -23,11 +22,6 @@ bool HeldBefore(const TVideoDecoder& d, TMediaTime t) {
     return HasTime(now) && now < t;
 }
 
-// a - b held to the range of times, never the missing time.
-TMediaTime TimeBefore(TMediaTime a, TMediaTime b) {
-    return std::max(SaturatingSub(a, b), kNoMediaTime + 1);
-}
-
 // One try of the accurate seek: the seek, one picture, and that picture at or before the target.
 bool SeekTry(TVideoDecoder& d, int flags, TMediaTime target) {
     if (!d.Seek(flags, target) || !d.Decode())
@@ -39,7 +33,7 @@ bool SeekTry(TVideoDecoder& d, int flags, TMediaTime target) {
 } // namespace
 
 int64_t SeekProgressTotal(TMediaTime target, TMediaTime from, double frameDurationMs) {
-    const TMediaTime seconds = TimeBefore(target, from) / kMicrosecondsPerSecond;
+    const TMediaTime seconds = TimeSub(target, from) / kMicrosecondsPerSecond;
     return Round(static_cast<double>(seconds) / frameDurationMs * 1000.0);
 }
 
@@ -79,7 +73,7 @@ bool SeekPreviousKeyFrame(TVideoDecoder& d) {
         return true;
     // The seek landed on the same picture or later: one second before the picture now held.
     const TMediaTime now = d.CurrentFrameTime();
-    if (!d.Seek(kSeekBackward, TimeBefore(HasTime(now) ? now : t, kMicrosecondsPerSecond)) || !d.Decode())
+    if (!d.Seek(kSeekBackward, TimeSub(HasTime(now) ? now : t, kMicrosecondsPerSecond)) || !d.Decode())
         return false;
     if (HeldBefore(d, t))
         return true;
