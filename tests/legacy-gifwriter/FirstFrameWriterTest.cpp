@@ -49,15 +49,19 @@ TEST(LegacyFirstFrameWriter, PackedScreenByteFollowsTheBits) {
         int bits;
         uint8_t packed;
         size_t table;
+        int codeSize;
+        int storedBits; // a clamp above 8 is stored back; below 1 the value counts as 1 but stays
     };
-    for (const Case c : {Case{2, 0x91, 12}, Case{4, 0xB3, 48}, Case{8, 0xF7, 768}, Case{9, 0xF7, 768}}) {
+    for (const Case c : {Case{2, 0x91, 12, 2, 2}, Case{4, 0xB3, 48, 4, 4}, Case{8, 0xF7, 768, 8, 8},
+                         Case{9, 0xF7, 768, 8, 8}, Case{1, 0x80, 6, 2, 1}, Case{0, 0x80, 6, 2, 0},
+                         Case{-5, 0x80, 6, 2, -5}}) {
         TIOParams p;
         p.BitsPerSample = c.bits;
         const Bytes g = WriteOne(Picture({{kRed, kGreen, kBlue}}), p);
         EXPECT_EQ(g[10], c.packed) << c.bits;
         EXPECT_EQ(g[13 + c.table], 0x21) << c.bits;
-        EXPECT_EQ(g[13 + c.table + 18], std::min(c.bits, 8)) << "code size byte";
-        EXPECT_EQ(p.BitsPerSample, std::min(c.bits, 8)) << "a clamp above 8 is stored back";
+        EXPECT_EQ(g[13 + c.table + 18], c.codeSize) << c.bits;
+        EXPECT_EQ(p.BitsPerSample, c.storedBits) << c.bits;
         EXPECT_EQ(Bytes(g.end() - 5, g.end()), (Bytes{0x00, 0x21, 0xFE, 0x00, 0x3B})) << c.bits;
     }
 }

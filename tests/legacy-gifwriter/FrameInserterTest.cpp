@@ -12,18 +12,6 @@ using namespace legacytest;
 
 namespace {
 
-// A one-frame GIF of a 2 x 1 red-blue picture at 2 bits: 13 + 12 header and table, the control block
-// at 25, the image at 33 to 47, the comment extension and trailer at 48.
-Bytes OneFrame(const std::string& header = "GIF89a") {
-    TMemoryStream s;
-    bool abort = false;
-    TIOParams p;
-    p.BitsPerSample = 2;
-    p.GifHeaderText = header;
-    WriteSingleFrameGIF(s, Picture({{kRed, kBlue}}), p, TWriteProgress{nullptr, nullptr, &abort});
-    return s.Bytes();
-}
-
 // The blocks the inserter writes for a green 1 x 1 frame at 2 bits.
 const Bytes kGreenFrame = {0x21, 0xF9, 0x04, 0x08, 0x00, 0x00, 0xFF, 0x00,             // control
                            0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x81, // descriptor
@@ -47,11 +35,6 @@ Inserted Insert(const Bytes& gif, int position) {
     p.GifPosition = position;
     const int r = InsertGIFFrame(s, Picture({{kGreen}}), p, TWriteProgress{nullptr, nullptr, &abort});
     return {r, s.Bytes(), abort};
-}
-
-Bytes Splice(Bytes b, size_t at, const Bytes& piece) {
-    b.insert(b.begin() + static_cast<long>(at), piece.begin(), piece.end());
-    return b;
 }
 
 TEST(LegacyFrameInserter, WhereTheFrameLands) {

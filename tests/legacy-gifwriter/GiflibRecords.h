@@ -15,15 +15,10 @@ inline giflibtest::SlurpedFile ReadGifRecords(const std::vector<uint8_t>& file) 
     if (file.size() >= 6)
         out.version.assign(file.begin() + 3, file.begin() + 6);
     int err = 0;
-    GifFileType* gif = OpenGifFromMemory(src, &err);
-    if (!gif) {
-        out.error = std::string("open: ") + GifErrorString(err);
+    GifFileType* gif = OpenGifOrError(src, out.error);
+    if (!gif)
         return out;
-    }
-    auto fail = [&](const char* where) {
-        out.error =
-            std::string(where) + ": " + (GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "?");
-    };
+    auto fail = [&](const char* where) { out.error = GiflibErrorText(where, gif); };
     out.screenWidth = gif->SWidth;
     out.screenHeight = gif->SHeight;
     out.hasGlobalMap = gif->SColorMap != nullptr;
@@ -105,14 +100,8 @@ inline giflibtest::SlurpedFile ReadGifRecords(const std::vector<uint8_t>& file) 
             fail("line");
             break;
         }
-        for (uint8_t idx : f.indexes) {
-            uint32_t c = 0xFF000000u;
-            if (map && idx < map->ColorCount) {
-                const GifColorType& g = map->Colors[idx];
-                c = (uint32_t{g.Red} << 16) | (uint32_t{g.Green} << 8) | g.Blue;
-            }
-            f.rgb.push_back(c);
-        }
+        for (uint8_t idx : f.indexes)
+            f.rgb.push_back(giflibtest::ColorThroughMap(map, idx));
         out.frames.push_back(std::move(f));
     }
     DGifCloseFile(gif, &err);

@@ -102,6 +102,25 @@ inline Bytes SaveByInsertion(clipmint::legacy::TMultiImageView& list, bool withL
     return patched.Bytes();
 }
 
+// A one-frame GIF of a 2 x 1 red-blue picture at 2 bits: 13 + 12 bytes of header and table, the
+// control block at 25, the image at 33 to 47, the comment extension and trailer at 48.
+inline Bytes OneFrame(const std::string& header = "GIF89a") {
+    using namespace clipmint::legacy;
+    clipmint::TMemoryStream s;
+    bool abort = false;
+    TIOParams p;
+    p.BitsPerSample = 2;
+    p.GifHeaderText = header;
+    WriteSingleFrameGIF(s, Picture({{kRed, kBlue}}), p, TWriteProgress{nullptr, nullptr, &abort});
+    return s.Bytes();
+}
+
+// b with piece inserted at offset at.
+inline Bytes Splice(Bytes b, size_t at, const Bytes& piece) {
+    b.insert(b.begin() + static_cast<long>(at), piece.begin(), piece.end());
+    return b;
+}
+
 inline Bytes SaveToStream(clipmint::legacy::TMultiImageView& list) {
     clipmint::TMemoryStream s;
     list.MultiIO().SaveFramesToGIFStream(s);

@@ -14,26 +14,11 @@ using namespace legacytest;
 
 namespace {
 
-Bytes OneFrame(const std::string& header = "GIF89a") {
-    TMemoryStream s;
-    bool abort = false;
-    TIOParams p;
-    p.BitsPerSample = 2;
-    p.GifHeaderText = header;
-    WriteSingleFrameGIF(s, Picture({{kRed, kBlue}}), p, TWriteProgress{nullptr, nullptr, &abort});
-    return s.Bytes();
-}
-
 Bytes LoopBlock(uint16_t count) {
     Bytes b = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01};
     b.push_back(static_cast<uint8_t>(count));
     b.push_back(static_cast<uint8_t>(count >> 8));
     b.push_back(0x00);
-    return b;
-}
-
-Bytes Splice(Bytes b, size_t at, const Bytes& piece) {
-    b.insert(b.begin() + static_cast<long>(at), piece.begin(), piece.end());
     return b;
 }
 

@@ -33,6 +33,30 @@ size_t FilesIn(const fs::path& dir) {
 
 const std::string kOld = "the old file, which must survive";
 
+// Saves a list of `frames` frames to name in a forked child, after `prepare` has run there, and tells
+// how the save ended: 0 saved, 1 raised E, 2 anything else.
+template <typename E>
+int SaveInChild(const std::string& name, int frames, const std::function<void()>& prepare) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        prepare();
+        int code = 2;
+        try {
+            TMultiImageView list;
+            FillLarge(list, frames);
+            list.MultiIO().SaveFramesToGIFFile(name);
+            code = 0;
+        } catch (const E&) {
+            code = 1;
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(LegacySaveFailure, ReadOnlyFolderRaisesAndKeepsTheOldFile) {
     testsupport::TempDir dir;
     const fs::path folder = dir.path() / "ro";
@@ -43,53 +67,23 @@ TEST(LegacySaveFailure, ReadOnlyFolderRaisesAndKeepsTheOldFile) {
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
     // In a child, which gives up root's right to write anywhere when it has it.
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const int outcome = SaveInChild<EFOpenError>(name, 2, [] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
-        int code = 2;
-        try {
-            TMultiImageView list;
-            FillLarge(list, 2);
-            list.MultiIO().SaveFramesToGIFFile(name);
-            code = 0;
-        } catch (const EFOpenError&) {
-            code = 1;
-        } catch (...) {
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    });
+    EXPECT_EQ(outcome, 1);
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_EQ(testsupport::ReadFile(name), kOld);
     EXPECT_EQ(FilesIn(folder), 1u);
 }
 
-// Saves in a child whose files may not grow beyond limit bytes (a full disk to the writer) and
-// reports how the save ended: 0 saved, 1 raised a write error, 2 anything else.
+// Saves in a child whose files may not grow beyond limit bytes (a full disk to the writer).
 int SaveWithFileSizeLimit(const std::string& name, rlim_t limit) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    return SaveInChild<EWriteError>(name, 6, [limit] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit r{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &r);
-        int code = 2;
-        try {
-            TMultiImageView list;
-            FillLarge(list, 6);
-            list.MultiIO().SaveFramesToGIFFile(name);
-            code = 0;
-        } catch (const EWriteError&) {
-            code = 1;
-        } catch (...) {
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
 }
 
 TEST(LegacySaveFailure, FullDiskRaisesAndKeepsTheOldFile) {
