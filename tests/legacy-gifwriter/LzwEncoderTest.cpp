@@ -55,8 +55,9 @@ TEST(LegacyLzwEncoder, SubBlocksOf254BytesButTheLast) {
         const size_t n = g[pos];
         pos += 1 + n;
         ++blocks;
-        if (g[pos] != 0)
+        if (g[pos] != 0) {
             EXPECT_EQ(n, 254u) << "block " << blocks;
+        }
     }
     EXPECT_GT(blocks, 10u);
     EXPECT_EQ(pos + 1, g.size()) << "the terminator ends the data";
