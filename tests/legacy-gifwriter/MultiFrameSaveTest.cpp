@@ -104,6 +104,13 @@ TEST(LegacyMultiFrameSave, EmptyListMakesAnEmptyFileAndStillFinishes) {
     list.MultiIO().SaveFramesToGIFFile(dir.file("a.gif"));
     EXPECT_EQ(testsupport::ReadFile(dir.file("a.gif")), "");
     EXPECT_EQ(seen, (std::vector<int>{100}));
+    // An entry that never got a picture is written as a frame without pixels.
+    TMultiImageView blank;
+    blank.AppendEmptyImage();
+    const Bytes g = SaveToStream(blank);
+    ASSERT_GE(g.size(), 13u);
+    EXPECT_EQ(Bytes(g.begin() + 6, g.begin() + 10), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(g.back(), 0x3B);
     TMultiImageIO detached;
     TMemoryStream s;
     detached.SaveFramesToGIFStream(s);
