@@ -1,5 +1,9 @@
 #include "gifcodec/RleEncoder.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "gifcodec/GifError.h"
 #include "gifcodec/Interlace.h"
 
@@ -19,23 +23,41 @@ int64_t TRLEEncoder::IntegerSqrt(int64_t x) {
     }
 }
 
+namespace {
+// The smallest n with n (n + 1) >= 2 length: codes of 1, 2, ..., n pixels cover a run of length.
+int64_t CodesForRun(int64_t length) {
+    // Starting from the square root of 2 length, the steps below take at most one or two turns.
+    int64_t n = TRLEEncoder::IntegerSqrt(2 * length);
+    while (n > 0 && n * (n + 1) >= 2 * length)
+        --n;
+    while (n * (n + 1) < 2 * length)
+        ++n;
+    return n;
+}
+
+// Runs are mostly short: their costs come from a table.
+constexpr int kShortRuns = 4096;
+const std::array<uint8_t, kShortRuns>& ShortRunCodes() {
+    static const std::array<uint8_t, kShortRuns> table = [] {
+        std::array<uint8_t, kShortRuns> t{};
+        for (int length = 0; length < kShortRuns; ++length)
+            t[static_cast<size_t>(length)] = static_cast<uint8_t>(CodesForRun(length));
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
 int64_t TRLEEncoder::RunCost(int64_t length, int64_t budget) {
     // A full table's worth of run codes (1 + 2 + ... + budget pixels) costs `budget` codes.
     const int64_t per = budget * (budget + 1) / 2;
     int64_t cost = 0;
-    if (per > 0) {
+    if (per > 0 && length >= per) {
         cost = budget * (length / per);
         length %= per;
     }
-    if (length > 0) {
-        // The smallest n with n (n + 1) >= 2 length: codes of 1, 2, ..., n pixels cover the rest.
-        int64_t n = IntegerSqrt(length);
-        while (n > 0 && n * (n + 1) >= 2 * length)
-            --n;
-        while (n * (n + 1) < 2 * length)
-            ++n;
-        cost += n;
-    }
+    if (length > 0)
+        cost += length < kShortRuns ? ShortRunCodes()[static_cast<size_t>(length)] : CodesForRun(length);
     return cost;
 }
 
@@ -50,7 +72,26 @@ void TRLEEncoder::EmitClear() {
 
 void TRLEEncoder::EmitCounted(int code) {
     resetFlag_ = false;
-    TGIFEncoder::EmitCode(code);
+    // What the base's EmitCode does for every code but the end code, which never comes this way: the
+    // code joins the bit buffer, and its whole bytes go to the byte buffer with one store.
+    TCodePacker& p = packer_;
+    p.bits |= static_cast<uint64_t>(static_cast<uint32_t>(code)) << p.count;
+    p.count += codeWidth_;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes_.data() + p.fill, &p.bits, sizeof p.bits);
+        const int whole = p.count >> 3;
+        p.fill += static_cast<size_t>(whole);
+        p.bits >>= 8 * whole;
+        p.count &= 7;
+    } else {
+        while (p.count >= 8) {
+            bytes_[p.fill++] = static_cast<uint8_t>(p.bits);
+            p.bits >>= 8;
+            p.count -= 8;
+        }
+    }
+    if (p.fill >= kByteFlushMark)
+        FlushBytes();
     ++codesSinceClear_;
     // The decoder widens its codes once its next free code reaches 2^width.
     if (codesSinceClear_ == nextBump_) {

@@ -94,6 +94,13 @@ TEST(RleEncoder, IntegerSqrtAndRunCost) {
     // A table's worth (1 + 2 + 3 = 6 with a budget of 3) costs the budget, and the rest starts over.
     EXPECT_EQ(TRLEEncoder::RunCost(6, 3), 3);
     EXPECT_EQ(TRLEEncoder::RunCost(13, 3), 3 + 3 + 1);
+    // Otherwise the smallest n with 1 + 2 + ... + n >= length.
+    for (int64_t length : {2, 3, 4, 5, 100, 4095, 4096, 4097, 99999, 7000000}) {
+        int64_t n = 0;
+        while (n * (n + 1) / 2 < length)
+            ++n;
+        EXPECT_EQ(TRLEEncoder::RunCost(length, 3837), n) << length;
+    }
 }
 
 TEST(RleEncoder, LongRunsReuseTheLongestRunCodeUnlessRestartingIsCheaper) {
