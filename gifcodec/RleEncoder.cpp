@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "gifcodec/GifError.h"
-#include "gifcodec/Interlace.h"
 
 namespace clipmint {
 
@@ -141,13 +140,8 @@ void TRLEEncoder::EncodeAll() {
             }
             p = q;
         }
-        if (!interlaced_)
+        if (!NextSpan(row, pass, p, end))
             break;
-        row = NextInterlacedRow(row, pass, height_);
-        if (row < 0)
-            break;
-        p = pixels_ + static_cast<int64_t>(row) * width_;
-        end = p + width_;
     }
     FlushRun(count);
 }

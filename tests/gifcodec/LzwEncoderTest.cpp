@@ -6,10 +6,12 @@
 
 #include "gifcodec/GifError.h"
 #include "platform/core/Exceptions.h"
+#include "tests/gifcodec/GifTestUtil.h"
 #include "tests/gifcodec/GiflibOracle.h"
 
 using namespace clipmint;
 using giflibtest::Bytes;
+using giftest::Hex;
 
 namespace {
 
@@ -38,18 +40,6 @@ Bytes Gradient(int width, int height, int colors) {
             p[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(std::min(v, colors - 1));
         }
     return p;
-}
-
-std::string Hex(const Bytes& b) {
-    std::string s;
-    char buf[4];
-    for (uint8_t v : b) {
-        std::snprintf(buf, sizeof buf, "%02x ", v);
-        s += buf;
-    }
-    if (!s.empty())
-        s.pop_back();
-    return s;
 }
 
 // Takes what a short write would: up to capacity bytes in all, then nothing.

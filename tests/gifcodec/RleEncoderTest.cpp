@@ -12,6 +12,7 @@
 
 using namespace clipmint;
 using giflibtest::Bytes;
+using giftest::Hex;
 
 namespace {
 
@@ -20,18 +21,6 @@ Bytes Encode(uint8_t bits, int width, int height, bool interlaced, const Bytes& 
     TRLEEncoder encoder;
     encoder.EncodeImage(out, bits, width, height, interlaced, pixels, colors);
     return out.Bytes();
-}
-
-std::string Hex(const Bytes& b) {
-    std::string s;
-    char buf[4];
-    for (uint8_t v : b) {
-        std::snprintf(buf, sizeof buf, "%02x ", v);
-        s += buf;
-    }
-    if (!s.empty())
-        s.pop_back();
-    return s;
 }
 
 // The codes of an image data block, read at the widths a decoder uses: after a clear code the first
