@@ -10,6 +10,7 @@
 
 #include "gifcodec/GifError.h"
 #include "gifcodec/GifImage.h"
+#include "gifcodec/LzwEncoder.h"
 #include "platform/core/Stream.h"
 
 namespace giftest {
@@ -54,6 +55,15 @@ inline clipmint::TGIFSubImage& AddRawFrame(clipmint::TGIFImage& image, int width
         frame->LocalColorMap().AppendColor(ColorNo(i));
     const int index = image.AddFrame(std::move(frame));
     return image.FrameAt(index);
+}
+
+// The image data block the encoder writes for the pixels.
+template <typename Encoder>
+Bytes EncodeBlock(uint8_t bits, int width, int height, bool interlaced, const Bytes& pixels, int colors) {
+    clipmint::TMemoryStream out;
+    Encoder encoder;
+    encoder.EncodeImage(out, bits, width, height, interlaced, pixels, colors);
+    return out.Bytes();
 }
 
 // The bytes as two-digit hex numbers separated by spaces.

@@ -15,12 +15,7 @@ using giftest::Hex;
 
 namespace {
 
-Bytes Encode(uint8_t bits, int width, int height, bool interlaced, const Bytes& pixels, int colors) {
-    TMemoryStream out;
-    TLZWEncoder encoder;
-    encoder.EncodeImage(out, bits, width, height, interlaced, pixels, colors);
-    return out.Bytes();
-}
+const auto Encode = &giftest::EncodeBlock<TLZWEncoder>;
 
 Bytes Noise(size_t n, int colors, unsigned seed) {
     std::mt19937 rng(seed);

@@ -16,12 +16,7 @@ using giftest::Hex;
 
 namespace {
 
-Bytes Encode(uint8_t bits, int width, int height, bool interlaced, const Bytes& pixels, int colors) {
-    TMemoryStream out;
-    TRLEEncoder encoder;
-    encoder.EncodeImage(out, bits, width, height, interlaced, pixels, colors);
-    return out.Bytes();
-}
+const auto Encode = &giftest::EncodeBlock<TRLEEncoder>;
 
 // The codes of an image data block, read at the widths a decoder uses: after a clear code the first
 // width; every code but the first after a clear adds a table entry, and the width grows once the
