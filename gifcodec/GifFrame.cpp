@@ -198,20 +198,24 @@ void TGIFSubImage::ImportGraphic(const TBitmap& source) {
     SetFrameWidth(source.Width());
     SetFrameHeight(source.Height());
     // Bitmaps of more than 8 bits are taken with their exact colours; more than a table holds raises
-    // "Color table overflow".
-    cachedBitmap_ = std::make_unique<TBitmap>(source);
+    // "Color table overflow". The source is read where it lies: a frame keeps no copy of it after the
+    // import (a movie's frames would otherwise hold every picture twice), and rendering makes the
+    // bitmap again when one is asked for.
     AllocatePixels();
     Progress(TProgressStage::psStarting, 0);
     try {
         const TPixelFormat format = source.PixelFormat();
         const bool indexed = format == TPixelFormat::pf1bit || format == TPixelFormat::pf4bit ||
                              format == TPixelFormat::pf8bit;
-        if (!indexed)
-            cachedBitmap_->SetPixelFormat(TPixelFormat::pf24bit);
-        if (indexed)
-            ImportIndexed(*cachedBitmap_);
-        else
-            ImportTrueColor(*cachedBitmap_);
+        if (indexed) {
+            ImportIndexed(source);
+        } else if (format == TPixelFormat::pf24bit) {
+            ImportTrueColor(source);
+        } else {
+            TBitmap trueColour(source);
+            trueColour.SetPixelFormat(TPixelFormat::pf24bit);
+            ImportTrueColor(trueColour);
+        }
         if (source.Transparent())
             ApplyTransparencyMask(source.MaskBitmap());
     } catch (...) {
