@@ -122,6 +122,29 @@ template <int C> void BlendRow(const uint16_t* row, const TAxisTaps& xs, uint8_t
     }
 }
 
+// The row blend's steps, apart so that the compiler sees no aliasing and vectorises them.
+// Both factors fit 16 bits (a weight is at most kOne), which the compiler multiplies 8 at a time.
+void FirstRowTap(int32_t* __restrict acc, const uint8_t* __restrict s, int16_t w, size_t n) {
+    for (size_t b = 0; b < n; ++b)
+        acc[b] = static_cast<int32_t>(static_cast<int16_t>(s[b])) * w;
+}
+
+void NextRowTap(int32_t* __restrict acc, const uint8_t* __restrict s, int16_t w, size_t n) {
+    for (size_t b = 0; b < n; ++b)
+        acc[b] += static_cast<int32_t>(static_cast<int16_t>(s[b])) * w;
+}
+
+void FinishRow(uint16_t* __restrict row, const int32_t* __restrict acc, size_t n) {
+    constexpr int32_t kRowHalf = 1 << (kRowShift - 1);
+    for (size_t b = 0; b < n; ++b)
+        row[b] = static_cast<uint16_t>((acc[b] + kRowHalf) >> kRowShift);
+}
+
+void CopyRow(uint16_t* __restrict row, const uint8_t* __restrict s, size_t n) {
+    for (size_t b = 0; b < n; ++b)
+        row[b] = static_cast<uint16_t>(s[b] << 6);
+}
+
 void ResamplePlane(const uint8_t* src, int srcW, int srcH, int channels, int64_t scaledW, int64_t scaledH,
                    int64_t x0, int64_t y0, int64_t cols, int64_t rows, uint8_t* dst, size_t dstStride) {
     const TAxisTaps xs = Taps(srcW, scaledW, x0, cols);
@@ -132,25 +155,17 @@ void ResamplePlane(const uint8_t* src, int srcW, int srcH, int channels, int64_t
     const size_t span = static_cast<size_t>(xs.hi - xs.lo + 1) * static_cast<size_t>(channels);
     std::vector<int32_t> acc(span);
     std::vector<uint16_t> row(span);
-    constexpr int32_t kRowHalf = 1 << (kRowShift - 1);
     for (size_t k = 0; k < ys.first.size(); ++k) {
         const int32_t* w = ys.weights.data() + ys.offset[k];
         const uint8_t* s = src + static_cast<size_t>(ys.first[k]) * srcStride + spanBegin;
         if (ys.len[k] == 1) {
-            for (size_t b = 0; b < span; ++b)
-                row[b] = static_cast<uint16_t>(s[b] << 6);
+            CopyRow(row.data(), s, span);
         } else {
-            const int32_t w0 = w[0];
-            for (size_t b = 0; b < span; ++b)
-                acc[b] = s[b] * w0;
-            for (int32_t j = 1; j < ys.len[k]; ++j) {
-                const uint8_t* sj = s + static_cast<size_t>(j) * srcStride;
-                const int32_t wj = w[j];
-                for (size_t b = 0; b < span; ++b)
-                    acc[b] += sj[b] * wj;
-            }
-            for (size_t b = 0; b < span; ++b)
-                row[b] = static_cast<uint16_t>((acc[b] + kRowHalf) >> kRowShift);
+            FirstRowTap(acc.data(), s, static_cast<int16_t>(w[0]), span);
+            for (int32_t j = 1; j < ys.len[k]; ++j)
+                NextRowTap(acc.data(), s + static_cast<size_t>(j) * srcStride, static_cast<int16_t>(w[j]),
+                           span);
+            FinishRow(row.data(), acc.data(), span);
         }
         uint8_t* d = dst + k * dstStride;
         switch (channels) {
