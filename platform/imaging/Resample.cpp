@@ -71,16 +71,16 @@ void AddTriangleTap(TAxisTaps& t, int64_t srcN, int64_t dstN, int64_t i) {
         raw.push_back(w);
         sum += w;
     }
-    int32_t total = 0;
-    size_t biggest = 0;
+    // Rounded along the running sum, so that the weights sum to exactly one and none is negative.
+    double running = 0;
+    int32_t given = 0;
     for (size_t k = 0; k < raw.size(); ++k) {
-        const auto w = static_cast<int32_t>(std::lround(raw[k] / sum * kOne));
-        t.weights.push_back(w);
-        total += w;
-        if (w > t.weights[start + biggest])
-            biggest = k;
+        running += raw[k] / sum * kOne;
+        const auto upTo =
+            k + 1 == raw.size() ? kOne : std::min(kOne, static_cast<int32_t>(std::lround(running)));
+        t.weights.push_back(upTo - given);
+        given = upTo;
     }
-    t.weights[start + biggest] += kOne - total; // the rounding remainder, so that the weights sum to one
     t.first.push_back(static_cast<int32_t>(a));
     t.len.push_back(static_cast<int32_t>(b - a + 1));
     t.offset.push_back(static_cast<int32_t>(start));

@@ -79,8 +79,9 @@ void ExpectLinearFilter(const TImageBitmap& src, const TImageBitmap& out, int64_
 TEST(Resample, ScaleToFollowsTheLinearFilter) {
     const struct {
         int sw, sh, dw, dh;
-    } cases[] = {{3, 3, 7, 5},  {3, 3, 1, 1},     {1, 9, 1, 19},    {9, 1, 4, 1},     {9, 7, 4, 3},
-                 {5, 5, 13, 2}, {64, 48, 37, 29}, {64, 48, 63, 47}, {40, 30, 40, 12}, {7, 50, 21, 50}};
+    } cases[] = {{3, 3, 7, 5},     {3, 3, 1, 1},    {1, 9, 1, 19},    {9, 1, 4, 1},
+                 {9, 7, 4, 3},     {5, 5, 13, 2},   {64, 48, 37, 29}, {64, 48, 63, 47},
+                 {40, 30, 40, 12}, {7, 50, 21, 50}, {60001, 2, 2, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " + std::to_string(c.dw) + "x" +
                      std::to_string(c.dh));
