@@ -327,7 +327,8 @@ bool TGIFLocalColorMap::SortAndTrim() {
 }
 
 void TGIFLocalColorMap::TableChanged() {
-    frame_->SetFramePalette({});
+    if (frame_)
+        frame_->SetFramePalette({});
 }
 
 } // namespace clipmint
