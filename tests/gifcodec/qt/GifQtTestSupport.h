@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the drawing tests: one QApplication (offscreen) for the program, and playing an image
-// through a painter while keeping the picture after every frame.
+// Shared by the drawing tests (which run under the one offscreen QApplication of QtTestSupport.h):
+// serving the painters, and playing an image through a painter while keeping the picture after
+// every frame.
 #include <QApplication>
 #include <QImage>
 #include <chrono>
@@ -13,28 +14,9 @@
 #include "gifcodec/qt/GifDrawing.h"
 #include "gifcodec/qt/GifPainter.h"
 #include "gifcodec/qt/MainThreadCalls.h"
+#include "tests/support/QtTestSupport.h"
 
 namespace gifqttest {
-
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        if (!QApplication::instance())
-            app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-  private:
-    int argc_ = 1;
-    char name_[16] = "gifcodec-qt";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-
-inline const bool kEnvironmentRegistered = [] {
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-    return true;
-}();
 
 // Serves the painters' calls on this (the main) thread until the condition holds or about ten
 // seconds went by; True when it holds. Only a safety limit: no test depends on the time.
