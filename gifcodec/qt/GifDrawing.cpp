@@ -199,13 +199,14 @@ void Draw(TGIFImage& image, QImage& canvas, const TRect& rect) {
         paintRect = {0, 0, bitmap.width(), bitmap.height()};
     }
     TGIFPainter* painter = StartPainter(image, &state.ActivePainter, paintCanvas, flags, paintRect);
-    if (!painter)
-        return;
-    painter->StartPlayback();
+    if (painter)
+        painter->StartPlayback();
     if (direct)
         return;
-    // The painter's first frame, or its end, before the bitmap is drawn.
-    while (state.ActivePainter && !state.ActivePainter->Terminated() && !state.ActivePainter->Started())
+    // The painter's first frame, or its end, before the bitmap is drawn. A synchronous painter has
+    // already played to its end: the canvas then shows where it ended.
+    while (painter && state.ActivePainter && !state.ActivePainter->Terminated() &&
+           !state.ActivePainter->Started())
         ServeAndYield();
     if (QImage* bitmap = CurrentBitmap(image))
         DrawTiled(image, canvas, rect, *bitmap);

@@ -154,3 +154,14 @@ TEST(Drawing, NestedDrawFromAPaintEventDrawsNothing) {
     EXPECT_EQ(canvas.pixel(0, 0), ColorOfFrame(1));
     EXPECT_EQ(nested, Canvas(4, 3));
 }
+
+TEST(Drawing, SynchronousAnimationLeavesItsLastPictureOnTheCanvas) {
+    TGIFImage image;
+    FillImage(image, 3);
+    image.DrawFlags = dfAnimate;
+    image.PlaybackSpeed = 1000000;
+    QImage canvas = Canvas(8, 6);
+    Draw(image, canvas, {0, 0, 8, 6});
+    EXPECT_EQ(canvas.pixel(7, 5), ColorOfFrame(2));
+    EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
+}
