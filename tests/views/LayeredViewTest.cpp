@@ -31,7 +31,7 @@ TEST(LayeredView, LayersStackAtTheirPositionsWithTheirTransparency) {
     view.LayerAt(0).Transparency = 70;
     img = view.ComposeLayers(true);
     const QColor faint = img.pixelColor(0, 0);
-    EXPECT_GT(faint.green(), 120); // mostly chessboard: 70 of 255 is faint
+    EXPECT_GT(faint.green(), 120);                      // mostly chessboard: 70 of 255 is faint
     EXPECT_EQ(img.pixelColor(6, 4), QColor(0, 0, 255)); // layer 1 stays opaque
 }
 

@@ -119,10 +119,14 @@ TEST(VectorDesign, HostileFieldsAreRefused) {
 
 TEST(VectorDesign, ObjectValuesOutOfRangeAreRefused) {
     const std::function<void(TVectorObject&)> spoil[] = {
-        [](TVectorObject& o) { o.AngleTenths = 901; },   [](TVectorObject& o) { o.AngleTenths = -901; },
-        [](TVectorObject& o) { o.Font.Height = 0; },     [](TVectorObject& o) { o.Font.Height = 1001; },
-        [](TVectorObject& o) { o.Font.Name.assign(257, 'a'); }, [](TVectorObject& o) { o.Width = -1; },
-        [](TVectorObject& o) { o.Left = kMaxObjectCoordinate + 1; }, [](TVectorObject& o) { o.Text.assign(16385, 'x'); },
+        [](TVectorObject& o) { o.AngleTenths = 901; },
+        [](TVectorObject& o) { o.AngleTenths = -901; },
+        [](TVectorObject& o) { o.Font.Height = 0; },
+        [](TVectorObject& o) { o.Font.Height = 1001; },
+        [](TVectorObject& o) { o.Font.Name.assign(257, 'a'); },
+        [](TVectorObject& o) { o.Width = -1; },
+        [](TVectorObject& o) { o.Left = kMaxObjectCoordinate + 1; },
+        [](TVectorObject& o) { o.Text.assign(16385, 'x'); },
     };
     for (size_t i = 0; i < std::size(spoil); ++i) {
         TVectorDesign d = SampleDesign();
