@@ -241,15 +241,19 @@ void TVectorView::FitBoxToText(TVectorObject& o) const {
 
 void TVectorView::SetEditingObject(int handle) {
     if (editing_ >= 0 && editor_) {
-        if (objects_.count(editing_)) {
-            TVectorObject& o = objects_.at(editing_);
-            o.Text = editor_->text().toStdString();
-            FitBoxToText(o);
-        }
-        editor_->hide();
-        editor_->deleteLater();
+        QLineEdit* editor = editor_;
+        const int edited = editing_;
         editor_ = nullptr;
         editing_ = -1;
+        editor->disconnect(this);
+        if (objects_.count(edited)) {
+            TVectorObject& o = objects_.at(edited);
+            o.Text = editor->text().toStdString();
+            FitBoxToText(o);
+        }
+        editor->setObjectName(QString());
+        editor->hide();
+        editor->deleteLater();
         Refresh();
     }
     if (handle < 0 || !objects_.count(handle))
