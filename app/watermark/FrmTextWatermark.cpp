@@ -163,16 +163,16 @@ void TFrmTextWatermark::CreateSidePanel() {
     BtnAdd->setGeometry(4, 0, 132, 26);
     BtnAdd->SetToggle(true);
     LabelWidth = NewLabel(PanelSide, QStringLiteral("LabelWidth"), QPoint(4, 42), QStringLiteral("Width"));
-    SpinEditWidth = NewSpin(PanelSide, QStringLiteral("SpinEditWidth"), QRect(74, 38, 62, 22), 10, 500, 100);
+    SpinEditWidth = NewSpin(PanelSide, QStringLiteral("SpinEditWidth"), QRect(80, 38, 56, 22), 10, 500, 100);
     LabelHeight = NewLabel(PanelSide, QStringLiteral("LabelHeight"), QPoint(4, 70), QStringLiteral("Height"));
-    SpinEditHeight = NewSpin(PanelSide, QStringLiteral("SpinEditHeight"), QRect(74, 66, 62, 22), 10, 500, 50);
+    SpinEditHeight = NewSpin(PanelSide, QStringLiteral("SpinEditHeight"), QRect(80, 66, 56, 22), 10, 500, 50);
     LabelTransp =
         NewLabel(PanelSide, QStringLiteral("LabelTransp"), QPoint(4, 98), QStringLiteral("Transparency"));
-    SpinEditTran = NewSpin(PanelSide, QStringLiteral("SpinEditTran"), QRect(74, 94, 62, 22), 0, 255, 0);
+    SpinEditTran = NewSpin(PanelSide, QStringLiteral("SpinEditTran"), QRect(80, 94, 56, 22), 0, 255, 0);
     LabelBkColor =
         NewLabel(PanelSide, QStringLiteral("LabelBkColor"), QPoint(4, 126), QStringLiteral("Back color"));
     PanelColor = new TPanel(PanelSide, QStringLiteral("PanelColor"));
-    PanelColor->setGeometry(74, 122, 62, 22);
+    PanelColor->setGeometry(80, 122, 56, 22);
     PanelColor->setFrameShape(QFrame::Box);
     PanelColor->SetColor(Qt::white);
     PlaceSideLabels();
