@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/FormRelabel.h"
+#include "app/watermark/DialogControls.h"
 #include "platform/core/Numeric.h"
 #include "platform/ui/Properties.h"
 
@@ -15,22 +16,6 @@ namespace {
 constexpr int kSideLabelMaxWidth = 67;
 // The toolbar controls tell the shared handler what they change.
 enum TToolbarTag { tagName = 0, tagSize = 1, tagColor = 2, tagStyle = 3, tagAngle = 4, tagShadow = 5 };
-
-TSpinEdit* NewSpin(QWidget* parent, const QString& name, QRect r, int min, int max, int value) {
-    auto* s = new TSpinEdit(parent, name);
-    s->setGeometry(r);
-    s->SetMin(min);
-    s->SetMax(max);
-    s->SetValue(value);
-    return s;
-}
-
-TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption) {
-    auto* l = new TLabel(parent, name);
-    l->move(at);
-    l->SetCaption(caption);
-    return l;
-}
 
 TButton* NewToolButton(QWidget* parent, const QString& name, QRect r, const QString& glyph,
                        const QString& hint) {

@@ -3,28 +3,12 @@
 #include <memory>
 
 #include "app/FormRelabel.h"
+#include "app/watermark/DialogControls.h"
 #include "app/watermark/FrmTextWatermark.h"
 
 namespace clipmint {
 
 namespace {
-
-TSpinEdit* NewSpin(QWidget* parent, const QString& name, QRect r, int min, int max, int step, int value) {
-    auto* s = new TSpinEdit(parent, name);
-    s->setGeometry(r);
-    s->SetMin(min);
-    s->SetMax(max);
-    s->SetIncrement(step);
-    s->SetValue(value);
-    return s;
-}
-
-TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption) {
-    auto* l = new TLabel(parent, name);
-    l->move(at);
-    l->SetCaption(caption);
-    return l;
-}
 
 // An empty size box counts as 1.
 int SizeValue(const TSpinEdit* s) {
@@ -55,16 +39,16 @@ TFrmWaterMark::TFrmWaterMark(const TWatermarkSetup& setup)
     LabelSize->SetFontStyle(true);
     LabelWidth = NewLabel(this, QStringLiteral("LabelWidth"), QPoint(508, 71), QStringLiteral("Width"));
     SpinEditWidth =
-        NewSpin(this, QStringLiteral("SpinEditWidth"), QRect(566, 67, 78, 22), 1, kMaxWatermarkSide, 10, 100);
+        NewSpin(this, QStringLiteral("SpinEditWidth"), QRect(566, 67, 78, 22), 1, kMaxWatermarkSide, 100, 10);
     LabelHeight = NewLabel(this, QStringLiteral("LabelHeight"), QPoint(508, 99), QStringLiteral("Height"));
     SpinEditHeight = NewSpin(this, QStringLiteral("SpinEditHeight"), QRect(566, 95, 78, 22), 1,
-                             kMaxWatermarkSide, 10, 100);
+                             kMaxWatermarkSide, 100, 10);
     LabelPos = NewLabel(this, QStringLiteral("LabelPos"), QPoint(500, 135), QStringLiteral("Position"));
     LabelPos->SetFontStyle(true);
     Label1 = NewLabel(this, QStringLiteral("Label1"), QPoint(508, 161), QStringLiteral("X"));
-    SpinWMx = NewSpin(this, QStringLiteral("SpinWMx"), QRect(566, 157, 78, 22), -1000, 1000, 5, 0);
+    SpinWMx = NewSpin(this, QStringLiteral("SpinWMx"), QRect(566, 157, 78, 22), -1000, 1000, 0, 5);
     Label2 = NewLabel(this, QStringLiteral("Label2"), QPoint(508, 189), QStringLiteral("Y"));
-    SpinWMy = NewSpin(this, QStringLiteral("SpinWMy"), QRect(566, 185, 78, 22), -1000, 1000, 5, 0);
+    SpinWMy = NewSpin(this, QStringLiteral("SpinWMy"), QRect(566, 185, 78, 22), -1000, 1000, 0, 5);
 
     BtnOk = new TButton(this, QStringLiteral("BtnOk"), QStringLiteral("Ok"));
     BtnOk->setGeometry(488, 377, 75, 25);

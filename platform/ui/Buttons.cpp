@@ -1,5 +1,6 @@
 #include "platform/ui/Buttons.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 
@@ -49,6 +50,9 @@ TButton::TButton(QWidget* parent, const QString& name, const QString& caption)
 
 TModalResult ShowModal(TForm& form) {
     form.setProperty(kModalResult, static_cast<int>(TModalResult::None));
+    // Centred on the window it was opened from.
+    if (const QWidget* owner = QApplication::activeWindow(); owner && owner != &form)
+        form.move(owner->frameGeometry().center() - form.rect().center());
     if (ModalHook()) {
         form.show();
         ModalHook()(form);

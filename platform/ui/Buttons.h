@@ -33,7 +33,8 @@ class TButton : public QPushButton, public ICaptioned {
     TModalResult modalResult_ = TModalResult::None;
 };
 
-// Shows the form modally until EndModal or its close box; the close box counts as Cancel.
+// Shows the form modally, centred on the active window, until EndModal or its close box; the close
+// box counts as Cancel.
 TModalResult ShowModal(TForm& form);
 // Ends a modal run of the form with the result (hides it).
 void EndModal(TForm& form, TModalResult result);
