@@ -52,7 +52,6 @@ class TFrmWaterMark : public TForm {
     void BtnClearClick();
 
   private:
-    void FormCreate();
     TWatermarkSetup setup_;
 };
 

@@ -14,8 +14,9 @@ void ExpectSamePicture(const TImageBitmap& a, const TImageBitmap& b) {
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x) {
             ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
-            if (a.HasAlphaChannel())
+            if (a.HasAlphaChannel()) {
                 ASSERT_EQ(a.Alpha(x, y), b.Alpha(x, y));
+            }
         }
 }
 
