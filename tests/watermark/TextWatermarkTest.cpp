@@ -75,6 +75,23 @@ TEST_F(Fixture, TextAloneOnFullTransparency) {
     EXPECT_TRUE(std::filesystem::exists(DesignFile()));
 }
 
+TEST_F(Fixture, TextOfTheBackColourStaysOpaque) {
+    driveEditor = [&](TFrmTextWatermark& e) {
+        e.SpinEditFontSize->SetValue(30);
+        e.ColorComboBoxFont->SetSelected(Qt::white); // the back colour
+        AddText(e, {20, 20}, QStringLiteral("WWW"));
+        e.BtnOk->Click();
+    };
+    TImageBitmap target;
+    ASSERT_TRUE(EditText(target));
+    EXPECT_GT(Count(target,
+                    [&](int x, int y) {
+                        return target.Alpha(x, y) == 255 && target.Pixel(x, y) == TBGR{255, 255, 255};
+                    }),
+              100)
+        << "the text is painted after the alpha step";
+}
+
 TEST_F(Fixture, FullOpacityOnRedGivesAnOpaqueRedBoxUnderTheText) {
     dialogs.color = QColor(255, 0, 0);
     driveEditor = [&](TFrmTextWatermark& e) {
