@@ -207,30 +207,32 @@ void TGIFSubImage::ImportGraphic(const TBitmap& source) {
         return;
     SetFrameWidth(source.Width());
     SetFrameHeight(source.Height());
-    if (IsIndexedFormat(source.PixelFormat())) {
-        cachedBitmap_ = std::make_unique<TBitmap>(source);
-    } else {
-        // Bitmaps of more than 8 bits are reduced by the image's settings; plTrueColor keeps their
-        // exact colours, and more than a table holds then raises "Color table overflow".
+    // Bitmaps of more than 8 bits are reduced by the image's settings; plTrueColor keeps their exact
+    // colours, and more than a table holds then raises "Color table overflow". The source (or its
+    // reduction) is read where it lies: a frame keeps no copy of it after the import (a movie's frames
+    // would otherwise hold every picture twice), and rendering makes the bitmap again when asked.
+    std::unique_ptr<TBitmap> reduced;
+    if (!IsIndexedFormat(source.PixelFormat())) {
         try {
             const TGIFImage* image = OwnerImage();
-            cachedBitmap_ = QuantizeBitmap(source, image ? image->PaletteMethod : uint8_t{plWeb216},
-                                           image ? image->DitherKind : uint8_t{dtClosest},
-                                           image ? image->QuantizeDepth : kMaxQuantizeDepth, nullptr);
+            reduced = QuantizeBitmap(source, image ? image->PaletteMethod : uint8_t{plWeb216},
+                                     image ? image->DitherKind : uint8_t{dtClosest},
+                                     image ? image->QuantizeDepth : kMaxQuantizeDepth, nullptr);
         } catch (...) {
             Progress(TProgressStage::psEnding, 0);
             throw;
         }
     }
+    const TBitmap& imported = reduced ? *reduced : source;
     AllocatePixels();
     Progress(TProgressStage::psStarting, 0);
     try {
         // An unknown method or dither kind leaves the reduced bitmap empty: its first row raises.
-        if (IsIndexedFormat(cachedBitmap_->PixelFormat())) {
-            ImportIndexed(*cachedBitmap_);
+        if (IsIndexedFormat(imported.PixelFormat())) {
+            ImportIndexed(imported);
         } else {
-            TDIBReader reader(*cachedBitmap_, TPixelFormat::pf24bit);
-            ImportTrueColor(*cachedBitmap_);
+            TDIBReader reader(*reduced, TPixelFormat::pf24bit);
+            ImportTrueColor(*reduced);
         }
         if (source.Transparent())
             ApplyTransparencyMask(source.MaskBitmap());

@@ -58,7 +58,7 @@ TEST(FrameImport, EightBitBitmapOnANewImage) {
     EXPECT_EQ(image.Height(), 200);
     EXPECT_TRUE(warnings.texts.empty());
     EXPECT_EQ(f.RequiredVersion(), 1);
-    EXPECT_TRUE(f.HasCachedBitmap());
+    EXPECT_FALSE(f.HasCachedBitmap()); // the frame keeps no copy of the imported picture
 }
 
 TEST(FrameImport, PackedAndTrueColourBitmaps) {
