@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/FormRelabel.h"
+#include "app/shell/WindowLanguage.h"
 #include "platform/core/Numeric.h"
 
 namespace clipmint {

@@ -6,7 +6,7 @@
 #include <QSize>
 #include <functional>
 
-#include "app/FrameBuilder.h"
+#include "app/core/FrameBuilder.h"
 #include "platform/core/FrameBitmap.h"
 #include "platform/imaging/ImageBitmap.h"
 #include "platform/ui/Buttons.h"

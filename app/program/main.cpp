@@ -1,8 +1,8 @@
 // Clipmint: creates the application and its main window and runs the message loop.
 #include <QApplication>
 
-#include "app/AppDir.h"
-#include "app/FrmClipmint.h"
+#include "app/core/AppDir.h"
+#include "app/main/FrmClipmint.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/UiServices.h"
 

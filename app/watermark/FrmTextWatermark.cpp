@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "app/FormRelabel.h"
+#include "app/shell/WindowLanguage.h"
 #include "app/watermark/DialogControls.h"
 #include "platform/core/Numeric.h"
 #include "platform/ui/Properties.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/FormRelabel.h"
+#include "app/shell/WindowLanguage.h"
 #include "app/watermark/DialogControls.h"
 #include "app/watermark/FrmTextWatermark.h"
 

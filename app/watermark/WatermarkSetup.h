@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-#include "app/FrameBuilder.h"
-#include "app/Messages.h"
+#include "app/core/FrameBuilder.h"
+#include "app/core/Messages.h"
 #include "platform/ui/UiServices.h"
 
 namespace clipmint {

@@ -2,8 +2,8 @@
 //               [--x X --y Y]) [--speed PCT] [--step N] [--colors N] [--loop 0|1]
 // Converts the clip the way the main window does and prints what it took, with the peak memory and
 // the most it should be (1.2 x frames x width x height + 100 MB).
-#include "app/Conversion.h"
-#include "app/VideoNavigation.h"
+#include "app/core/Conversion.h"
+#include "app/core/VideoNavigation.h"
 #include "platform/core/Numeric.h"
 #include "platform/media/CodecLibraries.h"
 #include "platform/media/FFDecoder.h"

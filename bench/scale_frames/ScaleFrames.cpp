@@ -2,7 +2,7 @@
 // Reads raw W x H pictures (bytes blue, green, red, alpha) from standard input, stretches each to
 // OUT_W x OUT_H with the conversion's own sizing step, and writes them as raw rgb24, so that other
 // tools can compare the scaled frames before any colour reduction.
-#include "app/FrameBuilder.h"
+#include "app/core/FrameBuilder.h"
 
 #include <cstdio>
 #include <cstdlib>

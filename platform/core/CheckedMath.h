@@ -21,6 +21,20 @@ template <typename T> constexpr std::optional<T> CheckedAdd(T a, T b) {
         return std::nullopt;
     return r;
 }
+// a + b and a - b held to the range of T instead of overflowing (times, counts of microseconds).
+template <typename T> constexpr T SaturatingAdd(T a, T b) {
+    T r{};
+    if (!__builtin_add_overflow(a, b, &r))
+        return r;
+    return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+}
+template <typename T> constexpr T SaturatingSub(T a, T b) {
+    T r{};
+    if (!__builtin_sub_overflow(a, b, &r))
+        return r;
+    return b < 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+}
+
 // True when width * height * bytesPerPixel stays within limit (all non-negative).
 constexpr bool FitsWithin(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t limit) {
     if (width == 0 || height == 0 || bytesPerPixel == 0)

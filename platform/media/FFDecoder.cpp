@@ -21,13 +21,6 @@ constexpr TMediaTime kDefaultFrameDuration = 40000;
 // doubling) before it settles for what it found.
 constexpr int kMaxBackwardRetries = 12;
 
-int64_t SaturatingAdd(int64_t a, int64_t b) {
-    int64_t r;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<int64_t>::max() : kNoMediaTime + 1;
-    return r == kNoMediaTime ? kNoMediaTime + 1 : r;
-}
-
 struct PendingFrame {
     ffmpeg::Frame frame;
     TMediaTime time;
@@ -232,7 +225,7 @@ struct TFFDecoder::State {
             return t;
         // No usable stamp: one frame after the previous picture.
         if (lastTime != kNoMediaTime)
-            return SaturatingAdd(lastTime, frameDuration);
+            return TimeAdd(lastTime, frameDuration);
         return seekTarget != kNoMediaTime ? seekTarget : 0;
     }
 
@@ -519,7 +512,7 @@ struct TFFDecoder::State {
         if (!hasPicture || currentTime == kNoMediaTime)
             return false;
         const TMediaTime t = currentTime;
-        if (!SeekTo(AVSEEK_FLAG_BACKWARD, SaturatingAdd(t, -1)) && !SeekTo(AVSEEK_FLAG_BACKWARD, t))
+        if (!SeekTo(AVSEEK_FLAG_BACKWARD, TimeSub(t, 1)) && !SeekTo(AVSEEK_FLAG_BACKWARD, t))
             return false;
         ffmpeg::Frame before = ffmpeg::NewFrame(*api);
         if (!before)
@@ -694,7 +687,7 @@ bool TFFDecoder::JumpToNextKeyFrame(int streamIndex) {
         return false;
     const TMediaTime from = s_->currentTime;
     const TMediaTime base = from == kNoMediaTime ? 0 : from;
-    if (s_->SeekTo(0, SaturatingAdd(base, s_->frameDuration)) && s_->DecodeNext())
+    if (s_->SeekTo(0, TimeAdd(base, s_->frameDuration)) && s_->DecodeNext())
         return true;
     // No key frame after this one: stay on the picture shown rather than at the end of the file.
     if (from != kNoMediaTime && s_->hasPicture)

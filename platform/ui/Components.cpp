@@ -92,15 +92,30 @@ TFileDialog::TFileDialog(QObject* owner, const QString& name, bool save) : QObje
 }
 
 bool TFileDialog::Execute(IDialogs& dialogs, QWidget* parent) {
-    const std::optional<QString> chosen =
-        save_ ? dialogs.SaveFile(parent, request_) : dialogs.OpenFile(parent, request_);
-    if (!chosen || chosen->isEmpty())
-        return false;
-    QString name = *chosen;
-    if (save_ && !request_.defaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty())
-        name += QLatin1Char('.') + request_.defaultExt;
-    request_.fileName = name;
-    return true;
+    TFileDialogRequest request = request_;
+    for (;;) {
+        const std::optional<QString> chosen =
+            save_ ? dialogs.SaveFile(parent, request) : dialogs.OpenFile(parent, request);
+        if (!chosen || chosen->isEmpty())
+            return false;
+        QString name = *chosen;
+        if (save_ && !request_.defaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
+            name += QLatin1Char('.') + request_.defaultExt;
+            // The dialog asked about the name as typed: the file that will be replaced is asked about
+            // here; No goes back to the dialog.
+            if (request_.askOverwrite && QFileInfo::exists(name) &&
+                dialogs.MessageBox(parent,
+                                   QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                       .arg(QFileInfo(name).fileName()),
+                                   QStringLiteral("Confirm Save As"), TMsgIcon::Warning, TMsgButtons::YesNo,
+                                   TMsgResult::No) != TMsgResult::Yes) {
+                request.fileName = name;
+                continue;
+            }
+        }
+        request_.fileName = name;
+        return true;
+    }
 }
 
 } // namespace clipmint

@@ -248,7 +248,7 @@ void TBitmapButton::paintEvent(QPaintEvent*) {
     int x = (width() - total) / 2 + shift;
     if (withGlyph) {
         QImage g = glyph_;
-        if (s == Disabled)
+        if (s == Disabled && dimWhenDisabled_)
             p.setOpacity(0.45);
         p.drawImage(QPoint(x, (height() - g.height()) / 2 + shift), g);
         p.setOpacity(1.0);
@@ -259,8 +259,9 @@ void TBitmapButton::paintEvent(QPaintEvent*) {
         const int baseline = (height() - fm.height()) / 2 + fm.ascent() + shift;
         p.setPen(QColor(0, 0, 0, 60));
         p.drawText(QPoint(x + 1, baseline + 1), caption);
-        p.setPen(s == Disabled ? QColor(textColor_.red(), textColor_.green(), textColor_.blue(), 150)
-                               : textColor_);
+        p.setPen(s == Disabled && dimWhenDisabled_
+                     ? QColor(textColor_.red(), textColor_.green(), textColor_.blue(), 150)
+                     : textColor_);
         p.drawText(QPoint(x, baseline), caption);
     }
     if (hasFocus() && focusPolicy() != Qt::NoFocus) {

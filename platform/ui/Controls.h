@@ -152,6 +152,12 @@ class TBitmapButton : public QAbstractButton, public ICaptioned {
         textColor_ = c;
         update();
     }
+    // Whether a disabled button dims its caption and glyph (on by default). Off, together with the
+    // normal picture as the disabled one, a disabled button looks unchanged.
+    void SetDimWhenDisabled(bool dim) {
+        dimWhenDisabled_ = dim;
+        update();
+    }
     // Runs the click handler as a user click would (nothing when disabled).
     void Click();
 
@@ -166,6 +172,7 @@ class TBitmapButton : public QAbstractButton, public ICaptioned {
     QImage pictures_[StateCount];
     QImage glyph_;
     QColor textColor_ = Qt::white;
+    bool dimWhenDisabled_ = true;
     bool hot_ = false;
 };
 

@@ -48,75 +48,75 @@ QString Hint(const QObject* c) {
     return c->property("Hint").toString();
 }
 
-TControlPropertyKind ControlPropertyKind(const QObject* c, const QString& p) {
+TPropertyKind ControlPropertyKind(const QObject* c, const QString& p) {
     if (!c)
-        return TControlPropertyKind::None;
+        return TPropertyKind::None;
     if (IsAnyOf(p, {"Name", "Hint"}))
-        return TControlPropertyKind::Text;
+        return TPropertyKind::Text;
     if (Is(p, "Tag"))
-        return TControlPropertyKind::Integer;
+        return TPropertyKind::Integer;
     if (qobject_cast<const QAction*>(c)) {
         if (Is(p, "Caption"))
-            return TControlPropertyKind::Text;
+            return TPropertyKind::Text;
         if (Is(p, "ImageIndex"))
-            return TControlPropertyKind::Integer;
+            return TPropertyKind::Integer;
         if (IsAnyOf(p, {"Checked", "Enabled", "Visible", "RadioItem", "Default"}))
-            return TControlPropertyKind::Other;
-        return TControlPropertyKind::None;
+            return TPropertyKind::Other;
+        return TPropertyKind::None;
     }
     if (qobject_cast<const TFileDialog*>(c)) {
         if (IsAnyOf(p, {"Filter", "DefaultExt", "Title", "FileName", "InitialDir"}))
-            return TControlPropertyKind::Text;
+            return TPropertyKind::Text;
         if (Is(p, "FilterIndex"))
-            return TControlPropertyKind::Integer;
+            return TPropertyKind::Integer;
         if (Is(p, "Options"))
-            return TControlPropertyKind::Other;
-        return TControlPropertyKind::None;
+            return TPropertyKind::Other;
+        return TPropertyKind::None;
     }
     if (qobject_cast<const TImageList*>(c)) {
-        return IsAnyOf(p, {"Width", "Height"}) ? TControlPropertyKind::Integer : TControlPropertyKind::None;
+        return IsAnyOf(p, {"Width", "Height"}) ? TPropertyKind::Integer : TPropertyKind::None;
     }
     const auto* w = qobject_cast<const QWidget*>(c);
     if (!w)
-        return TControlPropertyKind::None;
+        return TPropertyKind::None;
     if (IsAnyOf(p, {"Left", "Top", "Width", "Height", "HelpContext"}))
-        return TControlPropertyKind::Integer;
+        return TPropertyKind::Integer;
     if (IsAnyOf(p, {"Visible", "Enabled", "Font", "ShowHint", "ParentFont", "Cursor", "Align"}))
-        return TControlPropertyKind::Other;
+        return TPropertyKind::Other;
     if (dynamic_cast<const ICaptioned*>(c) && Is(p, "Caption"))
-        return TControlPropertyKind::Text;
+        return TPropertyKind::Text;
     if (qobject_cast<const TForm*>(c) || qobject_cast<const TPanel*>(c)) {
         if (IsAnyOf(p, {"Color", "ClientWidth", "ClientHeight"}))
-            return TControlPropertyKind::Integer;
+            return TPropertyKind::Integer;
     }
     if (qobject_cast<const TLabel*>(c) && IsAnyOf(p, {"AutoSize", "WordWrap", "Transparent"}))
-        return TControlPropertyKind::Other;
+        return TPropertyKind::Other;
     if (qobject_cast<const TCheckBox*>(c) && Is(p, "Checked"))
-        return TControlPropertyKind::Other;
+        return TPropertyKind::Other;
     if (qobject_cast<const TComboBox*>(c)) {
         if (Is(p, "Items"))
-            return TControlPropertyKind::Strings;
+            return TPropertyKind::Strings;
         if (Is(p, "ItemIndex"))
-            return TControlPropertyKind::Integer;
+            return TPropertyKind::Integer;
         if (Is(p, "Text"))
-            return TControlPropertyKind::Text;
+            return TPropertyKind::Text;
     }
     if (qobject_cast<const TSpinEdit*>(c)) {
         if (Is(p, "Text"))
-            return TControlPropertyKind::Text;
+            return TPropertyKind::Text;
         if (IsAnyOf(p, {"Value", "Min", "Max", "Increment"}))
-            return TControlPropertyKind::Other; // real numbers
+            return TPropertyKind::Other; // real numbers
     }
     if (qobject_cast<const TTrackBar*>(c) &&
         IsAnyOf(p, {"Position", "Min", "Max", "SelStart", "SelEnd", "PageSize"}))
-        return TControlPropertyKind::Integer;
+        return TPropertyKind::Integer;
     if (qobject_cast<const TProgressBar*>(c) && IsAnyOf(p, {"TotalParts", "PartsComplete"}))
-        return TControlPropertyKind::Integer;
-    return TControlPropertyKind::None;
+        return TPropertyKind::Integer;
+    return TPropertyKind::None;
 }
 
 void SetIntegerProperty(QObject* c, const QString& p, int v) {
-    if (ControlPropertyKind(c, p) != TControlPropertyKind::Integer)
+    if (ControlPropertyKind(c, p) != TPropertyKind::Integer)
         return;
     if (Is(p, "Tag")) {
         if (auto* m = qobject_cast<TMenuItem*>(c))
@@ -165,7 +165,7 @@ void SetIntegerProperty(QObject* c, const QString& p, int v) {
 }
 
 void SetTextProperty(QObject* c, const QString& p, const QString& value) {
-    if (ControlPropertyKind(c, p) != TControlPropertyKind::Text)
+    if (ControlPropertyKind(c, p) != TPropertyKind::Text)
         return;
     if (Is(p, "Name"))
         c->setObjectName(value);
@@ -191,7 +191,7 @@ void SetTextProperty(QObject* c, const QString& p, const QString& value) {
 }
 
 void SetStringsProperty(QObject* c, const QString& p, const QStringList& lines) {
-    if (ControlPropertyKind(c, p) != TControlPropertyKind::Strings)
+    if (ControlPropertyKind(c, p) != TPropertyKind::Strings)
         return;
     if (auto* cb = qobject_cast<TComboBox*>(c))
         cb->SetItems(lines);

@@ -5,17 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/core/Relabel.h"
+
 namespace clipmint {
 
-enum class TControlPropertyKind {
-    None,    // the component has no property of that name
-    Integer, // positions, sizes, tags, colours, indexes
-    Text,    // captions, hints, filters, names
-    Strings, // item lists: the value's pieces between "||"
-    Other,   // Booleans, enumerations, real numbers, fonts, events: never set from text
-};
-
-TControlPropertyKind ControlPropertyKind(const QObject* component, const QString& property);
+// Integer: positions, sizes, tags, colours, indexes; Text: captions, hints, filters, names; Strings:
+// item lists; Other: Booleans, enumerations, real numbers, fonts, events (never set from text).
+TPropertyKind ControlPropertyKind(const QObject* component, const QString& property);
 
 // Set a property of the matching kind; a property of another kind or none is left alone.
 void SetIntegerProperty(QObject* component, const QString& property, int value);

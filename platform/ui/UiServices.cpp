@@ -77,7 +77,10 @@ QString ConvertFileFilter(const QString& vclFilter) {
         QStringList patterns;
         for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
             patterns << (p.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : p.trimmed());
-        out << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        const QString shown = QStringLiteral("(") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // A description that already shows its patterns ("GIF Image (*.gif)") keeps them once.
+        const QString description = parts[i].trimmed();
+        out << (description.endsWith(shown) ? description : description + QLatin1Char(' ') + shown);
     }
     return out.join(QStringLiteral(";;"));
 }

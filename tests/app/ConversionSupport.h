@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the conversion tests: a host that records the progress and can cancel, the GIF read
 // back by giflib with every frame composed onto the screen as a player shows it.
-#include "app/Conversion.h"
-#include "app/VideoNavigation.h"
+#include "app/core/Conversion.h"
+#include "app/core/VideoNavigation.h"
 #include "tests/gifcodec/GiflibFile.h"
 #include "tests/support/TestSupport.h"
 

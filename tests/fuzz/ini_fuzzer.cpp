@@ -2,9 +2,9 @@
 // and the message table, then writing keys and reading the result back.
 // Built with ReplayMain.cpp as a plain program that replays files; with libFuzzer, link
 // -fsanitize=fuzzer instead.
-#include "app/Messages.h"
-#include "app/Relabel.h"
+#include "app/core/Messages.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/Relabel.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace {
 class AnyWindow : public TRelabelTarget {
   public:
     size_t calls = 0;
-    std::optional<TPropertyKind> PropertyKind(const std::string&, const std::string& property) override {
+    TPropertyKind PropertyKind(const std::string&, const std::string& property) override {
         return StandardPropertyKind(property);
     }
     void SetIntegerProperty(const std::string&, const std::string&, int32_t) override { ++calls; }

@@ -1,8 +1,8 @@
 // The preview window: the frame it shows is the frame the conversion writes (read back by giflib),
 // it re-renders in place, places the frame for stretch and crop, writes its information texts, and
 // opens, relabels and closes as one window.
-#include "app/AppDir.h"
-#include "app/Conversion.h"
+#include "app/core/AppDir.h"
+#include "app/core/Conversion.h"
 #include "app/preview/FrmPreveiw.h"
 #include "tests/app/ConversionSupport.h"
 #include "tests/support/QtTestSupport.h"

@@ -39,25 +39,17 @@ TEST(Properties, KindsByControl) {
     struct Case {
         QObject* component;
         const char* property;
-        TControlPropertyKind kind;
+        TPropertyKind kind;
     };
     const Case cases[] = {
-        {f.label, "Caption", TControlPropertyKind::Text},
-        {f.label, "caption", TControlPropertyKind::Text},
-        {f.button, "Hint", TControlPropertyKind::Text},
-        {f.button, "Tag", TControlPropertyKind::Integer},
-        {f.button, "LEFT", TControlPropertyKind::Integer},
-        {f.button, "Visible", TControlPropertyKind::Other},
-        {f.button, "Font", TControlPropertyKind::Other},
-        {f.button, "NoSuchProperty", TControlPropertyKind::None},
-        {f.combo, "Items", TControlPropertyKind::Strings},
-        {f.combo, "Caption", TControlPropertyKind::None},
-        {f.spin, "Value", TControlPropertyKind::Other},
-        {f.item, "Caption", TControlPropertyKind::Text},
-        {f.item, "Left", TControlPropertyKind::None},
-        {f.dialog, "Filter", TControlPropertyKind::Text},
-        {&f.form, "Caption", TControlPropertyKind::Text},
-        {nullptr, "Caption", TControlPropertyKind::None},
+        {f.label, "Caption", TPropertyKind::Text},  {f.label, "caption", TPropertyKind::Text},
+        {f.button, "Hint", TPropertyKind::Text},    {f.button, "Tag", TPropertyKind::Integer},
+        {f.button, "LEFT", TPropertyKind::Integer}, {f.button, "Visible", TPropertyKind::Other},
+        {f.button, "Font", TPropertyKind::Other},   {f.button, "NoSuchProperty", TPropertyKind::None},
+        {f.combo, "Items", TPropertyKind::Strings}, {f.combo, "Caption", TPropertyKind::None},
+        {f.spin, "Value", TPropertyKind::Other},    {f.item, "Caption", TPropertyKind::Text},
+        {f.item, "Left", TPropertyKind::None},      {f.dialog, "Filter", TPropertyKind::Text},
+        {&f.form, "Caption", TPropertyKind::Text},  {nullptr, "Caption", TPropertyKind::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ControlPropertyKind(c.component, c.property), c.kind) << c.property;

@@ -1,7 +1,7 @@
 // End to end: a watermark made in the dialogs (a designed text, a loaded PNG with alpha) goes
 // through the conversion into a GIF; giflib and ImageMagick both show its pixels at its position and
 // the video everywhere else.
-#include "app/Conversion.h"
+#include "app/core/Conversion.h"
 #include "tests/app/ConversionSupport.h"
 #include "tests/watermark/WatermarkTestSupport.h"
 

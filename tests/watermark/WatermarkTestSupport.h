@@ -1,7 +1,7 @@
 #pragma once
 // The watermark windows' test fixture: a program folder of its own, scripted dialogs (with a colour
 // answer), and a modal hook that drives whichever window opens.
-#include "app/AppDir.h"
+#include "app/core/AppDir.h"
 #include "app/watermark/FrmTextWatermark.h"
 #include "app/watermark/FrmWaterMark.h"
 #include "tests/support/QtTestSupport.h"

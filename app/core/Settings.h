@@ -1,0 +1,64 @@
+#pragma once
+// Options.ini: the program's settings, read once at start-up and written once at exit. Every key, its
+// type, range and default is listed once, in kOptionKeys; the window maps TClipmintOptions onto its
+// controls and fields.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "app/core/SettingsTable.h"
+
+namespace clipmint {
+
+// The values of Options.ini. A default-constructed object holds the defaults of kOptionKeys.
+struct TClipmintOptions {
+    TClipmintOptions();
+
+    std::string Language;         // LANGUAGE/Default: the interface language
+    std::string Version;          // GIF/Version: shown in the window title; only read
+    int32_t Scale = 0;            // SpinEditScale
+    int32_t Speed = 0;            // SpinEditSpeed
+    int32_t FrameCount = 0;       // ComboBoxFrameCount item index
+    int32_t Color = 0;            // ComboBoxColor item index
+    bool Loop = false;            // the check box LabelGifLoop
+    int32_t MaxFrameCountAsk = 0; // frame count above which saving asks first; only read
+    int32_t MaxWHAsk = 0;         // GIF width or height above which saving asks first; only read
+    int32_t WMPosX = 0;           // watermark position in GIF-frame pixels
+    int32_t WMPosY = 0;
+    std::string WM; // not empty: a watermark picture was saved (always Temp/wp.png)
+};
+
+using TOptionKey = TOptionKeyOf<TClipmintOptions>;
+
+// In the order SaveOptions writes them: on a new file, section GIF comes first, then LANGUAGE.
+std::span<const TOptionKey> OptionKeys();
+
+inline constexpr const char* kOptionsFileName = "Options.ini";
+// The value of GIF/WM while a watermark picture is saved (a Windows-style path, kept for old files).
+inline constexpr const char* kWatermarkKeyValue = "Temp\\wp.png";
+
+// appDir + "Temp/wp.png": where the watermark picture is kept, whatever GIF/WM says.
+std::string WatermarkPicturePath(const std::string& appDir);
+
+// Reads appDir + "Options.ini". A missing, unreadable or oversized file, a missing key or a value that
+// is no number gives the defaults; a number outside its key's range is clamped or defaulted as the
+// table says. Never throws.
+TClipmintOptions LoadOptions(const std::string& appDir);
+
+// The picture to load as the watermark at start-up: WatermarkPicturePath when GIF/WM is not empty and
+// the file exists, otherwise empty (no watermark). A picture that then fails to load means no watermark.
+std::string WatermarkPictureToLoad(const std::string& appDir, const TClipmintOptions& options);
+
+// Saves the watermark picture to the path given; raises an exception on failure.
+using TWatermarkSaver = std::function<void(const std::string& path)>;
+
+// Writes appDir + "Options.ini" (safely: a temporary file, then a rename) with every written key of
+// the table; other keys and lines of the file stay. With a watermark (hasWatermark), saveWatermark
+// stores the picture at WatermarkPicturePath first; without one, or when that fails, the keys record
+// no watermark (position 0, 0, WM empty) and a left-over picture is deleted. Returns false when
+// Options.ini could not be written; reports nothing else, never throws.
+bool SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
+                 const TWatermarkSaver& saveWatermark);
+
+} // namespace clipmint

@@ -1,0 +1,128 @@
+#pragma once
+// TFrmClipmint: Clipmint's main window on the shared shell: its layout (the command row, the video
+// panel with the empty-state hints, the clip panel, the GIF options), the size rules of the options,
+// its message table and settings keys, and saving the clip as a GIF.
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "app/core/Conversion.h"
+#include "app/core/Messages.h"
+#include "app/shell/MainFormBase.h"
+
+namespace clipmint {
+
+class TFrmClipmintTestAccess; // the tests' view of the window's controls and handlers
+
+class TFrmClipmint : public TMainFormBase {
+    Q_OBJECT
+  public:
+    TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup);
+    ~TFrmClipmint() override;
+
+  private:
+    friend class TFrmClipmintTestAccess;
+    class TWindowConversionHost;
+
+    // ---- the shell's hooks
+    void CreateLayout() override;
+    void BindWindowEvents() override;
+    void FinishCreate() override;
+    QString ShellText(TShellText text) const override;
+    void LoadOptions() override;
+    void SaveOptions() override;
+    void LoadMessages(const QString& fileName) override;
+    void BeforeRelabel() override;
+    void AfterRelabel(const QString& language) override;
+    void LayoutSeparators() override;
+    void ShowVideoInfo(bool clear) override;
+    int32_t OpenVideo(const QString& fileName) override;
+    void SetVideoLoaded(bool loaded) override;
+    void ShowClipLength() override;
+    QString HelpPageAddress() const override;
+    QString HomePageAddress() const override;
+
+    // ---- layout
+    void CreateCommandRow();
+    void CreateVideoPanel();
+    void CreateClipPanel();
+    void CreateOptionsPanel();
+
+    // ---- messages
+    QString MsgText(std::string TMessages::*field) const { return QString::fromStdString(Messages.*field); }
+    // A message box with one of the message table's texts under another as its caption, and an OK button.
+    void ShowMessageBox(std::string TMessages::*text, std::string TMessages::*caption, TMsgIcon icon);
+
+    // ---- opening a video
+    void AfterOpen();
+
+    // ---- GIF option rules
+    void SpinEditScaleChange();
+    void ComboBoxColorChange();
+    // Shows the frame as the GIF would hold it in the preview window, when one is open.
+    void RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x, int32_t y,
+                       int32_t wmX, int32_t wmY, int32_t bitsPerPixel);
+
+    // ---- the preview and the watermark windows
+    void BindWatermarkEvents();
+    void BtnPreviewClick();
+    void BtnWMClick();
+    // Closes the preview window when one is open.
+    void ClosePreview() override;
+
+    // ---- working controls
+    // Disables (or enables again) the option and clip panels, the step buttons, the track bar, the
+    // time label and the Open, Save and Help buttons.
+    void SetBusy(bool disabled);
+
+    // ---- saving the GIF
+    void BtnSaveClick();
+    // The frame-count and size warnings before saving (each line ends in CR LF); empty when none.
+    std::string SaveWarnings(int32_t frameStep) const;
+    // Converts the marked clip with the progress panel; true when the file was written.
+    bool ConvertClipToGif(const QString& fileName, const TGifOptions& options);
+
+    // The message table; it holds the English defaults until a language file is applied.
+    TMessages Messages;
+    // The list choices kept over a relabelling (a language file may replace the items).
+    int relabelFrameIndex_ = 0;
+    int relabelColorIndex_ = 0;
+
+    // ---- Clipmint's own controls
+    TLabel* LabelStep1 = nullptr;
+    TLabel* LabelStep2 = nullptr;
+    TLabel* LabelStep3 = nullptr;
+    TLabel* LabelStep4 = nullptr;
+    TPanel* PanelCut = nullptr;
+    TLabel* LabelLen = nullptr;
+    TLabel* LabelGif = nullptr;
+    TSeparator* SeparatorGif = nullptr;
+    TLabel* LabelGifSize = nullptr;
+    TLabel* Label2 = nullptr;
+    TSpinEdit* SpinEditScale = nullptr;
+    TCheckBox* CheckBoxCustom = nullptr;
+    TLabel* LabelGifWidth = nullptr;
+    TSpinEdit* SpinEditWidth = nullptr;
+    TLabel* LabelGifHeight = nullptr;
+    TSpinEdit* SpinEditHeight = nullptr;
+    TCheckBox* CheckBoxStretch = nullptr;
+    TLabel* LabelX = nullptr;
+    TSpinEdit* SpinEditX = nullptr;
+    TLabel* LabelY = nullptr;
+    TSpinEdit* SpinEditY = nullptr;
+    TSeparator* RzSeparator1 = nullptr;
+    TLabel* LabelGifSpeed = nullptr;
+    TSpinEdit* SpinEditSpeed = nullptr;
+    TLabel* Label3 = nullptr;
+    TLabel* LabelGifFrame = nullptr;
+    TComboBox* ComboBoxFrameCount = nullptr;
+    TLabel* LabelGifColor = nullptr;
+    TComboBox* ComboBoxColor = nullptr;
+    TCheckBox* LabelGifLoop = nullptr;
+    TBitmapButton* BtnPreview = nullptr;
+    TBitmapButton* BtnWM = nullptr;
+    TLabel* LabelPos = nullptr;
+    TFileDialog* SaveDialog1 = nullptr;
+};
+
+} // namespace clipmint

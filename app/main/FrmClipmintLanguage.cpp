@@ -1,0 +1,67 @@
+// Clipmint's window in a language: its message table, the fonts, and the layout that depends on the
+// length of the texts.
+#include "app/main/FrmClipmint.h"
+
+namespace clipmint {
+
+namespace {
+
+void SetFontNameAndSize(QWidget* w, const QFont& from) {
+    QFont f = w->font();
+    f.setFamily(from.family());
+    f.setPointSize(from.pointSize());
+    w->setFont(f);
+}
+
+void SetBold(QWidget* w, bool bold) {
+    QFont f = w->font();
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+} // namespace
+
+void TFrmClipmint::LoadMessages(const QString& fileName) {
+    clipmint::LoadMessages(fileName.toStdString(), Messages);
+}
+
+void TFrmClipmint::BeforeRelabel() {
+    relabelFrameIndex_ = ComboBoxFrameCount->ItemIndex();
+    relabelColorIndex_ = ComboBoxColor->ItemIndex();
+}
+
+void TFrmClipmint::AfterRelabel(const QString& name) {
+    ComboBoxFrameCount->SetItemIndex(relabelFrameIndex_);
+    ComboBoxColor->SetItemIndex(relabelColorIndex_);
+
+    const bool chinese = name == QLatin1String("Chinese");
+    if (chinese)
+        setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnOpen, BtnSave, BtnHelp, LabelGif})
+        SetBold(w, !chinese);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             BtnOpen, BtnSave, BtnHelp, LabelGif, LabelWait, BtnCancel, LabelTitle, LabelLanguage,
+             BtnSetStart, BtnSetEnd, LabelStep1, LabelStep2, LabelStep3, LabelStep4, BtnPreview, BtnWM})
+        SetFontNameAndSize(w, font());
+    for (TLabel* l : {LabelGif, LabelWait, LabelStep1, LabelStep2, LabelStep3, LabelStep4})
+        l->AdjustBounds();
+
+    // The empty-state block: the open picture and the four hints centred together in the video panel.
+    LabelStep2->SetWordWrap(false);
+    LabelStep2->SetAutoSize(true);
+    int u = (PanelVideo->width() - ImageViewBk->width() - LabelStep2->width() - 20) / 2;
+    if (u < PanelViewBk->x()) {
+        LabelStep2->SetAutoSize(false);
+        LabelStep2->SetWordWrap(true);
+        LabelStep2->resize(PanelViewBk->width() - ImageViewBk->width() - 20, 36);
+        u = PanelViewBk->x();
+    }
+    ImageViewBk->move(u, ImageViewBk->y());
+    LabelStep1->move(u + ImageViewBk->width() + 20, LabelStep1->y());
+    for (TLabel* l : {LabelStep2, LabelStep3, LabelStep4})
+        l->move(LabelStep1->x(), l->y());
+    LabelStep3->move(LabelStep3->x(), LabelStep2->y() + LabelStep2->height() + 6);
+    LabelStep4->move(LabelStep4->x(), LabelStep3->y() + 22);
+}
+
+} // namespace clipmint

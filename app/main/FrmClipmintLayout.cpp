@@ -1,0 +1,228 @@
+// The main window's controls, each at its place, with its design caption, hint and state.
+#include "app/main/FrmClipmint.h"
+#include "platform/ui/Properties.h"
+
+namespace clipmint {
+
+namespace {
+
+const QColor kPanelFill(244, 247, 251);
+const QColor kPanelBorder(172, 190, 214);
+const QColor kCaptionBlue(22, 66, 128);
+
+} // namespace
+
+void TFrmClipmint::CreateLayout() {
+    CreateCommandRow();
+    CreateVideoPanel();
+    CreateClipPanel();
+    CreateOptionsPanel();
+    SaveDialog1 = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
+    SaveDialog1->SetDefaultExt(QStringLiteral("gif"));
+    SaveDialog1->SetFilter(QStringLiteral("GIF Image (*.gif)|*.gif"));
+    SaveDialog1->SetAskOverwrite(true);
+}
+
+void TFrmClipmint::CreateCommandRow() {
+    BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"),
+                        TButtonStyle::Command);
+    BtnOpen->SetGlyph(MakeGlyph(TGlyph::Open));
+    BtnSave = NewButton(this, QStringLiteral("BtnSave"), QRect(140, 36, 126, 36),
+                        QStringLiteral("Save as GIF"), TButtonStyle::Command);
+    BtnSave->SetGlyph(MakeGlyph(TGlyph::Save));
+    BtnHelp = NewButton(this, QStringLiteral("BtnHelp"), QRect(376, 36, 90, 36), QStringLiteral("Help"),
+                        TButtonStyle::Command);
+    BtnHelp->SetGlyph(MakeGlyph(TGlyph::Help));
+}
+
+void TFrmClipmint::CreateVideoPanel() {
+    PanelVideo = new TPanel(this, QStringLiteral("PanelVideo"));
+    PanelVideo->setGeometry(12, 78, 455, 293);
+    PanelVideo->SetFace(kPanelFill, kPanelBorder, 5);
+    LabelVideoSize =
+        NewLabel(PanelVideo, QStringLiteral("LabelVideoSize"), QPoint(22, 9), QStringLiteral("Video info"));
+    LabelVideoSize->SetTextColor(kCaptionBlue);
+
+    ImageViewBk = new TImage(PanelVideo, QStringLiteral("ImageViewBk"));
+    ImageViewBk->setGeometry(40, 56, 128, 128);
+    ImageViewBk->SetPicture(MakeOpenVideoPicture());
+    ImageViewBk->setCursor(Qt::PointingHandCursor);
+    LabelStep1 = NewLabel(PanelVideo, QStringLiteral("LabelStep1"), QPoint(188, 78),
+                          QStringLiteral("Step1 - Open a video file."));
+    LabelStep2 = NewLabel(PanelVideo, QStringLiteral("LabelStep2"), QPoint(188, 100),
+                          QStringLiteral("Step2 - Set video clip start and end tags."));
+    LabelStep3 = NewLabel(PanelVideo, QStringLiteral("LabelStep3"), QPoint(188, 122),
+                          QStringLiteral("Step3 - Set GIF options."));
+    LabelStep4 = NewLabel(PanelVideo, QStringLiteral("LabelStep4"), QPoint(188, 144),
+                          QStringLiteral("Step4 - Save as GIF."));
+    for (TLabel* l : {LabelStep1, LabelStep2, LabelStep3, LabelStep4})
+        l->SetTextColor(QColor(40, 56, 80));
+
+    PanelViewBk = new TPanel(PanelVideo, QStringLiteral("PanelViewBk"));
+    PanelViewBk->setGeometry(22, 30, 412, 180);
+    PanelViewBk->SetColor(Qt::black);
+    PanelViewBk->hide();
+    PanelPlayBk = new TPanel(PanelViewBk, QStringLiteral("PanelPlayBk"));
+    PanelPlayBk->setGeometry(0, 0, 412, 180);
+    PanelPlayBk->SetColor(Qt::black);
+    ImagePlay = new TImage(PanelPlayBk, QStringLiteral("ImagePlay"));
+    ImagePlay->setGeometry(0, 0, 412, 180);
+
+    LabelPTS = NewLabel(PanelVideo, QStringLiteral("LabelPTS"), QPoint(22, 216),
+                        QStringLiteral("00:00:00.000 / 00:00:00.000"));
+    LabelPTS->SetTextColor(kCaptionBlue);
+    TrackBarPlay = new TTrackBar(PanelVideo, QStringLiteral("TrackBarPlay"));
+    TrackBarPlay->setGeometry(1, 233, 453, 23);
+    TrackBarPlay->SetMin(0);
+    TrackBarPlay->SetMax(500);
+    TrackBarPlay->setEnabled(false);
+
+    BtnPrvKeyFrame = NewButton(PanelVideo, QStringLiteral("BtnPrvKeyFrame"), QRect(78, 260, 100, 26),
+                               QString(), TButtonStyle::Tool);
+    BtnPrvKeyFrame->SetGlyph(MakeGlyph(TGlyph::PrevKeyFrame));
+    SetHint(BtnPrvKeyFrame, QStringLiteral("Previous key frame (Left)"));
+    BtnNextFrame = NewButton(PanelVideo, QStringLiteral("BtnNextFrame"), QRect(178, 260, 100, 26), QString(),
+                             TButtonStyle::Tool);
+    BtnNextFrame->SetGlyph(MakeGlyph(TGlyph::NextFrame));
+    SetHint(BtnNextFrame, QStringLiteral("Next frame (Shift+Right)"));
+    BtnNextKeyFrame = NewButton(PanelVideo, QStringLiteral("BtnNextKeyFrame"), QRect(278, 260, 100, 26),
+                                QString(), TButtonStyle::Tool);
+    BtnNextKeyFrame->SetGlyph(MakeGlyph(TGlyph::NextKeyFrame));
+    SetHint(BtnNextKeyFrame, QStringLiteral("Next key frame (Right)"));
+    for (TBitmapButton* b : {BtnPrvKeyFrame, BtnNextFrame, BtnNextKeyFrame})
+        b->setEnabled(false);
+
+    PanelState = new TPanel(PanelVideo, QStringLiteral("PanelState"));
+    PanelState->setGeometry(93, 85, 271, 71);
+    PanelState->SetFace(QColor(255, 255, 255), QColor(60, 110, 180), 6);
+    LabelWait =
+        NewLabel(PanelState, QStringLiteral("LabelWait"), QPoint(12, 8), QStringLiteral("Processing......"));
+    LabelWait->SetTextColor(kCaptionBlue);
+    RzProgressBar1 = new TProgressBar(PanelState, QStringLiteral("RzProgressBar1"));
+    RzProgressBar1->setGeometry(12, 25, 247, 16);
+    RzProgressBar1->setTextVisible(false);
+    BtnCancel = NewButton(PanelState, QStringLiteral("BtnCancel"), QRect(179, 45, 80, 22),
+                          QStringLiteral("Cancel"), TButtonStyle::Tool);
+    PanelState->hide();
+}
+
+void TFrmClipmint::CreateClipPanel() {
+    PanelCut = new TPanel(this, QStringLiteral("PanelCut"));
+    PanelCut->setGeometry(12, 371, 455, 50);
+    PanelCut->SetFace(kPanelFill, kPanelBorder, 5);
+    BtnSetStart = NewButton(PanelCut, QStringLiteral("BtnSetStart"), QRect(6, 13, 100, 26),
+                            QStringLiteral("Set Start"), TButtonStyle::Tool);
+    BtnGoToStart = NewButton(PanelCut, QStringLiteral("BtnGoToStart"), QRect(106, 13, 24, 26),
+                             QStringLiteral("..."), TButtonStyle::Tool);
+    SetHint(BtnGoToStart, QStringLiteral("Go To Start"));
+    const auto fixedLabel = [this](const QString& name, QRect r) {
+        auto* l = new TLabel(PanelCut, name);
+        l->SetAutoSize(false);
+        l->setGeometry(r);
+        l->setAlignment(Qt::AlignCenter);
+        l->SetCaption(QStringLiteral("N/A"));
+        l->SetTextColor(kCaptionBlue);
+        return l;
+    };
+    LabelLen = fixedLabel(QStringLiteral("LabelLen"), QRect(132, 3, 189, 21));
+    LabelStart = fixedLabel(QStringLiteral("LabelStart"), QRect(132, 25, 94, 21));
+    LabelEnd = fixedLabel(QStringLiteral("LabelEnd"), QRect(227, 25, 94, 21));
+    BtnGoToEnd = NewButton(PanelCut, QStringLiteral("BtnGoToEnd"), QRect(323, 13, 24, 26),
+                           QStringLiteral("..."), TButtonStyle::Tool);
+    SetHint(BtnGoToEnd, QStringLiteral("Go To End"));
+    BtnSetEnd = NewButton(PanelCut, QStringLiteral("BtnSetEnd"), QRect(347, 13, 100, 26),
+                          QStringLiteral("Set End"), TButtonStyle::Tool);
+    PanelCut->InitEnabled(false);
+}
+
+void TFrmClipmint::CreateOptionsPanel() {
+    PanelGif = new TPanel(this, QStringLiteral("PanelGif"));
+    PanelGif->setGeometry(12, 428, 455, 193);
+    LabelGif = NewLabel(PanelGif, QStringLiteral("LabelGif"), QPoint(4, 0), QStringLiteral("GIF options"));
+    LabelGif->SetTextColor(kCaptionBlue);
+    SeparatorGif = new TSeparator(PanelGif, QStringLiteral("SeparatorGif"));
+    SeparatorGif->setGeometry(7, 10, 400, 2);
+
+    // Captions left of a field end at x 80 whatever their text, centred on the field's row.
+    const auto fieldLabel = [this](const QString& name, int left, int top, int fieldCentre,
+                                   const QString& caption) {
+        auto* l = new TLabel(PanelGif, name);
+        l->SetAutoSize(false);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setGeometry(left, top, 80 - left, 2 * (fieldCentre - top) + 1);
+        l->SetCaption(caption);
+        return l;
+    };
+    const auto spin = [this](const QString& name, QPoint at, double min, double value, double increment,
+                             int tag) {
+        auto* s = new TSpinEdit(PanelGif, name);
+        s->setGeometry(at.x(), at.y(), 50, 21);
+        s->SetMin(min);
+        s->SetMax(500);
+        s->SetIncrement(increment);
+        s->SetValue(value);
+        s->setProperty("Tag", tag);
+        return s;
+    };
+    LabelGifSize = fieldLabel(QStringLiteral("LabelGifSize"), -1, 28, 41, QStringLiteral("Size"));
+    SpinEditScale = spin(QStringLiteral("SpinEditScale"), QPoint(83, 31), 1, 20, 5, 1);
+    Label2 = NewLabel(PanelGif, QStringLiteral("Label2"), QPoint(137, 35), QStringLiteral("%"));
+    CheckBoxCustom = new TCheckBox(PanelGif, QStringLiteral("CheckBoxCustom"));
+    CheckBoxCustom->setGeometry(158, 33, 62, 17);
+    CheckBoxCustom->SetCaption(QStringLiteral("Custom"));
+    LabelGifWidth = NewLabel(PanelGif, QStringLiteral("LabelGifWidth"), QPoint(223, 35), QStringLiteral("W"));
+    SpinEditWidth = spin(QStringLiteral("SpinEditWidth"), QPoint(236, 31), 10, 10, 5, 3);
+    LabelGifHeight =
+        NewLabel(PanelGif, QStringLiteral("LabelGifHeight"), QPoint(292, 35), QStringLiteral("H"));
+    SpinEditHeight = spin(QStringLiteral("SpinEditHeight"), QPoint(302, 31), 10, 10, 5, 3);
+    CheckBoxStretch = new TCheckBox(PanelGif, QStringLiteral("CheckBoxStretch"));
+    CheckBoxStretch->setGeometry(357, 33, 90, 17);
+    CheckBoxStretch->SetCaption(QStringLiteral("Stretch"));
+    LabelX = NewLabel(PanelGif, QStringLiteral("LabelX"), QPoint(227, 60), QStringLiteral("X"));
+    SpinEditX = spin(QStringLiteral("SpinEditX"), QPoint(236, 56), 0, 0, 5, 2);
+    LabelY = NewLabel(PanelGif, QStringLiteral("LabelY"), QPoint(293, 60), QStringLiteral("Y"));
+    SpinEditY = spin(QStringLiteral("SpinEditY"), QPoint(302, 56), 0, 0, 5, 2);
+    RzSeparator1 = new TSeparator(PanelGif, QStringLiteral("RzSeparator1"));
+    RzSeparator1->setGeometry(83, 83, 382, 2);
+    LabelGifSpeed = fieldLabel(QStringLiteral("LabelGifSpeed"), 0, 96, 102, QStringLiteral("Speed"));
+    SpinEditSpeed = spin(QStringLiteral("SpinEditSpeed"), QPoint(83, 92), 10, 100, 10, 0);
+    Label3 = NewLabel(PanelGif, QStringLiteral("Label3"), QPoint(137, 96), QStringLiteral("%"));
+    LabelGifFrame = fieldLabel(QStringLiteral("LabelGifFrame"), -2, 113, 126, QStringLiteral("Frame count"));
+    ComboBoxFrameCount = new TComboBox(PanelGif, QStringLiteral("ComboBoxFrameCount"));
+    ComboBoxFrameCount->setGeometry(83, 116, 110, 21);
+    ComboBoxFrameCount->SetItems({QStringLiteral("Original video"), QStringLiteral("1/2"),
+                                  QStringLiteral("1/3"), QStringLiteral("1/4"), QStringLiteral("1/5"),
+                                  QStringLiteral("1/6"), QStringLiteral("1/7"), QStringLiteral("1/8"),
+                                  QStringLiteral("1/9"), QStringLiteral("1/10")});
+    ComboBoxFrameCount->SetItemIndex(0);
+    LabelGifColor = fieldLabel(QStringLiteral("LabelGifColor"), 0, 147, 153, QStringLiteral("Color"));
+    ComboBoxColor = new TComboBox(PanelGif, QStringLiteral("ComboBoxColor"));
+    ComboBoxColor->setGeometry(83, 143, 110, 21);
+    ComboBoxColor->SetItems({QStringLiteral("4 color"), QStringLiteral("8 color"), QStringLiteral("16 color"),
+                             QStringLiteral("32 color"), QStringLiteral("64 color"),
+                             QStringLiteral("128 color"), QStringLiteral("256 color")});
+    ComboBoxColor->SetItemIndex(4);
+    LabelGifLoop = new TCheckBox(PanelGif, QStringLiteral("LabelGifLoop"));
+    LabelGifLoop->setGeometry(83, 169, 110, 17);
+    LabelGifLoop->SetCaption(QStringLiteral("Loop"));
+
+    BtnPreview = NewButton(PanelGif, QStringLiteral("BtnPreview"), QRect(347, 0, 100, 24),
+                           QStringLiteral("Gif preview"), TButtonStyle::Tool);
+    BtnWM = NewButton(PanelGif, QStringLiteral("BtnWM"), QRect(206, 88, 100, 24), QStringLiteral("Watermark"),
+                      TButtonStyle::Tool);
+    LabelPos = NewLabel(PanelGif, QStringLiteral("LabelPos"), QPoint(317, 97), QStringLiteral("X: 0  Y: 0"));
+    ImageWM = new TImage(PanelGif, QStringLiteral("ImageWM"));
+    ImageWM->setGeometry(208, 116, 244, 46);
+    ImageWM->SetBackground(kFormColor);
+    ImageWM->SetFrameColor(kPanelBorder);
+    ImageWM->SetFit(true);
+
+    // The check boxes and the captions start disabled; they become usable with the panel.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             LabelGifSize, Label2, CheckBoxCustom, LabelGifWidth, LabelGifHeight, CheckBoxStretch, LabelX,
+             LabelY, LabelGifSpeed, Label3, LabelGifFrame, LabelGifColor, LabelGifLoop})
+        w->setEnabled(false);
+    PanelGif->InitEnabled(false);
+}
+
+} // namespace clipmint

@@ -1,0 +1,81 @@
+// The GIF option rules on the options panel: the size controls kept consistent with the video.
+#include "app/core/GifOptionRules.h"
+#include "app/main/FrmClipmint.h"
+#include "platform/core/FlagScope.h"
+#include "platform/core/Numeric.h"
+
+namespace clipmint {
+
+namespace {
+
+// The rule writes a field only where it corrects it: a value being typed that is still within the
+// limit (below the minimum, blank, or a first digit) stays as typed until the field loses the focus.
+void SetMaxIfChanged(TSpinEdit* edit, int32_t max) {
+    if (edit->Max() != max)
+        edit->SetMax(max);
+}
+void SetValueIfChanged(TSpinEdit* edit, int32_t value) {
+    if (edit->IntValue() != value)
+        edit->SetValue(value);
+}
+
+} // namespace
+
+void TFrmClipmint::BindWindowEvents() {
+    LabelLen->OnClick = Handler([this] { PanelPlayBkClick(); });
+    BtnSave->OnClick = Handler([this] { BtnSaveClick(); });
+    BindWatermarkEvents();
+    const TNotifyEvent sizeRule = Handler([this] { SpinEditScaleChange(); });
+    for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
+        s->OnChange = sizeRule;
+    CheckBoxCustom->OnClick = CheckBoxStretch->OnClick = sizeRule;
+    ComboBoxColor->OnChange = Handler([this] { ComboBoxColorChange(); });
+}
+
+void TFrmClipmint::SpinEditScaleChange() {
+    if (State.SuppressChange)
+        return;
+    {
+        TFlagScope suppress(State.SuppressChange);
+        // Without a video there is no size to follow.
+        if (State.VideoWidth <= 0 || State.VideoHeight <= 0)
+            return;
+        const TGifSizeLimits limits =
+            ComputeGifSizeLimits(SpinEditScale->IntValue(), State.VideoWidth, State.VideoHeight,
+                                 Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
+        if (limits.ScaleChanged)
+            SpinEditScale->SetValue(limits.Scale);
+        SetMaxIfChanged(SpinEditWidth, limits.ScaledWidth);
+        SetMaxIfChanged(SpinEditX, limits.ScaledWidth);
+        SetMaxIfChanged(SpinEditHeight, limits.ScaledHeight);
+        SetMaxIfChanged(SpinEditY, limits.ScaledHeight);
+
+        const bool custom = CheckBoxCustom->Checked();
+        const TGifSizeEnables enables = GifSizeEnables(custom, CheckBoxStretch->Checked());
+        SpinEditWidth->setEnabled(enables.Size);
+        SpinEditHeight->setEnabled(enables.Size);
+        CheckBoxStretch->setEnabled(enables.Stretch);
+        SpinEditX->setEnabled(enables.Offsets);
+        SpinEditY->setEnabled(enables.Offsets);
+
+        const TGifWindow w =
+            FitGifWindow({SpinEditWidth->IntValue(), SpinEditHeight->IntValue(), SpinEditX->IntValue(),
+                          SpinEditY->IntValue()},
+                         custom, CheckBoxStretch->Checked(), limits.ScaledWidth, limits.ScaledHeight);
+        SetValueIfChanged(SpinEditWidth, w.Width);
+        SetValueIfChanged(SpinEditHeight, w.Height);
+        SetValueIfChanged(SpinEditX, w.X);
+        SetValueIfChanged(SpinEditY, w.Y);
+        if (!custom)
+            CheckBoxStretch->SetChecked(true);
+    }
+    ComboBoxColorChange();
+}
+
+void TFrmClipmint::ComboBoxColorChange() {
+    RenderPreview(CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
+                  SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), State.WMPosX,
+                  State.WMPosY, ComboBoxColor->ItemIndex() + 2);
+}
+
+} // namespace clipmint

@@ -1,0 +1,121 @@
+// Saving the clip as a GIF: the checks and warnings of the Save button, the conversion run with the
+// progress panel, and Cancel.
+#include "app/core/Conversion.h"
+#include "app/core/GifOptionRules.h"
+#include "app/main/FrmClipmint.h"
+#include "platform/core/TextUtils.h"
+
+namespace clipmint {
+
+// The main window as the conversion's surroundings: its seek, its progress panel and its Cancel.
+class TFrmClipmint::TWindowConversionHost final : public IConversionHost {
+  public:
+    explicit TWindowConversionHost(TFrmClipmint& form) : form_(form) {}
+
+    bool SeekToClipStart(TMediaTime target) override { return form_.SeekTo(true, true, target, true); }
+    void UpdateProgress(bool showCancel, TConversionStage stage, int64_t total, int64_t done) override {
+        form_.UpdateProgress(showCancel, StageText(stage), total, done);
+    }
+    bool CancelRequested() override { return form_.State.CancelRequested; }
+    void GifProgress(TProgressStage stage, int percentDone) override {
+        form_.GifProgress(stage, percentDone);
+    }
+
+  private:
+    QString StageText(TConversionStage stage) const {
+        switch (stage) {
+        case TConversionStage::Locating:
+            return form_.MsgText(&TMessages::MS_Process1);
+        case TConversionStage::Processing:
+            return form_.MsgText(&TMessages::MS_Process2);
+        case TConversionStage::Compressing:
+            return form_.MsgText(&TMessages::MS_Process3);
+        case TConversionStage::Saving:
+            return form_.MsgText(&TMessages::MS_Process4);
+        }
+        return {};
+    }
+
+    TFrmClipmint& form_;
+};
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+} // namespace
+
+std::string TFrmClipmint::SaveWarnings(int32_t frameStep) const {
+    std::string w;
+    const int64_t estimate =
+        EstimateFrameCount(State.ClipStart, State.ClipEnd, State.FrameDurationMs, frameStep);
+    if (estimate > State.MaxFrameCountAsk)
+        w = ReplaceAll(Messages.MS_InfoFrame, "1%", std::to_string(estimate)) + kCrLf;
+    if (SpinEditWidth->IntValue() > State.MaxWHAsk || SpinEditHeight->IntValue() > State.MaxWHAsk)
+        w += Messages.MS_InfoWH + kCrLf;
+    return w;
+}
+
+void TFrmClipmint::BtnSaveClick() {
+    if (State.Busy)
+        return;
+    if (!TrackBarPlay->isEnabled()) {
+        ShowMessageBox(&TMessages::MS_InfoOpenFile, &TMessages::MS_Info, TMsgIcon::Information);
+        return;
+    }
+    if (!IsClipMarked()) {
+        ShowMessageBox(&TMessages::MS_InfoSetClip, &TMessages::MS_Info, TMsgIcon::Information);
+        return;
+    }
+    TGifOptions o;
+    o.FrameStep = ComboBoxFrameCount->ItemIndex() + 1;
+    o.SpeedFactor = SpeedFactorOf(SpinEditSpeed->IntValue());
+    const std::string warnings = SaveWarnings(o.FrameStep);
+    if (!warnings.empty()) {
+        const TMsgResult answer = Dialogs().MessageBox(
+            this, QString::fromStdString(warnings + Messages.MS_Continue), MsgText(&TMessages::MS_Info),
+            TMsgIcon::Question, TMsgButtons::YesNo, TMsgResult::Yes);
+        if (answer != TMsgResult::Yes)
+            return;
+    }
+    o.ColorCount = ColorCountOfItem(ComboBoxColor->ItemIndex());
+    o.Loop = LabelGifLoop->Checked();
+    o.Geometry = {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
+                  SpinEditHeight->IntValue(), SpinEditX->IntValue(),     SpinEditY->IntValue()};
+    CheckGifSize(o); // a size no GIF frame can hold is refused before the dialog and the decoding
+    if (!SaveDialog1->Execute(Dialogs(), this))
+        return;
+    const QString fileName = SaveDialog1->FileName();
+    if (ConvertClipToGif(fileName, o))
+        Dialogs().MessageBox(this, MsgText(&TMessages::MS_Success) + QString::fromStdString(kCrLf) + fileName,
+                             MsgText(&TMessages::MS_Info), TMsgIcon::Information, TMsgButtons::Ok,
+                             TMsgResult::Ok);
+}
+
+bool TFrmClipmint::ConvertClipToGif(const QString& fileName, const TGifOptions& options) {
+    SetBusy(true);
+    Application::ProcessMessages();
+    State.Busy = true;
+    State.CancelRequested = false;
+    const auto cleanUp = [this] {
+        HideProgressPanel();
+        ShowCurrentFrame();
+        State.Busy = false;
+        SetBusy(false);
+    };
+    bool written = false;
+    try {
+        ShowProgressPanel(false, MsgText(&TMessages::MS_Process1), 100, 0);
+        TWindowConversionHost host(*this);
+        written = ConvertClip(Decoder(), host, fileName.toStdString(),
+                              {State.ClipStart, State.ClipEnd, State.FrameDurationMs}, options,
+                              {&WatermarkBitmap, State.WMPosX, State.WMPosY});
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+    return written;
+}
+
+} // namespace clipmint

@@ -1,0 +1,67 @@
+// The main window's settings: Options.ini mapped onto the controls and fields, and the watermark
+// picture kept between runs.
+#include "app/core/Settings.h"
+#include "app/main/FrmClipmint.h"
+#include "platform/core/FlagScope.h"
+
+namespace clipmint {
+
+void TFrmClipmint::LoadOptions() {
+    const std::string dir = AppDir.toStdString();
+    const TClipmintOptions o = clipmint::LoadOptions(dir);
+    {
+        TFlagScope suppress(State.SuppressChange);
+        CurrentLanguage = QString::fromStdString(o.Language);
+        CheckBoxCustom->SetChecked(false);
+        AppVersion = QString::fromStdString(o.Version);
+        SpinEditScale->SetValue(o.Scale);
+        SpinEditSpeed->SetValue(o.Speed);
+        ComboBoxFrameCount->SetItemIndex(o.FrameCount);
+        ComboBoxColor->SetItemIndex(o.Color);
+        LabelGifLoop->SetChecked(o.Loop);
+        State.MaxFrameCountAsk = o.MaxFrameCountAsk;
+        State.MaxWHAsk = o.MaxWHAsk;
+        State.WMPosX = o.WMPosX;
+        State.WMPosY = o.WMPosY;
+        LabelPos->SetCaption(QStringLiteral("X: %1  Y: %2").arg(State.WMPosX).arg(State.WMPosY));
+        const std::string picture = WatermarkPictureToLoad(dir, o);
+        if (!picture.empty()) {
+            // A picture that cannot be read, or is too large, means no watermark; start-up goes on.
+            TImageBitmap loaded;
+            bool ok = false;
+            try {
+                ok = loaded.LoadImageFile(picture);
+            } catch (const std::exception&) {
+                ok = false;
+            }
+            if (ok) {
+                WatermarkBitmap = std::move(loaded);
+                RefreshWatermarkView();
+            }
+        }
+    }
+}
+
+void TFrmClipmint::SaveOptions() {
+    try {
+        TClipmintOptions o;
+        o.Language = CurrentLanguage.toStdString();
+        o.Version = AppVersion.toStdString();
+        o.Scale = SpinEditScale->IntValue();
+        o.Speed = SpinEditSpeed->IntValue();
+        o.FrameCount = ComboBoxFrameCount->ItemIndex();
+        o.Color = ComboBoxColor->ItemIndex();
+        o.Loop = LabelGifLoop->Checked();
+        o.MaxFrameCountAsk = State.MaxFrameCountAsk;
+        o.MaxWHAsk = State.MaxWHAsk;
+        o.WMPosX = State.WMPosX;
+        o.WMPosY = State.WMPosY;
+        const TImageBitmap& wm = WatermarkBitmap;
+        clipmint::SaveOptions(AppDir.toStdString(), o, HasWatermark(),
+                              [&wm](const std::string& path) { wm.SaveImageFile(path); });
+    } catch (const std::exception&) {
+        // A settings save that fails stays silent.
+    }
+}
+
+} // namespace clipmint

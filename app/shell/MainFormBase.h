@@ -1,0 +1,244 @@
+#pragma once
+// TMainFormBase: the skinned borderless main window both programs share. It owns the window's state,
+// the media component, the title strip (skin, title, language switch, minimise and close), the drop
+// shadow, the video panel with its navigation, the clip marks, the progress panel, the watermark
+// thumbnail, the language menu and the settings plumbing. A program's window derives from it, lays
+// out its own controls and fills in the hooks below for what differs (layout, options, messages,
+// settings keys, video information, opening a video, saving).
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/core/MainWindowState.h"
+#include "app/shell/FormShadow.h"
+#include "app/shell/Skin.h"
+#include "platform/core/FrameBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
+#include "platform/media/FFEncoder.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Editors.h"
+#include "platform/ui/Form.h"
+
+namespace clipmint {
+
+// Where the program keeps its files, and the desktop services the window calls on.
+struct TMainWindowSetup {
+    QString appDir; // the program folder, ending in a separator
+    // The English name of the system's language; empty: the one of the locale.
+    std::function<QString()> systemLanguage;
+    // The media component with its decoder; empty: FFmpeg's (tests put scripted decoders in).
+    std::function<std::unique_ptr<TFFEncoder>()> makeEncoder;
+};
+
+// The texts the shared parts show; each program takes them from its own message table.
+enum class TShellText { Info, Error, NotAvailable, Locating, SeekFailed, LibraryFailed, CancelQuestion };
+
+class TMainFormBase : public TForm {
+    Q_OBJECT
+  public:
+    static constexpr int kClientWidth = 479;
+    static constexpr int kClientHeight = 632;
+
+    ~TMainFormBase() override;
+
+    // The window region set by PaintSkin.
+    QRegion WindowRegion() const { return mask(); }
+    // Whether a close request was refused because a conversion is running (for tests).
+    int RefusedCloseCount() const { return refusedCloses_; }
+
+  protected:
+    TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup);
+    // Builds the controls, binds the events and runs the start-up; the derived window's constructor
+    // calls it once (the hooks need the derived window in place).
+    void Create();
+    // The shut-down: the derived window's destructor calls it (the hooks need the derived window).
+    // Closing the window runs its first half; a window destroyed without being closed still lets go
+    // of the shadow before the settings are written.
+    void Shutdown();
+
+    // ---- hooks of the program's window
+    // Creates the controls below the title strip (the command row, the video panel, marks, options).
+    virtual void CreateLayout() = 0;
+    // Binds the handlers of the program's own controls.
+    virtual void BindWindowEvents() {}
+    // The end of the start-up, after the skin is painted.
+    virtual void FinishCreate() {}
+    virtual QString ShellText(TShellText text) const = 0;
+    virtual void LoadOptions() = 0;
+    virtual void SaveOptions() = 0;
+    virtual void LoadMessages(const QString& fileName) = 0;
+    // Before and after the language file relabels the window (fonts, the layout that follows texts).
+    virtual void BeforeRelabel() {}
+    virtual void AfterRelabel(const QString& language) {}
+    virtual void LayoutSeparators() = 0;
+    virtual void ShowVideoInfo(bool clear) = 0;
+    // Loads the file, or refuses it; the file's kind (app/core/VideoFile.h).
+    virtual int32_t OpenVideo(const QString& fileName) = 0;
+    // The controls' state for an open video, or for none.
+    virtual void SetVideoLoaded(bool loaded) = 0;
+    virtual void ShowCurrentFrame();
+    virtual void TrackBarPlayChange();
+    virtual void BtnSetStartClick();
+    virtual void BtnSetEndClick();
+    // Shows the clip's length where the window has a place for it.
+    virtual void ShowClipLength() {}
+    virtual void ClosePreview() {}
+    virtual QString HelpPageAddress() const = 0;
+    virtual QString HomePageAddress() const = 0;
+
+    // ---- life cycle and window chrome
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+    void PaintSkin();
+    void DrawLanguageFlag(int imageIndex);
+    void BtnSysMinSizeClick();
+    void BtnSysCloseClick();
+    void LabelFormTopMouseDown(Qt::MouseButton button, QPoint globalPos);
+    void BtnHelpClick();
+    void LabelTitleClick();
+    void LabelLanguageClick();
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    // ---- building controls
+    TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
+                             TButtonStyle style);
+    TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
+
+    // ---- languages
+    void BuildLanguageMenu();
+    TMenuItem* FindLanguageMenuItem(const QString& name) const;
+    void LanguageMenuClick(TMenuItem* item);
+    void ApplyLanguage(const QString& name);
+    // The language file of a language: the .isl file found for it, or the name it would have.
+    QString LanguageFile(const QString& name) const;
+
+    // ---- the watermark
+    bool HasWatermark() const { return WatermarkBitmap.Width() > 2 && WatermarkBitmap.Height() > 2; }
+    // Empties the thumbnail view: a 1 x 1 picture of its background colour, which counts as none.
+    void ClearWatermark();
+    // Shows WatermarkBitmap in the thumbnail view after it was changed.
+    void RefreshWatermarkView();
+
+    // ---- opening and closing a video
+    void BtnOpenClick();
+    // Closes the open video, opens the file in the decoder and sorts it out.
+    int32_t ProbeFile(const QString& fileName);
+    void CloseVideo();
+    void CloseMediaFile();
+    TVideoDecoder& Decoder() { return FFEncoder->Decoder(); }
+    // A message box with an OK button.
+    void ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon);
+
+    // ---- navigation and seeking
+    // Accurate: the first picture at or after target, optionally with the seek message on failure
+    // and the progress panel's bar moving; fast: a key frame near target.
+    bool SeekTo(bool accurate, bool showMessage, int64_t target, bool showProgress);
+    void DrawFrameFitted(const TFrameBitmap& bitmap);
+    void StepNextFrame();
+    void StepNextKeyFrame();
+    void StepPrevKeyFrame();
+    void FocusTrackBar();
+    void SyncTrackBar(int64_t time);
+    void BtnPrvKeyFrameClick();
+    void BtnNextFrameClick();
+    void BtnNextKeyFrameClick();
+    void TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed);
+    void PanelPlayBkClick();
+
+    // ---- clip marks
+    bool IsClipMarked() const { return State.IsClipMarked(); }
+    void UpdateGoToButtons();
+    // The labels and track-bar selection of the marks that changed, the go-to buttons and the length.
+    void ShowClipMarks(bool start, bool end);
+    // Seeks accurately to a mark and shows the picture found there.
+    void GoToMark(int64_t mark);
+    void BtnGoToStartClick();
+    void BtnGoToEndClick();
+
+    // ---- the progress panel
+    // Shows the progress panel, then does what UpdateProgress does.
+    void ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done);
+    // total > 0: a new total (position 0); done >= 0: the position, else one step on; Cancel shown
+    // exactly when showCancel; then pending window messages run.
+    void UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done);
+    // Hides the progress panel and lets pending window messages run.
+    void HideProgressPanel();
+    // The GIF image object's progress while optimising and saving: only the bar moves.
+    void GifProgress(TProgressStage stage, int percentDone);
+    void BtnCancelClick();
+
+    // ---- state
+    TMainWindowState State;
+    std::unique_ptr<TFormShadow> ShadowWindow;
+    std::unique_ptr<TFFEncoder> FFEncoder; // the media component, owner of the decoder
+    TFrameBitmap FrameBitmap;              // the last decoded frame, 32-bit B,G,R,A of the video size
+    // The watermark shown by ImageWM; there is one when it is wider and taller than 2 pixels.
+    TImageBitmap WatermarkBitmap;
+    QString AppDir;
+    QString CurrentLanguage;
+    QString AppVersion;
+    QStringList LanguageNames;
+
+    // ---- controls the shared parts use; the program's CreateLayout creates those below the title strip
+    TImage* ImageBk = nullptr;
+    TImage* ImageBkPic = nullptr;
+    TLabel* LabelFormTop = nullptr;
+    TAALabel* LabelTitle = nullptr;
+    TImage* ImageLanguage = nullptr;
+    TAALabel* LabelLanguage = nullptr;
+    TLabel* Label1 = nullptr;
+    TBitmapButton* BtnSysMinSize = nullptr;
+    TBitmapButton* BtnSysClose = nullptr;
+    TBitmapButton* BtnOpen = nullptr;
+    TBitmapButton* BtnSave = nullptr;
+    TBitmapButton* BtnHelp = nullptr;
+    TPanel* PanelVideo = nullptr;
+    TLabel* LabelVideoSize = nullptr;
+    TImage* ImageViewBk = nullptr;
+    TPanel* PanelViewBk = nullptr;
+    TPanel* PanelPlayBk = nullptr;
+    TImage* ImagePlay = nullptr;
+    TLabel* LabelPTS = nullptr;
+    TTrackBar* TrackBarPlay = nullptr;
+    TBitmapButton* BtnPrvKeyFrame = nullptr;
+    TBitmapButton* BtnNextFrame = nullptr;
+    TBitmapButton* BtnNextKeyFrame = nullptr;
+    TPanel* PanelState = nullptr;
+    TLabel* LabelWait = nullptr;
+    TProgressBar* RzProgressBar1 = nullptr;
+    TBitmapButton* BtnCancel = nullptr;
+    TBitmapButton* BtnSetStart = nullptr;
+    TBitmapButton* BtnGoToStart = nullptr;
+    TLabel* LabelStart = nullptr;
+    TLabel* LabelEnd = nullptr;
+    TBitmapButton* BtnGoToEnd = nullptr;
+    TBitmapButton* BtnSetEnd = nullptr;
+    TPanel* PanelGif = nullptr;
+    TImage* ImageWM = nullptr;
+    TFileDialog* OpenDialogVideo = nullptr;
+    TImageList* ImageListLanguage = nullptr;
+    TPopupMenu* PopupMenuLanguage = nullptr;
+
+  private:
+    void CreateTitleStrip();
+    void CreateComponents();
+    void BindEvents();
+
+    std::function<QString()> systemLanguage_;
+    bool centred_ = false;
+    bool closed_ = false;
+    bool destroyed_ = false;
+    int refusedCloses_ = 0;
+    QPoint dragOffset_;
+    bool manualDrag_ = false;
+};
+
+} // namespace clipmint

@@ -1,0 +1,82 @@
+// The shared main window's language switch: the menu of the installed languages and applying one.
+#include <QFileInfo>
+
+#include "app/core/Languages.h"
+#include "app/shell/MainFormBase.h"
+#include "platform/core/FlagScope.h"
+#include "platform/ui/FormRelabel.h"
+
+namespace clipmint {
+
+namespace {
+
+const QColor kFlagTransparent(255, 0, 255);
+
+} // namespace
+
+QString TMainFormBase::LanguageFile(const QString& name) const {
+    const std::string found = FindLanguageFile(AppDir.toStdString(), name.toStdString(), ".isl");
+    return QString::fromStdString(found);
+}
+
+void TMainFormBase::BuildLanguageMenu() {
+    const QImage defaultFlag = ImageLanguage->Picture();
+    for (const TLanguage& lang : ReadLanguageIndex(AppDir.toStdString())) {
+        const QString name = QString::fromStdString(lang.Name);
+        const int index = static_cast<int>(LanguageNames.size());
+        QImage flag;
+        if (!lang.FlagFile.empty())
+            flag.load(QString::fromStdString(lang.FlagFile));
+        if (!flag.isNull())
+            ImageListLanguage->AddMasked(flag, kFlagTransparent);
+        else
+            ImageListLanguage->Add(defaultFlag);
+        TMenuItem* item = PopupMenuLanguage->AddItem(QStringLiteral("PM_") + name, name, index, index, true);
+        item->OnClick = Handler([this, item] { LanguageMenuClick(item); });
+        LanguageNames << name;
+    }
+}
+
+TMenuItem* TMainFormBase::FindLanguageMenuItem(const QString& name) const {
+    const int i = static_cast<int>(LanguageNames.indexOf(name)); // exact, as the lookup must be
+    const auto items = PopupMenuLanguage->Items();
+    if (i < 0 || i >= static_cast<int>(items.size()))
+        return nullptr;
+    return items[static_cast<size_t>(i)];
+}
+
+void TMainFormBase::LanguageMenuClick(TMenuItem* item) {
+    if (item->Tag() >= 0 && item->Tag() < LanguageNames.size())
+        ApplyLanguage(LanguageNames[item->Tag()]);
+    ClosePreview();
+}
+
+void TMainFormBase::ApplyLanguage(const QString& name) {
+    TMenuItem* item = FindLanguageMenuItem(name);
+    if (!item)
+        return;
+    const QString file = LanguageFile(name);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    TFlagScope suppress(State.SuppressChange);
+
+    CurrentLanguage = name;
+    const QString title = QStringLiteral("Clipmint ") + AppVersion;
+    Application::SetTitle(title);
+    setWindowTitle(title);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    BeforeRelabel();
+
+    LoadMessages(file);
+    LoadFormLanguage(*this, file);
+    DrawLanguageFlag(item->ImageIndex());
+    Label1->SetCaption(LabelLanguage->Caption());
+    LabelLanguage->move(365 - Label1->width(), LabelLanguage->y());
+    ImageLanguage->move(LabelLanguage->x() - 21, ImageLanguage->y());
+    AfterRelabel(name);
+
+    LayoutSeparators();
+    LabelTitle->SetCaption(title);
+}
+
+} // namespace clipmint

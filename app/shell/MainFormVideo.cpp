@@ -1,0 +1,342 @@
+// The shared main window's video: opening and closing, navigation and seeking, the clip marks, the
+// progress panel and the watermark thumbnail.
+#include <QFile>
+#include <QImage>
+
+#include "app/core/VideoFile.h"
+#include "app/core/VideoNavigation.h"
+#include "app/shell/MainFormBase.h"
+#include "platform/core/FlagScope.h"
+#include "platform/core/Geometry.h"
+
+namespace clipmint {
+
+namespace {
+
+QString TimeText(TMediaTime t) {
+    return QString::fromStdString(FormatMediaTime(t));
+}
+
+// The watermark as a picture for the thumbnail view, with its alpha plane.
+QImage ToQImage(const TImageBitmap& bmp) {
+    QImage img(bmp.Width(), bmp.Height(), QImage::Format_ARGB32);
+    for (int y = 0; y < bmp.Height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < bmp.Width(); ++x) {
+            const TBGR c = bmp.Pixel(x, y);
+            row[x] = qRgba(c.r, c.g, c.b, bmp.HasAlphaChannel() ? bmp.Alpha(x, y) : 255);
+        }
+    }
+    return img;
+}
+
+} // namespace
+
+// ---- opening and closing
+
+void TMainFormBase::BtnOpenClick() {
+    if (State.Busy)
+        return;
+    // The libraries are loaded on the first Open, before the dialog; a failure is tried again next time.
+    if (!FFEncoder->CodecLibrariesLoaded() &&
+        !FFEncoder->LoadCodecLibraries(QFile::encodeName(AppDir + "LibAV").toStdString())) {
+        ShowMessageBox(ShellText(TShellText::LibraryFailed), ShellText(TShellText::Error), TMsgIcon::Error);
+        return;
+    }
+    if (!OpenDialogVideo->Execute(Dialogs(), this))
+        return;
+    Application::ProcessMessages();
+    OpenVideo(OpenDialogVideo->FileName());
+}
+
+int32_t TMainFormBase::ProbeFile(const QString& fileName) {
+    CloseVideo();
+    if (!Decoder().OpenMediaFile(QFile::encodeName(fileName).toStdString())) {
+        Decoder().CloseMediaFile();
+        return kFileUnreadable;
+    }
+    return ClassifyOpenedFile(Decoder());
+}
+
+void TMainFormBase::CloseVideo() {
+    Decoder().CloseMediaFile();
+    FrameBitmap = TFrameBitmap();
+    QImage empty(ImagePlay->size(), QImage::Format_RGB32);
+    empty.fill(QColor(166, 202, 240)); // sky blue
+    ImagePlay->SetPicture(empty);
+    PanelViewBk->hide();
+    State.ForgetVideo();
+    SetVideoLoaded(false);
+    LabelPTS->SetCaption(QString::fromStdString(FormatMediaTime(0) + " / " + FormatMediaTime(0)));
+}
+
+void TMainFormBase::ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon) {
+    Dialogs().MessageBox(this, text, caption, icon, TMsgButtons::Ok, TMsgResult::Ok);
+}
+
+// ---- navigation and seeking
+
+bool TMainFormBase::SeekTo(bool accurate, bool showMessage, int64_t target, bool showProgress) {
+    if (!accurate)
+        return FastSeek(Decoder(), target);
+    const TSeekProgress progress{
+        [this](int64_t total) { UpdateProgress(false, ShellText(TShellText::Locating), total, 0); },
+        [this] { UpdateProgress(false, ShellText(TShellText::Locating), -1, -1); }};
+    const auto failed = [&] {
+        if (showMessage)
+            ShowMessageBox(ShellText(TShellText::SeekFailed), ShellText(TShellText::Info),
+                           TMsgIcon::Information);
+    };
+    bool result = false;
+    try {
+        result = AccurateSeek(Decoder(), target, State.FrameDurationMs, showProgress ? &progress : nullptr);
+    } catch (...) {
+        failed();
+        throw;
+    }
+    if (!result)
+        failed();
+    return result;
+}
+
+void TMainFormBase::ShowCurrentFrame() {
+    const TMediaTime now = Decoder().CurrentFrameTime();
+    if (now >= 0)
+        State.CurrentPts = now; // a missing time is negative
+    LabelPTS->SetCaption(
+        QString::fromStdString(FormatMediaTime(State.CurrentPts) + " / " + FormatMediaTime(State.Duration)));
+    if (!State.TrackBarSync && State.Duration > 0)
+        SyncTrackBar(State.CurrentPts);
+    if (Decoder().RenderFrameToBitmap(FrameBitmap))
+        DrawFrameFitted(FrameBitmap);
+    PanelViewBk->show();
+}
+
+void TMainFormBase::DrawFrameFitted(const TFrameBitmap& bitmap) {
+    if (bitmap.IsEmpty())
+        return;
+    const TRect r = FitRect(TRect{0, 0, bitmap.Width(), bitmap.Height()},
+                            TRect{0, 0, PanelViewBk->width(), PanelViewBk->height()});
+    const int w = static_cast<int>(r.Width()), h = static_cast<int>(r.Height());
+    if (w != PanelPlayBk->width() || h != PanelPlayBk->height() || w != ImagePlay->width() ||
+        h != ImagePlay->height()) {
+        PanelPlayBk->setGeometry(r.Left, r.Top, w, h);
+        ImagePlay->setGeometry(0, 0, w, h);
+    }
+    const QImage frame(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.RowBytes(),
+                       QImage::Format_RGB32);
+    ImagePlay->SetPicture(frame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void TMainFormBase::StepNextFrame() {
+    if (Decoder().Decode())
+        ShowCurrentFrame();
+}
+
+void TMainFormBase::StepNextKeyFrame() {
+    if (Decoder().JumpToNextKeyFrame())
+        ShowCurrentFrame();
+}
+
+void TMainFormBase::StepPrevKeyFrame() {
+    if (SeekPreviousKeyFrame(Decoder()))
+        ShowCurrentFrame();
+}
+
+void TMainFormBase::FocusTrackBar() {
+    if (TrackBarPlay->isVisible() && TrackBarPlay->isEnabled())
+        TrackBarPlay->setFocus();
+}
+
+void TMainFormBase::SyncTrackBar(int64_t time) {
+    if (State.Duration <= 0)
+        return;
+    TFlagScope sync(State.TrackBarSync);
+    TrackBarPlay->SetPosition(TrackPositionOfTime(time, State.Duration, TrackBarPlay->Max()));
+}
+
+void TMainFormBase::BtnPrvKeyFrameClick() {
+    if (State.Busy)
+        return;
+    StepPrevKeyFrame();
+    FocusTrackBar();
+}
+
+void TMainFormBase::BtnNextFrameClick() {
+    if (State.Busy)
+        return;
+    StepNextFrame();
+    FocusTrackBar();
+}
+
+void TMainFormBase::BtnNextKeyFrameClick() {
+    if (State.Busy)
+        return;
+    StepNextKeyFrame();
+    FocusTrackBar();
+}
+
+void TMainFormBase::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed) {
+    const bool shifted = shift.testFlag(Qt::ShiftModifier);
+    if (key == Qt::Key_Right && BtnNextKeyFrame->isEnabled()) {
+        consumed = true;
+        (shifted ? BtnNextFrame : BtnNextKeyFrame)->Click();
+    } else if (key == Qt::Key_Left && BtnPrvKeyFrame->isEnabled()) {
+        consumed = true;
+        if (!shifted)
+            BtnPrvKeyFrame->Click();
+    }
+}
+
+void TMainFormBase::TrackBarPlayChange() {
+    const int32_t position = TrackBarPlay->Position();
+    if (State.SuppressChange || State.TrackBarSync || !TrackBarPlay->isEnabled() ||
+        position == State.LastTrackPosition)
+        return;
+    State.TrackBarSync = true;
+    // Whatever happens, the thumb snaps to the picture shown; without a time (a failed seek) that is
+    // the picture of the current time.
+    struct Finish {
+        TMainFormBase& f;
+        ~Finish() {
+            const TMediaTime now = f.Decoder().CurrentFrameTime();
+            f.SyncTrackBar(now != kNoMediaTime ? now : f.State.CurrentPts);
+            f.State.LastTrackPosition = f.TrackBarPlay->Position();
+            f.State.TrackBarSync = false;
+        }
+    } finish{*this};
+    if (position == State.LastTrackPosition + 1) {
+        if (Decoder().Decode())
+            ShowCurrentFrame();
+    } else if (position == State.LastTrackPosition - 1) {
+        if (Decoder().BackOneFrame())
+            ShowCurrentFrame();
+    } else {
+        SeekTo(false, false, TimeOfTrackPosition(position, TrackBarPlay->Max(), State.Duration), false);
+        ShowCurrentFrame();
+    }
+}
+
+void TMainFormBase::PanelPlayBkClick() {
+    FocusTrackBar();
+}
+
+// ---- clip marks
+
+void TMainFormBase::UpdateGoToButtons() {
+    BtnGoToStart->setEnabled(ClipStartSet(State.ClipStart));
+    BtnGoToEnd->setEnabled(ClipEndSet(State.ClipEnd));
+}
+
+void TMainFormBase::ShowClipMarks(bool start, bool end) {
+    const int32_t position = TrackBarPlay->Position();
+    if (start) {
+        TrackBarPlay->SetSelStart(position);
+        LabelStart->SetCaption(TimeText(State.ClipStart));
+    }
+    if (end) {
+        TrackBarPlay->SetSelEnd(position);
+        LabelEnd->SetCaption(TimeText(State.ClipEnd));
+    }
+    UpdateGoToButtons();
+    ShowClipLength();
+    FocusTrackBar();
+}
+
+void TMainFormBase::BtnSetStartClick() {
+    if (State.Busy)
+        return;
+    const bool endMoved = State.MarkStart();
+    ShowClipMarks(true, endMoved);
+}
+
+void TMainFormBase::BtnSetEndClick() {
+    if (State.Busy)
+        return;
+    const bool startMoved = State.MarkEnd();
+    ShowClipMarks(startMoved, true);
+}
+
+void TMainFormBase::GoToMark(int64_t mark) {
+    SeekTo(true, true, mark, false);
+    ShowCurrentFrame();
+    FocusTrackBar();
+}
+
+void TMainFormBase::BtnGoToStartClick() {
+    if (!State.Busy && ClipStartSet(State.ClipStart))
+        GoToMark(State.ClipStart);
+}
+
+void TMainFormBase::BtnGoToEndClick() {
+    if (!State.Busy && ClipEndSet(State.ClipEnd))
+        GoToMark(State.ClipEnd);
+}
+
+// ---- the progress panel
+
+void TMainFormBase::ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done) {
+    PanelState->show();
+    PanelState->raise();
+    UpdateProgress(showCancel, text, total, done);
+}
+
+void TMainFormBase::UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done) {
+    if (total > 0) {
+        RzProgressBar1->SetTotalParts(total);
+        RzProgressBar1->SetPartsComplete(0);
+    }
+    if (done >= 0)
+        RzProgressBar1->SetPartsComplete(std::min(done, RzProgressBar1->TotalParts()));
+    else
+        RzProgressBar1->SetPartsComplete(
+            std::min(RzProgressBar1->PartsComplete() + 1, RzProgressBar1->TotalParts()));
+    BtnCancel->setVisible(showCancel);
+    LabelWait->SetCaption(text);
+    Application::ProcessMessages();
+}
+
+void TMainFormBase::HideProgressPanel() {
+    PanelState->hide();
+    Application::ProcessMessages();
+}
+
+void TMainFormBase::GifProgress(TProgressStage stage, int percentDone) {
+    switch (stage) {
+    case TProgressStage::psStarting:
+        RzProgressBar1->SetPartsComplete(0);
+        RzProgressBar1->SetTotalParts(100);
+        break;
+    case TProgressStage::psRunning:
+        RzProgressBar1->SetPartsComplete(std::clamp(percentDone, 0, 100));
+        break;
+    case TProgressStage::psEnding:
+        RzProgressBar1->SetPartsComplete(100);
+        break;
+    }
+}
+
+void TMainFormBase::BtnCancelClick() {
+    const TMsgResult answer =
+        Dialogs().MessageBox(this, ShellText(TShellText::CancelQuestion), ShellText(TShellText::Info),
+                             TMsgIcon::Question, TMsgButtons::YesNo, TMsgResult::Yes);
+    if (answer == TMsgResult::Yes)
+        State.CancelRequested = true;
+}
+
+// ---- the watermark thumbnail
+
+void TMainFormBase::ClearWatermark() {
+    WatermarkBitmap.Allocate(1, 1, TIEPixelFormat::ie24RGB);
+    WatermarkBitmap.SetPixel(0, 0,
+                             TBGR{static_cast<uint8_t>(kFormColor.blue()),
+                                  static_cast<uint8_t>(kFormColor.green()),
+                                  static_cast<uint8_t>(kFormColor.red())});
+    RefreshWatermarkView();
+}
+
+void TMainFormBase::RefreshWatermarkView() {
+    ImageWM->SetPicture(HasWatermark() ? ToQImage(WatermarkBitmap) : QImage());
+}
+
+} // namespace clipmint

@@ -1,0 +1,180 @@
+#include "app/core/Settings.h"
+#include "app/core/AppDir.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Stream.h"
+#include "tests/app/AppTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace clipmint;
+using apptest::Folder;
+using apptest::Write;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+TWatermarkSaver WritePicture(std::string bytes) {
+    return [bytes](const std::string& path) {
+        TFileStream f(path, TFileMode::fmCreate); // fails when the folder is missing, as a real save would
+        f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    };
+}
+} // namespace
+
+TEST(Settings, FirstStartGivesTheDefaults) {
+    TempDir dir;
+    const TClipmintOptions o = LoadOptions(Folder(dir));
+    EXPECT_EQ(o.Language, "English");
+    EXPECT_EQ(o.Version, "3.0.0.0");
+    EXPECT_EQ(o.Scale, 20);
+    EXPECT_EQ(o.Speed, 100);
+    EXPECT_EQ(o.FrameCount, 3); // "1/4"
+    EXPECT_EQ(o.Color, 4);      // "64 color"
+    EXPECT_TRUE(o.Loop);
+    EXPECT_EQ(o.MaxFrameCountAsk, 100);
+    EXPECT_EQ(o.MaxWHAsk, 500);
+    EXPECT_EQ(o.WMPosX, 0);
+    EXPECT_EQ(o.WMPosY, 0);
+    EXPECT_EQ(o.WM, "");
+    EXPECT_EQ(WatermarkPictureToLoad(Folder(dir), o), "");
+}
+
+TEST(Settings, ValuesReadFromTheFile) {
+    struct Case {
+        const char* line; // under [GIF]
+        int32_t TClipmintOptions::*field;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"Scale=0x1E", &TClipmintOptions::Scale, 30},
+        {"Scale=$64", &TClipmintOptions::Scale, 100},
+        {"Scale=0", &TClipmintOptions::Scale, 1}, // brought into the spin edit's range
+        {"Scale=9999", &TClipmintOptions::Scale, 500},
+        {"Scale=big", &TClipmintOptions::Scale, 20}, // no number: the default
+        {"Speed=5", &TClipmintOptions::Speed, 10},
+        {"Speed= \"250\" ", &TClipmintOptions::Speed, 250},
+        {"FrameCount=9", &TClipmintOptions::FrameCount, 9},
+        {"FrameCount=10", &TClipmintOptions::FrameCount, 3}, // no such item: the default
+        {"Color=-1", &TClipmintOptions::Color, 4},
+        {"Color=6", &TClipmintOptions::Color, 6},
+        {"MaxWHAsk=0x400", &TClipmintOptions::MaxWHAsk, 1024},
+        {"MaxFrameCountAsk=", &TClipmintOptions::MaxFrameCountAsk, 100},
+        {"WMPosX=-40", &TClipmintOptions::WMPosX, -40},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        Write(dir.file("Options.ini"), std::string("[gif]\r\n") + c.line + "\r\n");
+        EXPECT_EQ(LoadOptions(Folder(dir)).*c.field, c.expected) << c.line;
+    }
+    for (const auto& [line, loop] : {std::pair{"Loop=0", false}, {"Loop=yes", true}, {"Loop=2", true}}) {
+        Write(dir.file("Options.ini"), std::string("[GIF]\n") + line + "\n");
+        EXPECT_EQ(LoadOptions(Folder(dir)).Loop, loop) << line;
+    }
+    Write(dir.file("Options.ini"), "[GIF]\nVersion=3.1 beta\n[Language]\nDefault=\n");
+    const TClipmintOptions o = LoadOptions(Folder(dir));
+    EXPECT_EQ(o.Version, "3.1 beta");
+    EXPECT_EQ(o.Language, ""); // an empty entry stays empty: the start-up takes the system language
+}
+
+TEST(Settings, SaveKeepsHandAddedKeysAndLinesAndAddsNewKeysAtTheEndOfTheirSection) {
+    TempDir dir;
+    const std::string path = dir.file("Options.ini");
+    Write(path, "; tuned by hand\r\n[GIF]\r\nVersion=9.9\r\nMaxWHAsk=800\r\nScale=50\r\nMine=1\r\n\r\n"
+                "[Extra]\r\nkeep=me\r\n");
+    TClipmintOptions o = LoadOptions(Folder(dir));
+    EXPECT_EQ(o.MaxWHAsk, 800);
+    o.Scale = 35;
+    o.Version = "overwritten?";
+    o.MaxWHAsk = 1;
+    o.Language = "German";
+    EXPECT_TRUE(SaveOptions(Folder(dir), o, false, nullptr));
+    EXPECT_EQ(ReadFile(path),
+              "; tuned by hand\r\n[GIF]\r\nVersion=9.9\r\nMaxWHAsk=800\r\nScale=35\r\nMine=1\r\n"
+              "Speed=100\r\nFrameCount=3\r\nColor=4\r\nLoop=1\r\nWMPosX=0\r\nWMPosY=0\r\nWM=\r\n\r\n"
+              "[Extra]\r\nkeep=me\r\n[LANGUAGE]\r\nDefault=German\r\n");
+    const TClipmintOptions back = LoadOptions(Folder(dir));
+    EXPECT_EQ(back.Scale, 35);
+    EXPECT_EQ(back.Language, "German");
+}
+
+TEST(Settings, WatermarkPictureIsSavedOnlyWithAWatermark) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "Temp");
+    TClipmintOptions o;
+    o.WMPosX = -5;
+    o.WMPosY = 7;
+    ASSERT_TRUE(SaveOptions(Folder(dir), o, true, WritePicture("PNG")));
+    EXPECT_EQ(ReadFile(dir.file("Temp/wp.png")), "PNG");
+    EXPECT_EQ(ReadFile(dir.file("Options.ini")),
+              "[GIF]\r\nScale=20\r\nSpeed=100\r\nFrameCount=3\r\nColor=4\r\n"
+              "Loop=1\r\nWMPosX=-5\r\nWMPosY=7\r\nWM=Temp\\wp.png\r\n"
+              "[LANGUAGE]\r\nDefault=English\r\n");
+    TClipmintOptions loaded = LoadOptions(Folder(dir));
+    EXPECT_EQ(loaded.WMPosX, -5);
+    EXPECT_EQ(WatermarkPictureToLoad(Folder(dir), loaded), dir.file("Temp/wp.png"));
+
+    // Without a watermark: position 0, 0, WM empty, and the picture is deleted.
+    ASSERT_TRUE(SaveOptions(Folder(dir), loaded, false, WritePicture("unused")));
+    EXPECT_FALSE(fs::exists(dir.path() / "Temp/wp.png"));
+    loaded = LoadOptions(Folder(dir));
+    EXPECT_EQ(loaded.WM, "");
+    EXPECT_EQ(loaded.WMPosX, 0);
+    // A stray picture put back is not loaded while WM is empty.
+    Write(dir.file("Temp/wp.png"), "stray");
+    EXPECT_EQ(WatermarkPictureToLoad(Folder(dir), loaded), "");
+}
+
+TEST(Settings, AMissingTempFolderLosesOnlyTheWatermark) {
+    TempDir dir;
+    TClipmintOptions o;
+    o.Language = "German";
+    o.Scale = 60;
+    o.WMPosX = 3;
+    ASSERT_TRUE(SaveOptions(Folder(dir), o, true, WritePicture("PNG")));
+    const TClipmintOptions back = LoadOptions(Folder(dir));
+    EXPECT_EQ(back.Language, "German");
+    EXPECT_EQ(back.Scale, 60);
+    EXPECT_EQ(back.WM, "");
+    EXPECT_EQ(back.WMPosX, 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "Temp"));
+}
+
+TEST(Settings, AnUnwritableOrOversizedFileIsLeftAsItWas) {
+    TempDir dir;
+    // Options.ini is a folder: nothing can replace it.
+    fs::create_directory(dir.path() / "Options.ini");
+    EXPECT_FALSE(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr));
+    fs::remove(dir.path() / "Options.ini");
+
+    const std::string path = dir.file("Options.ini");
+    { std::ofstream(path, std::ios::binary) << "[GIF]\nScale=77\n"; }
+    fs::resize_file(path, 9 * 1024 * 1024);
+    EXPECT_EQ(LoadOptions(Folder(dir)).Scale, 20);
+    EXPECT_FALSE(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr));
+    EXPECT_EQ(fs::file_size(path), 9u * 1024 * 1024);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1); // no temporary file left
+}
+
+TEST(Settings, TheTableListsEachKeyOnceWithItsDefaultInRange) {
+    std::set<std::string> seen;
+    for (const TOptionKey& k : OptionKeys()) {
+        EXPECT_TRUE(seen.insert(std::string(k.Section) + "/" + k.Key).second) << k.Key;
+        if (k.Type != TOptionType::Text) {
+            EXPECT_TRUE(k.DefaultNumber >= k.Min && k.DefaultNumber <= k.Max) << k.Key;
+        }
+    }
+    EXPECT_EQ(seen.size(), 12u);
+}
+
+TEST(AppDir, FollowsTheOverrideAndOtherwiseTheExecutable) {
+    const std::string exe = fs::canonical("/proc/self/exe").parent_path().string() + "/";
+    EXPECT_EQ(GetAppDir(), exe);
+    SetAppDirOverride("/tmp/somewhere");
+    EXPECT_EQ(GetAppDir(), "/tmp/somewhere/");
+    SetAppDirOverride("");
+    EXPECT_EQ(GetAppDir(), exe);
+}

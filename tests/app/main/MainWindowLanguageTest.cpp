@@ -1,0 +1,274 @@
+// The main window with its settings and languages: the start-up language choice, relabelling from a
+// second language made here, the settings mapped onto the controls, and the watermark picture.
+#include <gtest/gtest.h>
+
+#include "platform/core/CodePage.h"
+#include "tests/app/main/MainWindowSupport.h"
+
+using namespace clipmint;
+
+namespace {
+
+const char* kGerman =
+    "[Messages]\n"
+    "MS_NAStr=k. A.\n"
+    "MS_VideoWidth=Breite\n"
+    "[FrmClipmint]\n"
+    "LabelLanguage.Caption = Sprache wechseln\n"
+    "BtnOpen.Caption=Öffnen\n"
+    "BtnSave.Caption=Als GIF speichern\n"
+    "BtnHelp.Caption=Hilfe\n"
+    "LabelStep1.Caption=Schritt 1 - Eine Videodatei öffnen.\n"
+    "LabelStep2.Caption=Schritt 2 - Anfang und Ende des Videoausschnitts setzen.\n"
+    "LabelStep3.Caption=Schritt 3 - GIF-Optionen einstellen.\n"
+    "LabelStep4.Caption=Schritt 4 - Als GIF speichern.\n"
+    "BtnSetStart.Caption=Anfang\n"
+    "BtnSetEnd.Caption=Ende\n"
+    "LabelGif.Caption=GIF-Optionen\n"
+    "BtnPreview.Caption=Vorschau\n"
+    "BtnWM.Caption=Wasserzeichen\n"
+    "LabelGifSize.Caption=Größe\n"
+    "CheckBoxCustom.Caption=Eigene\n"
+    "CheckBoxStretch.Caption=Strecken\n"
+    "LabelGifSpeed.Caption=Tempo\n"
+    "LabelGifFrame.Caption=Bilder\n"
+    "LabelGifColor.Caption=Farben\n"
+    "ComboBoxColor.Items=4 Farben||8 Farben||16 Farben||32 Farben||64 Farben||128 Farben||256 Farben\n"
+    "LabelGifLoop.Caption=Schleife\n"
+    "PM_German.Caption=Deutsch\n"
+    "BtnSysClose.Hint=Schließen\n";
+
+struct Folder : apptest::MainWindowFolder {
+    void Index(const std::string& lines) { apptest::Write(dir.path() / "Languages/Lug.idx", lines); }
+    // Language files are in the ANSI code page.
+    void Language(const std::string& name, const std::string& utf8) {
+        apptest::Write(dir.path() / "Languages" / (name + ".isl"), Utf8ToAnsi(utf8));
+    }
+    void Options(const std::string& text) { apptest::Write(dir.path() / "Options.ini", text); }
+    std::string OptionsText() const { return testsupport::ReadFile(dir.file("Options.ini")); }
+    std::filesystem::path Wp() const { return dir.path() / "Temp/wp.png"; }
+};
+
+void WriteWatermark(const std::filesystem::path& path, int w, int h) {
+    std::filesystem::create_directories(path.parent_path());
+    TImageBitmap bmp;
+    bmp.Allocate(w, h, TIEPixelFormat::ie24RGB);
+    bmp.SetPixel(0, 0, TBGR{0, 0, 255});
+    bmp.SaveImageFile(path.string());
+}
+
+} // namespace
+
+TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
+    Folder f;
+    f.Index("English\r\n  German  \r\nKlingon\r\n");
+    f.Language("German", kGerman);
+    f.Options("[LANGUAGE]\nDefault=German\n");
+    auto form = f.Open();
+    form->ComboBoxColor->SetItemIndex(4);
+    EXPECT_EQ(form->CurrentLanguage, "German");
+    EXPECT_EQ(form->LanguageNames, QStringList({"English", "German"})); // no .isl: not listed
+    EXPECT_EQ(form->BtnOpen->Caption(), "Öffnen");
+    EXPECT_EQ(form->LabelStart->Caption(), "k. A.");
+    EXPECT_EQ(form->MsgText(&TMessages::MS_Info), "Information"); // missing keys keep the defaults
+    EXPECT_EQ(form->LabelLanguage->Caption(), "Sprache wechseln");
+    EXPECT_EQ(form->LabelLanguage->x(), 365 - form->Label1->width());
+    EXPECT_EQ(form->ImageLanguage->x(), form->LabelLanguage->x() - 21);
+    EXPECT_EQ(form->ComboBoxColor->Items().at(6), "256 Farben");
+    EXPECT_EQ(form->ComboBoxColor->ItemIndex(), 4); // the selection survives the new items
+    EXPECT_EQ(form->ComboBoxFrameCount->ItemIndex(), 3);
+    TMenuItem* item = form->FindLanguageMenuItem("German");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->objectName(), "PM_German");
+    EXPECT_EQ(item->text(), "Deutsch");
+    EXPECT_EQ(item->Tag(), 1);
+    EXPECT_EQ(form->SeparatorGif->x(), form->LabelGif->x() + form->LabelGif->width());
+    EXPECT_EQ(form->SeparatorGif->width(), 410 - form->LabelGif->width());
+    // The long second hint no longer fits on one line beside the picture: it wraps.
+    EXPECT_TRUE(form->LabelStep2->WordWrap());
+    EXPECT_EQ(form->ImageViewBk->x(), form->PanelViewBk->x());
+    EXPECT_EQ(form->LabelStep3->y(), form->LabelStep2->y() + form->LabelStep2->height() + 6);
+    EXPECT_FALSE(form->State.SuppressChange);
+
+    form->show();
+    apptest::Screenshot(*form, "main-window-german.png");
+
+    // Switching back through the menu relabels what English names and keeps the rest.
+    form->FindLanguageMenuItem("English")->trigger();
+    EXPECT_EQ(form->CurrentLanguage, "English");
+    EXPECT_EQ(form->BtnOpen->Caption(), "Open");
+    EXPECT_EQ(form->LabelStart->Caption(), "k. A."); // clip labels change only with the marks
+    EXPECT_TRUE(form->LabelStep2->WordWrap() || form->LabelStep2->AutoSize());
+    form->close();
+    form.reset();
+    EXPECT_NE(f.OptionsText().find("Default=English"), std::string::npos);
+}
+
+TEST(MainWindowLanguage, RelabellingStopsAtABadLineAndIgnoresWhatItCannotSet) {
+    Folder f;
+    f.Index("English\nTest\n");
+    f.Language("Test", "[FrmClipmint]\n"
+                       "Caption=Clip=GIF\n"
+                       "NoSuchControl.Caption=x\n"
+                       "BtnSave.Visible=False\n"
+                       "BtnSave.Font=Arial\n"
+                       "BtnOpen.Caption=Auf\n"
+                       "BtnSave.Tag=abc\n"
+                       "BtnHelp.Caption=never applied\n");
+    f.Options("[LANGUAGE]\nDefault=Test\n");
+    auto form = f.Open();
+    EXPECT_EQ(form->windowTitle(), "Clip");
+    EXPECT_EQ(form->BtnOpen->Caption(), "Auf");
+    EXPECT_TRUE(form->BtnSave->isVisibleTo(form.get()));
+    EXPECT_EQ(form->BtnHelp->Caption(), "Help");
+    EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint 3.0.0.0");
+}
+
+TEST(MainWindowLanguage, StartUpLanguageChoice) {
+    struct Case {
+        const char* index;
+        const char* options; // empty: no Options.ini
+        const char* systemLang;
+        const char* language;    // CurrentLanguage after start-up
+        const char* openCaption; // what the language applied
+    };
+    const Case cases[] = {
+        {"English\nGerman\n", "", "German", "English", "Open"}, // first start: the default
+        {"English\nGerman\n", "[LANGUAGE]\nDefault=\n", "German", "German", "Öffnen"}, // empty: the system's
+        {"English\nGerman\n", "[LANGUAGE]\nDefault=\n", "Welsh", "English", "Open"},   // not listed: English
+        {"English\nGerman\n", "[LANGUAGE]\nDefault=Klingon\n", "German", "English", "Open"},
+        // Listed in another letter case: accepted, but the exact lookup applies nothing.
+        {"English\nGERMAN\n", "[LANGUAGE]\nDefault=\n", "German", "German", "Open"},
+    };
+    for (const Case& c : cases) {
+        Folder f;
+        f.Index(c.index);
+        f.Language(std::string(c.index).find("GERMAN") != std::string::npos ? "GERMAN" : "German", kGerman);
+        if (*c.options)
+            f.Options(c.options);
+        auto form = f.Open(c.systemLang);
+        EXPECT_EQ(form->CurrentLanguage, c.language) << c.options << " / " << c.systemLang;
+        EXPECT_EQ(form->BtnOpen->Caption(), c.openCaption) << c.options << " / " << c.systemLang;
+        // Message texts are never blank, even when no language file was applied.
+        EXPECT_FALSE(form->LabelStart->Caption().isEmpty());
+    }
+}
+
+TEST(MainWindowLanguage, NoLanguageFilesKeepsTheDesignTexts) {
+    Folder f;
+    std::filesystem::remove_all(f.dir.path() / "Languages");
+    auto form = f.Open();
+    EXPECT_EQ(form->CurrentLanguage, "English");
+    EXPECT_TRUE(form->LanguageNames.isEmpty());
+    EXPECT_EQ(form->BtnSave->Caption(), "Save as GIF");
+    EXPECT_EQ(form->LabelStart->Caption(), "N/A");
+    EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint");
+}
+
+TEST(MainWindowSettings, OptionsGoToTheControlsAndBack) {
+    Folder f;
+    f.Options(
+        "; "
+        "hand-written\n[GIF]\nVersion=9.9\nScale=0x1E\nSpeed=5\nFrameCount=2\nColor=6\nLoop=0\nMaxWHAsk=321\n"
+        "WMPosX=-5\nWMPosY=7\nMyKey=kept\n[LANGUAGE]\nDefault=English\n");
+    auto form = f.Open();
+    EXPECT_EQ(form->SpinEditScale->IntValue(), 30);
+    EXPECT_EQ(form->SpinEditSpeed->IntValue(), 10); // brought into the spin edit's range
+    EXPECT_EQ(form->ComboBoxFrameCount->ItemIndex(), 2);
+    EXPECT_EQ(form->ComboBoxColor->ItemIndex(), 6);
+    EXPECT_FALSE(form->LabelGifLoop->Checked());
+    EXPECT_FALSE(form->CheckBoxCustom->Checked());
+    EXPECT_EQ(form->State.MaxWHAsk, 321);
+    EXPECT_EQ(form->State.MaxFrameCountAsk, 100);
+    EXPECT_EQ(form->LabelPos->Caption(), "X: -5  Y: 7");
+    EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint 9.9");
+
+    form->SpinEditScale->SetValue(45);
+    form->LabelGifLoop->SetChecked(true);
+    form->ComboBoxColor->SetItemIndex(1);
+    form->close();
+    form.reset();
+    const std::string ini = f.OptionsText();
+    for (const char* line : {"Scale=45", "Loop=1", "Color=1", "Version=9.9", "MaxWHAsk=321", "MyKey=kept",
+                             "; hand-written", "WMPosX=0", "WM=\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+}
+
+TEST(MainWindowSettings, WatermarkPictureKeptBetweenRuns) {
+    Folder f;
+    f.Options("[GIF]\nWM=Temp\\wp.png\nWMPosX=4\n");
+    WriteWatermark(f.Wp(), 3, 3);
+    {
+        auto form = f.Open();
+        ASSERT_TRUE(form->HasWatermark());
+        EXPECT_FALSE(form->ImageWM->Picture().isNull());
+        form->State.WMPosX = 9;
+    }
+    EXPECT_TRUE(std::filesystem::exists(f.Wp()));
+    EXPECT_NE(f.OptionsText().find("WMPosX=9"), std::string::npos);
+    {
+        auto form = f.Open();
+        ASSERT_TRUE(form->HasWatermark());
+        form->WatermarkBitmap.Allocate(2, 50, TIEPixelFormat::ie24RGB); // too thin to count
+    }
+    EXPECT_FALSE(std::filesystem::exists(f.Wp()));
+    EXPECT_NE(f.OptionsText().find("WM=\n"), std::string::npos);
+    // A stray picture is not loaded while WM says there is none.
+    WriteWatermark(f.Wp(), 3, 3);
+    EXPECT_FALSE(f.Open()->HasWatermark());
+}
+
+TEST(MainWindowSettings, CorruptWatermarkOrMissingTempLosesOnlyThePicture) {
+    Folder f;
+    f.Options("[GIF]\nWM=Temp\\wp.png\n");
+    apptest::Write(f.Wp(), "\x89PNG\r\n\x1a\nnot really a picture");
+    {
+        auto form = f.Open();
+        EXPECT_FALSE(form->HasWatermark());
+        EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint 3.0.0.0"); // start-up went on
+        std::filesystem::remove_all(f.dir.path() / "Temp");
+        form->WatermarkBitmap.Allocate(3, 3, TIEPixelFormat::ie24RGB);
+        form->SpinEditScale->SetValue(33);
+    }
+    const std::string ini = f.OptionsText();
+    EXPECT_NE(ini.find("Scale=33"), std::string::npos);
+    EXPECT_NE(ini.find("Default=English"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(f.Wp()));
+}
+
+TEST(MainWindowLanguage, FlagsFromTheLanguagesFolder) {
+    Folder f;
+    f.Index("English\nWide\nThird\nNoFlag\n");
+    for (const char* name : {"Wide", "Third", "NoFlag"})
+        f.Language(name, "[FrmClipmint]\n");
+    QImage wide(36, 13, QImage::Format_RGB32);
+    wide.fill(QColor(255, 0, 0));
+    wide.save(QString::fromStdString((f.dir.path() / "Languages/Wide.bmp").string()), "BMP");
+    QImage third(18, 13, QImage::Format_RGB32);
+    third.fill(QColor(0, 0, 255));
+    third.setPixelColor(0, 0, QColor(255, 0, 255));
+    third.save(QString::fromStdString((f.dir.path() / "Languages/third.BMP").string()),
+               "BMP"); // any letter case
+    auto form = f.Open();
+    ASSERT_EQ(form->LanguageNames.size(), 4);
+    // English's flag, two from the wide picture, Third's, and the default flag for NoFlag.
+    ASSERT_EQ(form->ImageListLanguage->Count(), 5);
+    EXPECT_EQ(form->ImageListLanguage->Image(3).pixelColor(5, 5), QColor(0, 0, 255));
+    EXPECT_EQ(qAlpha(form->ImageListLanguage->Image(3).pixel(0, 0)), 0); // $FF00FF is transparent
+    // Image index = position among the languages: the wide flag shifts the later ones by one.
+    EXPECT_EQ(form->FindLanguageMenuItem("Third")->ImageIndex(), 2);
+    EXPECT_EQ(form->ImageListLanguage->Image(2).pixelColor(5, 5), QColor(255, 0, 0));
+}
+
+TEST(MainWindowLanguage, LanguageMenuIsNotOfferedWhileBusy) {
+    Folder f;
+    auto form = f.Open();
+    form->show();
+    form->State.Busy = true;
+    form->LabelLanguageClick();
+    EXPECT_FALSE(form->PopupMenuLanguage->isVisible());
+    form->State.Busy = false;
+    form->LabelLanguageClick();
+    EXPECT_TRUE(form->PopupMenuLanguage->isVisible());
+    form->PopupMenuLanguage->hide();
+}

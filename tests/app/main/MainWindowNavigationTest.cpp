@@ -1,0 +1,373 @@
+// Navigation, clip marks, the option rules and the progress panel of the main window, driven by its
+// controls over a scripted decoder.
+#include <gtest/gtest.h>
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include "app/core/VideoNavigation.h"
+#include "tests/app/main/VideoWindowSupport.h"
+
+using namespace clipmint;
+using apptest::FakeVideoWindow;
+
+namespace {
+
+// Records the seek flags asked for.
+class RecordingDecoder : public testsupport::FakeVideoDecoder {
+  public:
+    std::vector<int> seeks;
+    bool seeksFail = false;
+    bool Seek(int flags, TMediaTime time) override {
+        seeks.push_back(flags);
+        return !seeksFail && FakeVideoDecoder::Seek(flags, time);
+    }
+};
+
+void Prepare(RecordingDecoder& d) {
+    d.pictures = testsupport::FakeVideoDecoder::Even(50, 40000, 12, 8, 8);
+    d.duration = 2000000;
+    d.OpenMediaFile("x");
+}
+
+} // namespace
+
+TEST(Seeking, FastSeekOrderOfTries) {
+    RecordingDecoder d;
+    Prepare(d);
+    d.seeksFail = true;
+    EXPECT_FALSE(FastSeek(d, 0));
+    EXPECT_EQ(d.seeks, (std::vector<int>{kSeekBackward, kSeekAny})) << "to 0 never without flags";
+    d.seeks.clear();
+    EXPECT_FALSE(FastSeek(d, 500000));
+    EXPECT_EQ(d.seeks, (std::vector<int>{kSeekNone, kSeekBackward, kSeekAny}));
+    d.seeksFail = false;
+    d.seeks.clear();
+    EXPECT_TRUE(FastSeek(d, 500000));
+    EXPECT_EQ(d.HeldIndex(), 24) << "the key picture at or after the time";
+}
+
+TEST(Seeking, AccurateSeekLandsOnTheFirstPictureAtOrAfterTheTarget) {
+    RecordingDecoder d;
+    Prepare(d);
+    int64_t total = -1;
+    int steps = 0;
+    const TSeekProgress progress{[&](int64_t t) { total = t; }, [&] { ++steps; }};
+    // Between pictures 30 and 31: the later one. The seek without flags lands after the target and
+    // does not count; BACKWARD lands on key 24 and decodes forward.
+    EXPECT_TRUE(AccurateSeek(d, 30 * 40000 + 1, 40.0, &progress));
+    EXPECT_EQ(d.HeldIndex(), 31);
+    EXPECT_EQ(d.seeks, (std::vector<int>{kSeekNone, kSeekBackward}));
+    EXPECT_EQ(total, 0) << "less than a second to go";
+    EXPECT_EQ(steps, 7);
+    // Exactly on a key picture: no decoding forward, no progress.
+    total = -1;
+    EXPECT_TRUE(AccurateSeek(d, 36 * 40000, 40.0, &progress));
+    EXPECT_EQ(d.HeldIndex(), 36);
+    EXPECT_EQ(total, -1);
+    // Beyond the last picture: the stream ends first.
+    EXPECT_FALSE(AccurateSeek(d, 60 * 40000, 40.0, nullptr));
+}
+
+// After a seek without flags the pictures come without a time.
+class UntimedAfterPlainSeek : public RecordingDecoder {
+  public:
+    bool untimed = false;
+    bool Seek(int flags, TMediaTime time) override {
+        untimed = flags == kSeekNone;
+        return RecordingDecoder::Seek(flags, time);
+    }
+    TMediaTime CurrentFrameTime() const override {
+        return untimed ? kNoMediaTime : RecordingDecoder::CurrentFrameTime();
+    }
+};
+
+TEST(Seeking, AccurateSeekTryWithoutATimeDoesNotCount) {
+    UntimedAfterPlainSeek d;
+    Prepare(d);
+    int64_t total = -1;
+    const TSeekProgress progress{[&](int64_t t) { total = t; }, [] {}};
+    EXPECT_TRUE(AccurateSeek(d, 30 * 40000, 40.0, &progress));
+    EXPECT_EQ(d.seeks, (std::vector<int>{kSeekNone, kSeekBackward}));
+    EXPECT_EQ(d.HeldIndex(), 30);
+    EXPECT_EQ(total, 0);
+}
+
+TEST(Seeking, PreviousKeyFrameNeverMovesFromTheFirstPicture) {
+    RecordingDecoder d;
+    Prepare(d);
+    EXPECT_FALSE(SeekPreviousKeyFrame(d)) << "no picture held, no time";
+    EXPECT_TRUE(d.seeks.empty());
+    ASSERT_TRUE(d.Decode());
+    EXPECT_FALSE(SeekPreviousKeyFrame(d)) << "time 0";
+    EXPECT_TRUE(d.seeks.empty());
+    for (int i = 0; i < 13; ++i)
+        d.Decode();
+    EXPECT_TRUE(SeekPreviousKeyFrame(d));
+    EXPECT_EQ(d.HeldIndex(), 12);
+    EXPECT_TRUE(SeekPreviousKeyFrame(d)) << "on a key picture: one second further back";
+    EXPECT_EQ(d.HeldIndex(), 0);
+}
+
+TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
+    FakeVideoWindow w;
+    w.form->show();
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    ASSERT_EQ(w.Shown(), 0);
+    EXPECT_EQ(f.TrackBarPlay->Position(), 0);
+    // Up from where the last scrub left the thumb: exactly the next picture; the thumb snaps to it.
+    w.Key(Qt::Key_Up);
+    EXPECT_EQ(w.Shown(), 1);
+    EXPECT_EQ(f.TrackBarPlay->Position(), 10);
+    EXPECT_EQ(f.State.LastTrackPosition, 10);
+    w.Key(Qt::Key_Plus);
+    EXPECT_EQ(w.Shown(), 2);
+    w.Key(Qt::Key_Down);
+    EXPECT_EQ(w.Shown(), 1);
+    EXPECT_EQ(f.TrackBarPlay->Position(), 10);
+    EXPECT_EQ(f.LabelPTS->Caption(), "00:00:00.040 / 00:00:02.000");
+    // Right: next key picture; Shift+Right: next picture; Left: previous key; Shift+Left: nothing.
+    w.Key(Qt::Key_Right);
+    EXPECT_EQ(w.Shown(), 12);
+    EXPECT_EQ(f.TrackBarPlay->Position(), 120);
+    EXPECT_EQ(f.State.LastTrackPosition, 10) << "only scrubbing writes the last position";
+    w.Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(w.Shown(), 13);
+    w.Key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(w.Shown(), 13);
+    w.Key(Qt::Key_Left);
+    EXPECT_EQ(w.Shown(), 12);
+    EXPECT_EQ(f.TrackBarPlay->Position(), 120);
+    // A jump of more than one position: a fast seek to a key picture near there.
+    f.TrackBarPlay->SetPosition(300); // 1.2 s: picture 30
+    EXPECT_EQ(w.Shown(), 36);
+    EXPECT_EQ(f.TrackBarPlay->Position(), 360);
+    EXPECT_EQ(f.State.LastTrackPosition, 360);
+    // Home: to the start, and the previous-key button on the first picture does nothing.
+    w.Key(Qt::Key_Home);
+    EXPECT_EQ(w.Shown(), 0);
+    f.BtnPrvKeyFrame->Click();
+    EXPECT_EQ(w.Shown(), 0);
+    EXPECT_EQ(f.State.CurrentPts, 0);
+}
+
+TEST(MainWindowNavigation, FailedScrubSyncsToTheCurrentTimeAndStepsWaitWhileBusy) {
+    FakeVideoWindow w;
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    for (int i = 0; i < 5; ++i)
+        f.BtnNextFrame->Click();
+    ASSERT_EQ(w.Shown(), 5);
+    ASSERT_EQ(f.State.CurrentPts, 200000);
+    // The seek is accepted but no picture comes: the decoder holds no time, and the thumb goes back
+    // to the picture of the current time.
+    w.dec->decodeFails = true;
+    f.TrackBarPlay->SetPosition(480);
+    EXPECT_EQ(w.dec->CurrentFrameTime(), kNoMediaTime);
+    EXPECT_EQ(f.State.CurrentPts, 200000);
+    EXPECT_EQ(f.LabelPTS->Caption(), "00:00:00.200 / 00:00:02.000");
+    EXPECT_EQ(f.TrackBarPlay->Position(), 50);
+    EXPECT_EQ(f.State.LastTrackPosition, 50);
+
+    w.dec->decodeFails = false;
+    f.State.Busy = true;
+    f.BtnNextFrameClick();
+    f.BtnNextKeyFrameClick();
+    f.BtnPrvKeyFrameClick();
+    f.BtnSetStartClick();
+    f.BtnSetEndClick();
+    EXPECT_EQ(f.State.CurrentPts, 200000);
+    EXPECT_FALSE(f.IsClipMarked());
+    f.State.Busy = false;
+}
+
+TEST(MainWindowClip, MarksInAnyOrderAndGoingBackToThem) {
+    FakeVideoWindow w;
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    for (int i = 0; i < 20; ++i)
+        f.BtnNextFrame->Click();
+    ASSERT_EQ(w.Shown(), 20);
+    // Set End first: both marks on this picture.
+    f.BtnSetEnd->Click();
+    EXPECT_EQ(f.LabelStart->Caption(), "00:00:00.800");
+    EXPECT_EQ(f.LabelEnd->Caption(), "00:00:00.800");
+    EXPECT_EQ(f.LabelLen->Caption(), "Length: 00:00:00.000");
+    EXPECT_TRUE(f.BtnGoToStart->isEnabled());
+    EXPECT_TRUE(f.BtnGoToEnd->isEnabled());
+    EXPECT_EQ(f.TrackBarPlay->SelStart(), 200);
+    EXPECT_EQ(f.TrackBarPlay->SelEnd(), 200);
+    // Set Start before it.
+    f.TrackBarPlay->SetPosition(100); // fast seek: key picture 12
+    ASSERT_EQ(w.Shown(), 12);
+    f.BtnNextFrame->Click();
+    f.BtnSetStart->Click();
+    EXPECT_EQ(f.LabelStart->Caption(), "00:00:00.520");
+    EXPECT_EQ(f.LabelEnd->Caption(), "00:00:00.800");
+    EXPECT_EQ(f.LabelLen->Caption(), "Length: 00:00:00.280");
+    EXPECT_EQ(f.TrackBarPlay->SelStart(), 130);
+    // Go to the end, then the start: exactly the marked pictures.
+    f.BtnGoToEnd->Click();
+    EXPECT_EQ(w.Shown(), 20);
+    f.BtnGoToStart->Click();
+    EXPECT_EQ(w.Shown(), 13);
+    EXPECT_EQ(w.MessageCount(), 0u);
+    // Set End before the start pulls the start along.
+    f.TrackBarPlay->SetPosition(0);
+    f.BtnSetEnd->Click();
+    EXPECT_EQ(f.State.ClipStart, 0);
+    EXPECT_EQ(f.State.ClipEnd, 0);
+    EXPECT_EQ(f.LabelStart->Caption(), "00:00:00.000");
+    // A clip stays "set" when a language file gives N/A another text, and a go-to seek that fails says so.
+    f.Messages.MS_NAStr = "00:00:00.000";
+    EXPECT_TRUE(f.IsClipMarked());
+    w.dec->pictures.clear();
+    f.BtnGoToStart->Click();
+    EXPECT_EQ(w.LastMessage(), "Can not seek to the point!");
+    EXPECT_EQ(w.folder.dialogs.messages.back().caption, "Information");
+}
+
+TEST(MainWindowOptions, SizeRulesOnTheControls) {
+    FakeVideoWindow w;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1920, 1080);
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    ASSERT_EQ(f.SpinEditScale->IntValue(), 20);
+    EXPECT_EQ(f.SpinEditWidth->IntValue(), 384);
+    EXPECT_EQ(f.SpinEditHeight->IntValue(), 216);
+    EXPECT_TRUE(f.CheckBoxStretch->Checked());
+    for (const QWidget* c : {static_cast<QWidget*>(f.SpinEditWidth), static_cast<QWidget*>(f.SpinEditHeight),
+                             static_cast<QWidget*>(f.CheckBoxStretch), static_cast<QWidget*>(f.SpinEditX),
+                             static_cast<QWidget*>(f.SpinEditY)})
+        EXPECT_FALSE(c->isEnabled());
+    EXPECT_TRUE(f.CheckBoxCustom->isEnabled()) << "the panel's own children become usable with it";
+    // Custom and stretched: size fields and the stretch box, no offsets.
+    f.CheckBoxCustom->SetChecked(true);
+    EXPECT_TRUE(f.SpinEditWidth->isEnabled());
+    EXPECT_TRUE(f.CheckBoxStretch->isEnabled());
+    EXPECT_FALSE(f.SpinEditX->isEnabled());
+    // Cropped: offsets too, and the window kept inside 384 x 216.
+    f.CheckBoxStretch->SetChecked(false);
+    EXPECT_TRUE(f.SpinEditX->isEnabled());
+    f.SpinEditWidth->SetValue(300);
+    f.SpinEditX->SetValue(100);
+    EXPECT_EQ(f.SpinEditX->IntValue(), 84);
+    f.SpinEditX->SetValue(10);
+    f.SpinEditWidth->SetText("400"); // typed beyond the limit
+    EXPECT_EQ(f.SpinEditWidth->IntValue(), 384);
+    EXPECT_EQ(f.SpinEditX->IntValue(), 0);
+    // Stretched again: offsets to 0, a smaller size kept.
+    f.SpinEditWidth->SetValue(200);
+    f.SpinEditY->SetValue(16);
+    f.CheckBoxStretch->SetChecked(true);
+    EXPECT_EQ(f.SpinEditY->IntValue(), 0);
+    EXPECT_EQ(f.SpinEditWidth->IntValue(), 200);
+    // A smaller scale lowers the limits.
+    f.SpinEditScale->SetValue(10);
+    EXPECT_EQ(f.SpinEditWidth->Max(), 192);
+    EXPECT_EQ(f.SpinEditWidth->IntValue(), 192);
+    // Not custom: the whole picture again, and width, height, offsets and stretch are off.
+    f.CheckBoxCustom->SetChecked(false);
+    EXPECT_EQ(f.SpinEditWidth->IntValue(), 192);
+    EXPECT_EQ(f.SpinEditHeight->IntValue(), 108);
+    EXPECT_FALSE(f.CheckBoxStretch->isEnabled());
+    EXPECT_TRUE(f.CheckBoxStretch->Checked());
+    // Too small: the scale is raised once.
+    f.SpinEditScale->SetValue(0);
+    EXPECT_EQ(f.SpinEditScale->IntValue(), 1);
+    EXPECT_EQ(f.SpinEditWidth->IntValue(), 19);
+    EXPECT_EQ(f.SpinEditHeight->IntValue(), 10);
+}
+
+namespace {
+
+// Types into a field with real key events, the way a user does after selecting its text.
+std::vector<QString> TypeInto(TSpinEdit* edit, const QString& keys) {
+    edit->selectAll();
+    std::vector<QString> shown;
+    for (QChar c : keys) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+        shown.push_back(edit->Text());
+    }
+    return shown;
+}
+
+void LoseFocus(QWidget* w) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &out);
+}
+
+} // namespace
+
+TEST(MainWindowOptions, ACustomSizeIsTypedKeyByKeyAndClampedWhenTheFieldIsLeft) {
+    FakeVideoWindow w;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1280, 720);
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    f.SpinEditScale->SetValue(50);
+    f.CheckBoxCustom->SetChecked(true);
+    ASSERT_EQ(f.SpinEditWidth->Text(), "640");
+    EXPECT_EQ(TypeInto(f.SpinEditWidth, "300"), (std::vector<QString>{"3", "30", "300"}));
+    EXPECT_EQ(TypeInto(f.SpinEditHeight, "2"), (std::vector<QString>{"2"}));
+    LoseFocus(f.SpinEditHeight);
+    EXPECT_EQ(f.SpinEditHeight->Text(), "10"); // below the minimum: clamped when left
+    // Beyond the limit: corrected at once.
+    EXPECT_EQ(TypeInto(f.SpinEditWidth, "700"), (std::vector<QString>{"7", "70", "640"}));
+}
+
+TEST(MainWindowOptions, AScaleTypedBeyondItsMaximumAgreesWithTheSizes) {
+    FakeVideoWindow w;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1280, 720);
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    TypeInto(f.SpinEditScale, "9999");
+    EXPECT_EQ(f.SpinEditScale->IntValue(), 500);
+    EXPECT_EQ(f.SpinEditWidth->IntValue(), 6400);
+    EXPECT_EQ(f.SpinEditHeight->IntValue(), 3600);
+}
+
+TEST(MainWindowOptions, OnePixelWideVideoKeepsSizeAndScaleTogether) {
+    FakeVideoWindow w;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1, 100);
+    w.Open();
+    EXPECT_EQ(w.form->SpinEditScale->IntValue(), 500);
+    EXPECT_EQ(w.form->SpinEditWidth->IntValue(), 5);
+    EXPECT_EQ(w.form->SpinEditHeight->IntValue(), 500);
+}
+
+TEST(MainWindowProgress, AccurateSeekMovesTheBarAndBusyDisablesTheWorkingControls) {
+    FakeVideoWindow w;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(200, 40000, 100, 64, 48);
+    w.dec->duration = 8000000;
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    f.ShowProgressPanel(true, "Processing......", 100, 5);
+    EXPECT_TRUE(f.PanelState->isVisibleTo(f.PanelVideo));
+    EXPECT_TRUE(f.BtnCancel->isVisibleTo(f.PanelState));
+    EXPECT_EQ(f.RzProgressBar1->PartsComplete(), 5);
+    // From key picture 0 to picture 75 (3 s): 3 s at 40 ms = 75 pictures to decode, one step each.
+    EXPECT_TRUE(f.SeekTo(true, true, 75 * 40000, true));
+    EXPECT_EQ(f.RzProgressBar1->TotalParts(), 75);
+    EXPECT_EQ(f.RzProgressBar1->PartsComplete(), 75);
+    EXPECT_EQ(f.LabelWait->Caption(), "Locating......");
+    EXPECT_FALSE(f.BtnCancel->isVisibleTo(f.PanelState));
+    f.UpdateProgress(false, "x", -1, -1);
+    EXPECT_EQ(f.RzProgressBar1->PartsComplete(), 75) << "never beyond the total";
+    f.HideProgressPanel();
+    EXPECT_FALSE(f.PanelState->isVisibleTo(f.PanelVideo));
+
+    f.SetBusy(true);
+    for (const QWidget* c : std::initializer_list<const QWidget*>{
+             f.PanelGif, f.PanelCut, f.BtnPrvKeyFrame, f.BtnNextFrame, f.BtnNextKeyFrame, f.TrackBarPlay,
+             f.BtnOpen, f.BtnSave, f.BtnHelp, f.LabelPTS, f.SpinEditScale})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_TRUE(f.BtnSysClose->isEnabled());
+    f.SetBusy(false);
+    EXPECT_TRUE(f.SpinEditScale->isEnabled());
+    EXPECT_FALSE(f.SpinEditWidth->isEnabled()) << "children keep the state they had";
+    EXPECT_TRUE(f.BtnOpen->isEnabled());
+}

@@ -1,0 +1,176 @@
+// The main window on videos made by the ffmpeg tool and decoded by FFmpeg: each kind of file the
+// Open button accepts or refuses, stepping and scrubbing to exact pictures, the clip marks, and a
+// screenshot of the window at work.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "tests/app/main/MainWindowSupport.h"
+#include "tests/support/TestVideos.h"
+
+using namespace clipmint;
+
+namespace {
+
+std::string IndexClip(const std::string& name, const std::string& args, const std::string& rate = "25",
+                      double seconds = 2) {
+    return testsupport::IndexVideo(name, args, 64, 48, rate, seconds);
+}
+
+class RealVideoWindow : public ::testing::Test {
+  protected:
+    void SetUp() override { form = folder.Open(); }
+    // Opens through the Open button; true when no message came.
+    bool Open(const std::string& file) {
+        const size_t before = folder.dialogs.messages.size();
+        folder.dialogs.files.push_back(QString::fromStdString(file));
+        form->BtnOpen->Click();
+        return folder.dialogs.messages.size() == before;
+    }
+    int Shown() const { return testsupport::ReadIndex(form->FrameBitmap); }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(form->TrackBarPlay, &press);
+    }
+
+    apptest::MainWindowFolder folder;
+    std::unique_ptr<TFrmClipmintTestAccess> form;
+};
+
+} // namespace
+
+TEST_F(RealVideoWindow, EachKindOfFileAcceptedOrRefused) {
+    testsupport::TempDir tmp;
+    const std::string png =
+        testsupport::CachedMedia("app-still.png", "-f lavfi -i testsrc=s=64x48:d=1 -frames:v 1");
+    for (int i = 1; i <= 3; ++i)
+        std::filesystem::copy_file(png, tmp.file("seq00" + std::to_string(i) + ".png"));
+    apptest::Write(tmp.file("garbage.mp4"), std::string(5000, '\x5a'));
+    struct Case {
+        std::string file;
+        bool accepted;
+        const char* info;
+    };
+    const Case cases[] = {
+        {IndexClip("app-h264.mp4", "-c:v libx264 -g 12 -bf 2 -qp 10"), true, "Frame Delay: 25 fps"},
+        {tmp.file("seq%03d.png"), false, ""}, // a picture sequence
+        {IndexClip("app-mpeg4.avi", "-c:v mpeg4 -g 12 -q:v 2"), true, "Frame Delay: 25 fps"},
+        {png, false, ""}, // one still picture: no duration
+        {IndexClip("app-ffv1.mkv", "-c:v ffv1"), true, "Frame Delay: 25 fps"},
+        {testsupport::CachedMedia("app-tone.mp3", "-f lavfi -i sine=d=1 -c:a libmp3lame"), false, ""},
+        {IndexClip("app-h264.ts", "-c:v libx264 -g 12 -qp 10"), true, "Frame Delay: 25 fps"},
+        {testsupport::CachedMedia("app-tone.wav", "-f lavfi -i sine=d=1 -c:a pcm_s16le"), false, ""},
+        {IndexClip("app-ntsc.mp4", "-c:v libx264 -g 15 -qp 10", "30000/1001", 1), true,
+         "Frame Delay: 30 fps"},
+        {IndexClip("app-raw.h264", "-c:v libx264 -g 12 -qp 10"), false, ""}, // raw stream: no duration
+        {IndexClip("app-mjpeg.mov", "-c:v mjpeg -q:v 3"), true, "Frame Delay: 25 fps"},
+        {tmp.file("garbage.mp4"), false, ""},
+        {tmp.file("missing.mp4"), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const size_t before = folder.dialogs.messages.size();
+        EXPECT_EQ(Open(c.file), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(form->State.VideoWidth, 64);
+            EXPECT_EQ(form->State.VideoHeight, 48);
+            EXPECT_TRUE(form->LabelVideoSize->Caption().endsWith(c.info))
+                << form->LabelVideoSize->Caption().toStdString();
+            EXPECT_EQ(Shown(), 0);
+            EXPECT_EQ(form->State.CurrentPts, 0);
+            EXPECT_TRUE(form->TrackBarPlay->isEnabled());
+        } else {
+            ASSERT_EQ(folder.dialogs.messages.size(), before + 1);
+            EXPECT_EQ(folder.dialogs.messages.back().text, "Can not open the file!");
+            EXPECT_EQ(form->State.VideoWidth, -1);
+            EXPECT_FALSE(form->TrackBarPlay->isEnabled());
+            EXPECT_TRUE(form->BtnOpen->isEnabled());
+            EXPECT_EQ(form->Decoder().CountOfVideoStreams(), 0) << "nothing left open";
+        }
+    }
+}
+
+TEST_F(RealVideoWindow, StepsScrubsAndMarksLandOnExactPictures) {
+    const std::string file = IndexClip("app-h264.mp4", "-c:v libx264 -g 12 -bf 2 -qp 10");
+    const std::vector<int> keys = testsupport::KeyPictures(file);
+    ASSERT_GE(keys.size(), 3u);
+    const auto nextKey = [&](int i) { return *std::upper_bound(keys.begin(), keys.end(), i); };
+    ASSERT_TRUE(Open(file));
+    ASSERT_EQ(Shown(), 0);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Shown(), 1);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Shown(), 2);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Shown(), 1);
+    Key(Qt::Key_Right);
+    const int k1 = nextKey(1);
+    EXPECT_EQ(Shown(), k1);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(Shown(), k1 + 1);
+    form->BtnSetStart->Click();
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Shown(), k1);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Shown(), 0);
+    form->BtnPrvKeyFrame->Click();
+    EXPECT_EQ(Shown(), 0) << "nothing before the first picture";
+
+    // A click far along the track: a key picture near there, the thumb snapped to it.
+    form->TrackBarPlay->SetPosition(330);
+    const int near = Shown();
+    EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), near)) << near;
+    EXPECT_EQ(form->TrackBarPlay->Position(), near * 10);
+    for (int i = 0; i < 5; ++i)
+        form->BtnNextFrame->Click();
+    const int end = near + 5;
+    EXPECT_EQ(Shown(), end);
+    form->BtnSetEnd->Click();
+    EXPECT_EQ(form->LabelStart->Caption(), QString::fromStdString(FormatMediaTime((k1 + 1) * 40000)));
+    EXPECT_EQ(form->LabelLen->Caption(),
+              "Length: " + QString::fromStdString(FormatMediaTime((end - k1 - 1) * 40000)));
+
+    // The go-to buttons seek accurately: exactly the marked pictures, also between key pictures.
+    form->BtnGoToStart->Click();
+    EXPECT_EQ(Shown(), k1 + 1);
+    form->BtnGoToEnd->Click();
+    EXPECT_EQ(Shown(), end);
+    EXPECT_EQ(form->State.CurrentPts, end * 40000);
+    EXPECT_TRUE(folder.dialogs.messages.empty());
+}
+
+TEST_F(RealVideoWindow, ScreenshotWithAVideoAClipAndOptions) {
+    ASSERT_TRUE(Open(testsupport::CachedMedia(
+        "app-testsrc.mp4", "-f lavfi -i testsrc=s=320x180:r=25:d=4 -c:v libx264 -g 25 -pix_fmt yuv420p")));
+    for (int i = 0; i < 12; ++i)
+        form->BtnNextFrame->Click();
+    form->BtnSetStart->Click();
+    form->TrackBarPlay->SetPosition(300);
+    for (int i = 0; i < 3; ++i)
+        form->BtnNextFrame->Click();
+    form->BtnSetEnd->Click();
+    form->CheckBoxCustom->SetChecked(true);
+    form->CheckBoxStretch->SetChecked(false);
+    form->SpinEditWidth->SetValue(48);
+    form->SpinEditHeight->SetValue(30);
+    form->SpinEditX->SetValue(8);
+    form->SpinEditY->SetValue(4);
+    form->SpinEditSpeed->SetValue(150);
+    form->ComboBoxFrameCount->SetItemIndex(1);
+    form->ComboBoxColor->SetItemIndex(6);
+    form->LabelGifLoop->SetChecked(true);
+    form->show();
+    const QImage shot = apptest::Screenshot(*form, "main-window-video.png");
+    ASSERT_EQ(shot.size(), QSize(479, 632));
+    // The picture fills the height of the video area (412 x 180 at 34,108 of the window): 320 x 180
+    // in the middle, black bars either side.
+    EXPECT_EQ(form->PanelPlayBk->geometry(), QRect(46, 0, 320, 180));
+    EXPECT_EQ(shot.pixelColor(34 + 20, 108 + 90), QColor(Qt::black));
+    EXPECT_NE(shot.pixelColor(34 + 206, 108 + 90), QColor(Qt::black));
+    EXPECT_EQ(form->SpinEditWidth->IntValue(), 48);
+    EXPECT_EQ(form->SpinEditX->IntValue(), 8);
+    EXPECT_TRUE(form->BtnGoToEnd->isEnabled());
+    EXPECT_GT(form->TrackBarPlay->SelEnd(), form->TrackBarPlay->SelStart());
+}

@@ -1,0 +1,278 @@
+// The main window: its controls in place, start-up and shut-down, refusing to close while busy, the
+// window region and the title strip.
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+#include "platform/ui/Properties.h"
+#include "tests/app/main/MainWindowSupport.h"
+
+using namespace clipmint;
+
+namespace {
+
+struct Placed {
+    const char* name;
+    const char* parent;
+    QRect geometry; // relative to the parent; a zero width or height is not checked
+};
+
+// Every control whose position and size the window's layout fixes.
+const Placed kLayout[] = {
+    {"ImageBk", "FrmClipmint", {0, 0, 479, 632}},
+    {"LabelFormTop", "FrmClipmint", {0, 0, 479, 31}},
+    {"LabelTitle", "FrmClipmint", {29, 10, 0, 0}},
+    {"ImageLanguage", "FrmClipmint", {0, 11, 18, 13}},
+    {"BtnSysMinSize", "FrmClipmint", {383, 1, 33, 20}},
+    {"BtnSysClose", "FrmClipmint", {416, 1, 47, 20}},
+    {"BtnOpen", "FrmClipmint", {12, 36, 126, 36}},
+    {"BtnSave", "FrmClipmint", {140, 36, 126, 36}},
+    {"BtnHelp", "FrmClipmint", {376, 36, 90, 36}},
+    {"PanelVideo", "FrmClipmint", {12, 78, 455, 293}},
+    {"LabelVideoSize", "PanelVideo", {22, 9, 0, 0}},
+    {"ImageViewBk", "PanelVideo", {0, 0, 128, 128}},
+    {"PanelViewBk", "PanelVideo", {22, 30, 412, 180}},
+    {"PanelPlayBk", "PanelViewBk", {0, 0, 412, 180}},
+    {"ImagePlay", "PanelPlayBk", {0, 0, 412, 180}},
+    {"LabelPTS", "PanelVideo", {22, 216, 0, 0}},
+    {"TrackBarPlay", "PanelVideo", {1, 233, 453, 23}},
+    {"BtnPrvKeyFrame", "PanelVideo", {78, 260, 100, 26}},
+    {"BtnNextFrame", "PanelVideo", {178, 260, 100, 26}},
+    {"BtnNextKeyFrame", "PanelVideo", {278, 260, 100, 26}},
+    {"PanelState", "PanelVideo", {93, 85, 271, 71}},
+    {"PanelCut", "FrmClipmint", {12, 371, 455, 50}},
+    {"BtnSetStart", "PanelCut", {6, 13, 0, 0}},
+    {"BtnGoToStart", "PanelCut", {106, 13, 24, 26}},
+    {"LabelLen", "PanelCut", {132, 3, 189, 21}},
+    {"LabelStart", "PanelCut", {132, 25, 94, 21}},
+    {"LabelEnd", "PanelCut", {227, 25, 94, 21}},
+    {"BtnGoToEnd", "PanelCut", {323, 13, 24, 26}},
+    {"BtnSetEnd", "PanelCut", {347, 13, 0, 0}},
+    {"PanelGif", "FrmClipmint", {12, 428, 455, 193}},
+    {"LabelGif", "PanelGif", {4, 0, 0, 0}},
+    {"SpinEditScale", "PanelGif", {83, 31, 50, 21}},
+    {"Label2", "PanelGif", {137, 35, 0, 0}},
+    {"CheckBoxCustom", "PanelGif", {158, 33, 0, 0}},
+    {"LabelGifWidth", "PanelGif", {223, 35, 0, 0}},
+    {"SpinEditWidth", "PanelGif", {236, 31, 50, 21}},
+    {"LabelGifHeight", "PanelGif", {292, 35, 0, 0}},
+    {"SpinEditHeight", "PanelGif", {302, 31, 50, 21}},
+    {"CheckBoxStretch", "PanelGif", {357, 33, 0, 0}},
+    {"LabelX", "PanelGif", {227, 60, 0, 0}},
+    {"SpinEditX", "PanelGif", {236, 56, 50, 21}},
+    {"LabelY", "PanelGif", {293, 60, 0, 0}},
+    {"SpinEditY", "PanelGif", {302, 56, 50, 21}},
+    {"RzSeparator1", "PanelGif", {83, 83, 382, 0}},
+    {"SpinEditSpeed", "PanelGif", {83, 92, 50, 21}},
+    {"Label3", "PanelGif", {137, 96, 0, 0}},
+    {"ComboBoxFrameCount", "PanelGif", {83, 116, 110, 21}},
+    {"ComboBoxColor", "PanelGif", {83, 143, 110, 21}},
+    {"LabelGifLoop", "PanelGif", {83, 169, 0, 0}},
+    {"BtnPreview", "PanelGif", {347, 0, 0, 0}},
+    {"BtnWM", "PanelGif", {206, 88, 0, 0}},
+    {"LabelPos", "PanelGif", {317, 97, 0, 0}},
+    {"ImageWM", "PanelGif", {208, 116, 244, 46}},
+};
+
+// A decoder that only counts how often its file is closed.
+class ClosingDecoder : public TVideoDecoder {
+  public:
+    explicit ClosingDecoder(int& closes) : closes_(closes) {}
+    bool OpenMediaFile(const std::string&) override { return false; }
+    void CloseMediaFile() override { ++closes_; }
+    bool DescribeFile(TFileInfo&) override { return false; }
+    bool DescribeVideoStream(TVideoStreamInfo&) override { return false; }
+    std::string DemuxerName() const override { return {}; }
+    int CountOfVideoStreams() const override { return 0; }
+    int CountOfAudioStreams() const override { return 0; }
+    bool Seek(int, TMediaTime) override { return false; }
+    bool Decode(int) override { return false; }
+    bool JumpToNextKeyFrame(int) override { return false; }
+    bool JumpToPreviousKeyFrame(int) override { return false; }
+    bool BackOneFrame(int) override { return false; }
+    bool RenderFrameToBitmap(TFrameBitmap&) override { return false; }
+    TMediaTime CurrentFrameTime() const override { return kNoMediaTime; }
+    bool EndReached() const override { return false; }
+
+  private:
+    int& closes_;
+};
+
+} // namespace
+
+TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
+    apptest::MainWindowFolder folder;
+    auto form = folder.Open();
+    EXPECT_EQ(form->objectName(), "FrmClipmint");
+    EXPECT_EQ(form->size(), QSize(479, 632));
+    for (const Placed& p : kLayout) {
+        auto* w = qobject_cast<QWidget*>(form->FindComponent(p.name));
+        ASSERT_NE(w, nullptr) << p.name;
+        EXPECT_EQ(w->objectName(), p.name); // the exact name, not only a match without case
+        EXPECT_EQ(w->parentWidget()->objectName(), p.parent) << p.name;
+        if (std::string(p.name) != "ImageViewBk" && std::string(p.name) != "ImageLanguage") {
+            EXPECT_EQ(w->x(), p.geometry.x()) << p.name;
+        }
+        if (std::string(p.name) != "ImageViewBk") {
+            EXPECT_EQ(w->y(), p.geometry.y()) << p.name;
+        }
+        if (p.geometry.width()) {
+            EXPECT_EQ(w->width(), p.geometry.width()) << p.name;
+        }
+        if (p.geometry.height()) {
+            EXPECT_EQ(w->height(), p.geometry.height()) << p.name;
+        }
+    }
+    // The captions of the option rows end at x 80, whatever their text.
+    for (const char* name : {"LabelGifSize", "LabelGifSpeed", "LabelGifFrame", "LabelGifColor"})
+        EXPECT_EQ(qobject_cast<QWidget*>(form->FindComponent(name))->geometry().right(), 79) << name;
+    for (const char* name : {"ImageBkPic", "Label1", "LabelStep1", "LabelStep2", "LabelStep3", "LabelStep4",
+                             "LabelWait", "RzProgressBar1", "BtnCancel", "SeparatorGif", "LabelGifSpeed",
+                             "LabelGifFrame", "LabelGifColor", "LabelGifSize", "OpenDialogVideo",
+                             "SaveDialog1", "ImageListLanguage", "PopupMenuLanguage", "LabelLanguage"})
+        EXPECT_NE(form->FindComponent(name), nullptr) << name;
+    EXPECT_EQ(Hint(form->BtnNextFrame), "Next frame (Shift+Right)");
+    EXPECT_EQ(form->OpenDialogVideo->Filter().left(18), "Video files|*.3GP;");
+    EXPECT_EQ(form->SaveDialog1->DefaultExt(), "gif");
+    EXPECT_FALSE(form->TrackBarPlay->isEnabled());
+    EXPECT_FALSE(form->PanelCut->Enabled());
+    EXPECT_FALSE(form->PanelGif->Enabled());
+    EXPECT_EQ(form->TrackBarPlay->Max(), 500);
+}
+
+TEST(MainWindow, StartUpOnAFirstRun) {
+    apptest::MainWindowFolder folder;
+    auto form = folder.Open();
+    EXPECT_EQ(form->CurrentLanguage, "English");
+    EXPECT_EQ(form->LanguageNames, QStringList{"English"});
+    EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint 3.0.0.0");
+    EXPECT_EQ(Application::Title(), "Clipmint 3.0.0.0");
+    EXPECT_EQ(form->LabelStart->Caption(), "N/A");
+    EXPECT_EQ(form->LabelEnd->Caption(), "N/A");
+    EXPECT_FALSE(form->BtnGoToStart->isEnabled());
+    EXPECT_TRUE(form->LabelVideoSize->Caption().isEmpty());
+    EXPECT_EQ(form->State.VideoWidth, -1);
+    EXPECT_EQ(form->State.FrameDurationMs, -1.0);
+    EXPECT_FALSE(form->HasWatermark());
+    EXPECT_EQ(form->WatermarkBitmap.Width(), 1);
+    EXPECT_EQ(form->ImageBk->Picture().size(), QSize(479, 632));
+    ASSERT_NE(form->ShadowWindow, nullptr);
+    EXPECT_EQ(form->ShadowWindow->AttachedForm(), form.get());
+    EXPECT_EQ(form->ShadowWindow->ShadowColor(), QColor(128, 128, 128));
+    EXPECT_TRUE(form->LabelLanguage->isHidden());
+    EXPECT_TRUE(form->ImageLanguage->isHidden());
+    // The look of the three command buttons does not change while a conversion disables them.
+    EXPECT_EQ(form->BtnSave->Picture(TBitmapButton::Disabled), form->BtnSave->Picture(TBitmapButton::Normal));
+    EXPECT_TRUE(folder.dialogs.messages.empty());
+}
+
+TEST(MainWindow, ShutDownClosesTheVideoAndFreesTheShadowThenWritesTheSettings) {
+    apptest::MainWindowFolder folder;
+    int closes = 0;
+    TMainWindowSetup setup;
+    setup.appDir = QString::fromStdString(folder.Path());
+    setup.makeEncoder = [&closes] {
+        return std::make_unique<TFFEncoder>(std::make_unique<ClosingDecoder>(closes),
+                                            [](const std::string&) { return false; });
+    };
+    auto form = std::make_unique<TFrmClipmintTestAccess>(folder.dialogs, setup);
+    form->show();
+    EXPECT_TRUE(form->ShadowWindow->isVisible());
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(form->ShadowWindow, nullptr);
+    EXPECT_TRUE(form->State.SuppressChange);
+    EXPECT_FALSE(std::filesystem::exists(folder.dir.path() / "Options.ini"));
+    form.reset();
+    const std::string ini = testsupport::ReadFile(folder.dir.file("Options.ini"));
+    EXPECT_NE(ini.find("[GIF]"), std::string::npos);
+    EXPECT_LT(ini.find("Scale=20"), ini.find("[LANGUAGE]"));
+    EXPECT_NE(ini.find("Default=English"), std::string::npos);
+}
+
+TEST(MainWindow, BusyRefusesEveryCloseButMinimiseWorks) {
+    apptest::MainWindowFolder folder;
+    auto form = folder.Open();
+    form->show();
+    form->State.Busy = true;
+    form->BtnSysClose->Click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->close()); // a system close request (Alt+F4, the task bar)
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_GE(form->RefusedCloseCount(), 1);
+    EXPECT_NE(form->ShadowWindow, nullptr);
+    form->BtnSysMinSize->Click();
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_FALSE(form->ShadowWindow->isVisible());
+    form->showNormal();
+    form->State.Busy = false;
+    form->BtnSysClose->Click();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST(MainWindow, RegionEdges) {
+    apptest::MainWindowFolder folder;
+    auto form = folder.Open();
+    const QRegion r = form->WindowRegion();
+    // Left and top edges one pixel inside the client area, right and bottom on its border.
+    EXPECT_FALSE(r.contains(QPoint(0, 300)));
+    EXPECT_TRUE(r.contains(QPoint(1, 300)));
+    EXPECT_TRUE(r.contains(QPoint(478, 300)));
+    EXPECT_FALSE(r.contains(QPoint(240, 0)));
+    EXPECT_TRUE(r.contains(QPoint(240, 1)));
+    EXPECT_TRUE(r.contains(QPoint(240, 631)));
+    EXPECT_EQ(r.boundingRect(), QRect(QPoint(1, 1), QPoint(478, 631)));
+    // Rounded corners.
+    for (QPoint p : {QPoint(1, 1), QPoint(478, 1), QPoint(1, 631), QPoint(478, 631)})
+        EXPECT_FALSE(r.contains(p));
+    for (QPoint p : {QPoint(5, 5), QPoint(474, 627)})
+        EXPECT_TRUE(r.contains(p));
+}
+
+TEST(MainWindow, AnyMouseButtonOnTheTitleStripMovesTheWindow) {
+    apptest::MainWindowFolder folder;
+    auto form = folder.Open();
+    form->show();
+    form->move(100, 100);
+    const QPoint start = form->pos();
+    QWidget* strip = form->LabelFormTop;
+    const QPoint local(200, 10);
+    const QPoint global = strip->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(strip, &press);
+    QMouseEvent moveEv(QEvent::MouseMove, local + QPoint(30, 20), global + QPoint(30, 20), Qt::NoButton,
+                       Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &moveEv);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + QPoint(30, 20), global + QPoint(30, 20),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &release);
+    EXPECT_EQ(form->pos(), start + QPoint(30, 20));
+    EXPECT_EQ(form->ShadowWindow->pos(), form->pos() - QPoint(16, 16));
+}
+
+TEST(MainWindow, HelpAndHomePagesByLanguage) {
+    apptest::MainWindowFolder folder;
+    auto form = folder.Open();
+    form->BtnHelp->Click();
+    form->LabelTitleClick();
+    ASSERT_EQ(folder.dialogs.openedUrls.size(), 2u);
+    EXPECT_EQ(folder.dialogs.openedUrls[0], form->HelpPageAddress());
+    EXPECT_EQ(folder.dialogs.openedUrls[1], form->HomePageAddress());
+    const QString help = form->HelpPageAddress(), home = form->HomePageAddress();
+    form->CurrentLanguage = "Chinese";
+    EXPECT_NE(form->HelpPageAddress(), help);
+    EXPECT_NE(form->HomePageAddress(), home);
+    form->CurrentLanguage = "chinese"; // compared exactly
+    EXPECT_EQ(form->HelpPageAddress(), help);
+}
+
+TEST(MainWindow, AnErrorInAHandlerIsShownAndGoesNoFurther) {
+    apptest::MainWindowFolder folder;
+    auto form = folder.Open();
+    form->BtnWM->OnClick = form->Handler([] { throw std::runtime_error("Can not create file /x.gif"); });
+    form->PanelGif->SetEnabled(true);
+    form->BtnWM->Click();
+    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(folder.dialogs.messages[0].text, "Can not create file /x.gif");
+    EXPECT_EQ(folder.dialogs.messages[0].caption, "Clipmint 3.0.0.0");
+}
