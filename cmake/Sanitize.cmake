@@ -1,5 +1,14 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer for the whole build when CLIPMINT_SANITIZE is on.
+# CLIPMINT_FUZZ adds libFuzzer's coverage instrumentation to every library (clang only); the fuzz
+# targets link libFuzzer's main (tests/fuzz/CMakeLists.txt).
 add_library(clipmint_sanitize INTERFACE)
+if(CLIPMINT_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "CLIPMINT_FUZZ needs clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  set(CLIPMINT_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(CLIPMINT_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${_san})

@@ -145,16 +145,20 @@ TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage& frame) : 
         frame.SetGraphicControl(this);
 }
 
+// Only the block linked to the frame speaks for its transparency: a second graphic control block
+// before the same image is kept and written, but its flag must not pair with the first one's index.
 TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
     TGIFSubImage& frame = OwnerFrame();
-    if (TransparentFlag())
-        frame.SetHasTransparency(false);
-    if (frame.GraphicControl() == this)
+    if (frame.GraphicControl() == this) {
+        if (TransparentFlag())
+            frame.SetHasTransparency(false);
         frame.SetGraphicControl(nullptr);
+    }
 }
 
 void TGIFGraphicControlExtension::SetTransparentFlag(bool value) {
-    OwnerFrame().SetHasTransparency(value);
+    if (OwnerFrame().GraphicControl() == this)
+        OwnerFrame().SetHasTransparency(value);
     controlFlags_ = static_cast<uint8_t>(value ? (controlFlags_ | 0x01) : (controlFlags_ & ~0x01));
 }
 
@@ -184,7 +188,7 @@ void TGIFGraphicControlExtension::LoadFromStream(TStream& stream) {
     controlFlags_ = body[1];
     frameDelay_ = GetLE16(body + 2);
     transparentIndex_ = body[4];
-    if (controlFlags_ & 0x01)
+    if ((controlFlags_ & 0x01) && OwnerFrame().GraphicControl() == this)
         OwnerFrame().SetHasTransparency(true);
 }
 

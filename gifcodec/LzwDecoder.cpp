@@ -1,5 +1,6 @@
 #include "gifcodec/LzwDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gifcodec/GifError.h"
@@ -8,16 +9,11 @@
 
 namespace clipmint {
 
-void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
-                               std::span<uint8_t> pixels) {
-    const int64_t count = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
-    if (static_cast<int64_t>(pixels.size()) < count)
-        RaiseGifError(gifmsg::sInvalidImageDimensions);
-
+bool TLZWDecoder::BeginBlock(TStream& stream) {
     stream_ = &stream;
     uint8_t size = 0;
     if (!TryGetByte(stream, size))
-        return;
+        return false;
     codeSize_ = size > 8 ? 8 : size;
     clearCode_ = 1 << codeSize_;
     endCode_ = clearCode_ + 1;
@@ -30,6 +26,25 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
     terminatorSeen_ = false;
     initialClear_ = true;
     stackTop_ = 0;
+    return true;
+}
+
+void TLZWDecoder::EndBlock() {
+    // For a complete block this reads the end code, which skips what is left of the block. A block
+    // that holds more codes than the frame has pixels is passed over up to its terminator as well, so
+    // that the next block is read from its own first byte.
+    NextDecodedValue();
+    if (!terminatorSeen_)
+        SkipRemainingBlocks();
+}
+
+void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
+                               std::span<uint8_t> pixels) {
+    const int64_t count = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
+    if (static_cast<int64_t>(pixels.size()) < count)
+        RaiseGifError(gifmsg::sInvalidImageDimensions);
+    if (!BeginBlock(stream))
+        return;
 
     auto fill = [&] {
         if (count == 0)
@@ -65,12 +80,48 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
         }
         throw;
     }
-    // For a complete block this reads the end code, which skips what is left of the block. A block
-    // that holds more codes than the frame has pixels is passed over up to its terminator as well, so
-    // that the next block is read from its own first byte.
-    NextDecodedValue();
-    if (!terminatorSeen_)
-        SkipRemainingBlocks();
+    EndBlock();
+}
+
+int64_t TLZWDecoder::DecodeSequence(TStream& stream, int64_t count, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!BeginBlock(stream))
+        return 0;
+    // The buffer starts small and doubles as pixels arrive.
+    constexpr int64_t kFirstChunk = 64 * 1024;
+    int64_t n = 0;
+    auto room = [&](int64_t wanted) {
+        if (wanted > static_cast<int64_t>(out.size()))
+            out.resize(static_cast<size_t>(std::min(count, std::max({wanted, kFirstChunk, 2 * n}))));
+    };
+    try {
+        while (n < count) {
+            if (stackTop_ == 0) {
+                const int v = DecodeNextString();
+                if (v < 0)
+                    break;
+                room(n + 1);
+                out[static_cast<size_t>(n++)] = static_cast<uint8_t>(v);
+                continue;
+            }
+            // The rest of the string waits on the stack, last value first.
+            const int64_t take = std::min<int64_t>(stackTop_, count - n);
+            room(n + take);
+            uint8_t* dst = out.data() + n;
+            for (int64_t k = 0; k < take; ++k)
+                dst[k] = stack_[static_cast<size_t>(--stackTop_)];
+            n += take;
+        }
+    } catch (...) {
+        try {
+            NextDecodedValue();
+        } catch (...) {
+        }
+        throw;
+    }
+    EndBlock();
+    out.resize(static_cast<size_t>(n));
+    return n;
 }
 
 int TLZWDecoder::ReadCodeBits(int width) {

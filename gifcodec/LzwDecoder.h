@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/core/Events.h"
 #include "platform/core/Stream.h"
@@ -26,6 +27,10 @@ class TLZWDecoder {
     // under-run" and leave the rest of the pixels as they were.
     void DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
                       std::span<uint8_t> pixels);
+    // Decodes up to count pixels in the order they are stored into out, which grows with the data
+    // and never beyond count, so that data cut short cost no more memory than they hold. Returns how
+    // many pixels the data gave; errors and warnings as DecodePixels.
+    int64_t DecodeSequence(TStream& stream, int64_t count, std::vector<uint8_t>& out);
 
     // Receives the warnings, always of severity 1.
     TWarningEvent OnWarning;
@@ -37,6 +42,10 @@ class TLZWDecoder {
     static constexpr int kNoData = -1;
     static constexpr int kEndOfData = -2;
 
+    // Reads the code-size byte and sets up the table; false when the stream holds no byte.
+    bool BeginBlock(TStream& stream);
+    // Reads the end of the block after the last pixel wanted, up to its terminator.
+    void EndBlock();
     // The next code of width bits, or kNoData when the data have run out.
     int ReadCodeBits(int width);
     // The first pixel value of the next string (the rest wait on the stack), kNoData, or kEndOfData.
