@@ -55,7 +55,7 @@ inline std::unique_ptr<clipmint::TGIFImage> BuildLikeConverter(const Clip& clip)
 }
 
 // The pictures ImageMagick shows, each with how long it stays: equal pictures in a row are merged
-// and pictures shown for no time at all are left out.
+// and pictures shown for no time at all are left out; fully transparent pixels count as one colour.
 struct Timeline {
     std::string error;
     std::vector<std::pair<std::string, int>> shots;
@@ -91,6 +91,10 @@ inline Timeline CoalescedTimeline(const std::string& path, int width, int height
         if (d[i] == 0)
             continue;
         std::string pic = pixels.output.substr(i * frameBytes, frameBytes);
+        // A pixel nobody sees has no colour: ImageMagick keeps whatever the table held there.
+        for (size_t p = 0; p < pic.size(); p += 4)
+            if (pic[p + 3] == 0)
+                pic[p] = pic[p + 1] = pic[p + 2] = 0;
         if (!t.shots.empty() && t.shots.back().first == pic)
             t.shots.back().second += d[i];
         else
