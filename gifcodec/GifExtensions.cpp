@@ -290,9 +290,10 @@ const TGIFExtensionClass& TGIFUnknownAppExtension::Class() {
 }
 
 void TGIFUnknownAppExtension::WriteAppData(TStream& stream) {
-    for (const TGIFBlock& b : DataBlocks) {
-        PutByte(stream, b.BlockLength());
-        stream.WriteBuffer(b.BlockData.data(), b.BlockLength());
+    for (size_t i = 0; i < DataBlocks.size(); ++i) {
+        const std::string_view b = DataBlocks[i];
+        PutByte(stream, static_cast<uint8_t>(b.size()));
+        stream.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
     }
     PutByte(stream, 0);
 }
@@ -300,10 +301,10 @@ void TGIFUnknownAppExtension::WriteAppData(TStream& stream) {
 void TGIFUnknownAppExtension::ReadAppData(TStream& stream) {
     DataBlocks.clear();
     uint8_t n = 0;
+    char block[255];
     while (TryGetByte(stream, n) && n != 0) {
-        TGIFBlock block(n);
-        ReadExactly(stream, block.BlockData.data(), n);
-        DataBlocks.push_back(std::move(block));
+        ReadExactly(stream, block, n);
+        DataBlocks.push_back(std::string_view(block, n));
     }
 }
 
