@@ -96,21 +96,59 @@ int64_t TLZWDecoder::DecodeSequence(TStream& stream, int64_t count, std::vector<
     };
     try {
         while (n < count) {
-            if (stackTop_ == 0) {
-                const int v = DecodeNextString();
+            if (stackTop_ > 0) {
+                // The rest of a string cut by the general way waits on the stack, last value first.
+                const int64_t take = std::min<int64_t>(stackTop_, count - n);
+                room(n + take);
+                uint8_t* dst = out.data() + n;
+                for (int64_t k = 0; k < take; ++k)
+                    dst[k] = stack_[static_cast<size_t>(--stackTop_)];
+                n += take;
+                continue;
+            }
+            int code = ReadCodeBits(codeWidth_);
+            if (code < 0)
+                break;
+            if (code == clearCode_ || code == endCode_) {
+                const int v = DecodeCode(code);
                 if (v < 0)
                     break;
                 room(n + 1);
                 out[static_cast<size_t>(n++)] = static_cast<uint8_t>(v);
                 continue;
             }
-            // The rest of the string waits on the stack, last value first.
-            const int64_t take = std::min<int64_t>(stackTop_, count - n);
-            room(n + take);
-            uint8_t* dst = out.data() + n;
-            for (int64_t k = 0; k < take; ++k)
-                dst[k] = stack_[static_cast<size_t>(--stackTop_)];
-            n += take;
+            // The string goes straight into place, last value first; a chain that does not end at
+            // a root after exactly its length takes the general way.
+            const bool known = code < nextFreeCode_;
+            const int chainStart = known ? code : previousCode_;
+            const int length = chainStart >= 0 && chainStart < kMaxCodes
+                                   ? length_[static_cast<size_t>(chainStart)] + (known ? 0 : 1)
+                                   : 0;
+            if (length > 0 && n + length <= count) {
+                room(n + length);
+                uint8_t* last = out.data() + n + length - 1;
+                uint8_t* p = last;
+                int c = chainStart;
+                if (!known)
+                    --p; // the last value is the string's own first value, set below
+                while (c >= clearCode_ && p > out.data() + n) {
+                    *p-- = suffix_[static_cast<size_t>(c)];
+                    c = prefix_[static_cast<size_t>(c)];
+                }
+                if (c < clearCode_ && p == out.data() + n) {
+                    if (!known)
+                        *last = static_cast<uint8_t>(firstValue_);
+                    firstValue_ = suffix_[static_cast<size_t>(c)];
+                    *p = static_cast<uint8_t>(firstValue_);
+                    AddEntry();
+                    previousCode_ = code;
+                    n += length;
+                    continue;
+                }
+            }
+            const int v = DecodeString(code);
+            room(n + 1);
+            out[static_cast<size_t>(n++)] = static_cast<uint8_t>(v);
         }
     } catch (...) {
         try {
@@ -146,13 +184,15 @@ int TLZWDecoder::ReadCodeBits(int width) {
                 return kNoData;
             if (n == 0)
                 terminatorSeen_ = true;
-            const int64_t left = stream_->Size() - stream_->Position();
-            if (n > left) {
-                Warn(gifmsg::sOutOfData);
-                n = static_cast<uint8_t>(left > 0 ? left : 0);
+            // A sub-block that runs past the end of the stream gives what is there. (Asking the
+            // stream for its size and position instead would cost a file two system calls a block.)
+            if (n > 0) {
+                const int64_t got = stream_->Read(bitBuffer_.data() + keep, n);
+                if (got < n) {
+                    Warn(gifmsg::sOutOfData);
+                    n = static_cast<uint8_t>(got > 0 ? got : 0);
+                }
             }
-            if (n > 0)
-                ReadExactly(*stream_, bitBuffer_.data() + keep, n);
             validBytes_ = keep + n;
             bitPosition_ -= 8 * from;
             bitEnd_ = validBytes_ * 8;
@@ -175,6 +215,7 @@ void TLZWDecoder::ResetTable() {
     for (int k = 0; k < kMaxCodes; ++k) {
         prefix_[static_cast<size_t>(k)] = 0;
         suffix_[static_cast<size_t>(k)] = k < clearCode_ ? static_cast<uint8_t>(k) : 0;
+        length_[static_cast<size_t>(k)] = k < clearCode_ ? 1 : 2;
     }
     codeWidth_ = codeSize_ + 1;
     widthLimit_ = 2 * clearCode_;
@@ -190,9 +231,13 @@ void TLZWDecoder::SkipRemainingBlocks() {
 }
 
 int TLZWDecoder::DecodeNextString() {
-    int code = ReadCodeBits(codeWidth_);
+    const int code = ReadCodeBits(codeWidth_);
     if (code < 0)
         return code;
+    return DecodeCode(code);
+}
+
+int TLZWDecoder::DecodeCode(int code) {
     if (code == clearCode_) {
         ResetTable();
         do {
@@ -208,6 +253,10 @@ int TLZWDecoder::DecodeNextString() {
             SkipRemainingBlocks();
         return kEndOfData;
     }
+    return DecodeString(code);
+}
+
+int TLZWDecoder::DecodeString(int code) {
     const int incoming = code;
     if (code >= nextFreeCode_) {
         // A string not in the table yet: the previous string followed by its own first value.
@@ -224,17 +273,25 @@ int TLZWDecoder::DecodeNextString() {
     }
     firstValue_ = suffix_[static_cast<size_t>(code)];
     stack_[static_cast<size_t>(stackTop_++)] = static_cast<uint8_t>(firstValue_);
-    if (nextFreeCode_ <= kMaxCodes - 1) {
-        prefix_[static_cast<size_t>(nextFreeCode_)] = static_cast<uint16_t>(previousCode_);
-        suffix_[static_cast<size_t>(nextFreeCode_)] = static_cast<uint8_t>(firstValue_);
-        ++nextFreeCode_;
-        if (nextFreeCode_ >= widthLimit_ && widthLimit_ <= kMaxCodes - 1) {
-            widthLimit_ *= 2;
-            ++codeWidth_;
-        }
-    }
+    AddEntry();
     previousCode_ = incoming;
     return stack_[static_cast<size_t>(--stackTop_)];
+}
+
+void TLZWDecoder::AddEntry() {
+    if (nextFreeCode_ > kMaxCodes - 1)
+        return;
+    const size_t k = static_cast<size_t>(nextFreeCode_);
+    prefix_[k] = static_cast<uint16_t>(previousCode_);
+    suffix_[k] = static_cast<uint8_t>(firstValue_);
+    const int previousLength =
+        previousCode_ >= 0 && previousCode_ < kMaxCodes ? length_[static_cast<size_t>(previousCode_)] : 1;
+    length_[k] = static_cast<uint16_t>(std::min(previousLength + 1, kMaxCodes + 1));
+    ++nextFreeCode_;
+    if (nextFreeCode_ >= widthLimit_ && widthLimit_ <= kMaxCodes - 1) {
+        widthLimit_ *= 2;
+        ++codeWidth_;
+    }
 }
 
 int TLZWDecoder::NextDecodedValue() {

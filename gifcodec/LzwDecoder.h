@@ -50,6 +50,11 @@ class TLZWDecoder {
     int ReadCodeBits(int width);
     // The first pixel value of the next string (the rest wait on the stack), kNoData, or kEndOfData.
     int DecodeNextString();
+    // The same for a code already read, and for one that is neither the clear nor the end code.
+    int DecodeCode(int code);
+    int DecodeString(int code);
+    // Enters the previous string followed by firstValue_ as the next free code.
+    void AddEntry();
     // The next pixel value, kNoData or kEndOfData.
     int NextDecodedValue();
     void ResetTable();
@@ -67,6 +72,10 @@ class TLZWDecoder {
     // ever reach a pixel, so bytes hold them.
     std::array<uint16_t, kMaxCodes> prefix_{};
     std::array<uint8_t, kMaxCodes> suffix_{};
+    // The length each entry's string had when it was made. DecodeSequence writes a string straight
+    // into place from it, and checks the chain on the way: an entry that pointed ahead of the table
+    // (possible only in broken data) takes the general way through the stack.
+    std::array<uint16_t, kMaxCodes> length_{};
     int firstValue_ = 0;
     int previousCode_ = 0;
     std::array<uint8_t, kStackSize> stack_{};
