@@ -14,6 +14,10 @@ if(CLIPMINT_SANITIZE)
   add_compile_options(${_san})
   add_link_options(${_san})
   # The sanitized build is the test build: light optimisation and line tables only compile much
-  # faster and still give readable reports.
-  add_compile_options(-O1 -g1)
+  # faster and still give readable reports. Fuzzing wants executions per second more.
+  if(CLIPMINT_FUZZ)
+    add_compile_options(-O2 -g1)
+  else()
+    add_compile_options(-O1 -g1)
+  endif()
 endif()

@@ -25,6 +25,7 @@ bool TLZWDecoder::BeginBlock(TStream& stream) {
     validBytes_ = 0;
     terminatorSeen_ = false;
     initialClear_ = true;
+    tableReady_ = false;
     stackTop_ = 0;
     return true;
 }
@@ -212,11 +213,17 @@ int TLZWDecoder::ReadCodeBits(int width) {
 }
 
 void TLZWDecoder::ResetTable() {
-    for (int k = 0; k < kMaxCodes; ++k) {
+    // The whole table is set up once a block; later clears only undo the entries made since, which
+    // spares broken data full of clear codes 4096 writes a code.
+    const int from = tableReady_ ? std::max(clearCode_, 0) : 0;
+    const int to = tableReady_ ? highestEntry_ : kMaxCodes;
+    for (int k = from; k < to; ++k) {
         prefix_[static_cast<size_t>(k)] = 0;
         suffix_[static_cast<size_t>(k)] = k < clearCode_ ? static_cast<uint8_t>(k) : 0;
         length_[static_cast<size_t>(k)] = k < clearCode_ ? 1 : 2;
     }
+    tableReady_ = true;
+    highestEntry_ = clearCode_ + 2;
     codeWidth_ = codeSize_ + 1;
     widthLimit_ = 2 * clearCode_;
     nextFreeCode_ = clearCode_ + 2;
@@ -288,6 +295,7 @@ void TLZWDecoder::AddEntry() {
         previousCode_ >= 0 && previousCode_ < kMaxCodes ? length_[static_cast<size_t>(previousCode_)] : 1;
     length_[k] = static_cast<uint16_t>(std::min(previousLength + 1, kMaxCodes + 1));
     ++nextFreeCode_;
+    highestEntry_ = std::max(highestEntry_, nextFreeCode_);
     if (nextFreeCode_ >= widthLimit_ && widthLimit_ <= kMaxCodes - 1) {
         widthLimit_ *= 2;
         ++codeWidth_;

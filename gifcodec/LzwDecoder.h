@@ -87,6 +87,8 @@ class TLZWDecoder {
     int bitPosition_ = 0;
     int bitEnd_ = 0;
     bool initialClear_ = false;
+    bool tableReady_ = false;
+    int highestEntry_ = 0; // entries at and above it are as the last clear left them
     bool terminatorSeen_ = false;
 };
 
