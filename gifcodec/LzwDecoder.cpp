@@ -215,12 +215,19 @@ int TLZWDecoder::ReadCodeBits(int width) {
 void TLZWDecoder::ResetTable() {
     // The whole table is set up once a block; later clears only undo the entries made since, which
     // spares broken data full of clear codes 4096 writes a code.
-    const int from = tableReady_ ? std::max(clearCode_, 0) : 0;
+    const int from = tableReady_ ? clearCode_ : 0;
     const int to = tableReady_ ? highestEntry_ : kMaxCodes;
-    for (int k = from; k < to; ++k) {
-        prefix_[static_cast<size_t>(k)] = 0;
-        suffix_[static_cast<size_t>(k)] = k < clearCode_ ? static_cast<uint8_t>(k) : 0;
-        length_[static_cast<size_t>(k)] = k < clearCode_ ? 1 : 2;
+    if (!tableReady_)
+        for (int k = 0; k < clearCode_; ++k) {
+            suffix_[static_cast<size_t>(k)] = static_cast<uint8_t>(k);
+            length_[static_cast<size_t>(k)] = 1;
+        }
+    const int first = std::max(from, clearCode_);
+    if (to > first) {
+        const size_t n = static_cast<size_t>(to - first);
+        std::fill_n(prefix_.begin() + first, n, uint16_t{0});
+        std::fill_n(suffix_.begin() + first, n, uint8_t{0});
+        std::fill_n(length_.begin() + first, n, uint16_t{2});
     }
     tableReady_ = true;
     highestEntry_ = clearCode_ + 2;
