@@ -214,20 +214,19 @@ int TLZWDecoder::ReadCodeBits(int width) {
 
 void TLZWDecoder::ResetTable() {
     // The whole table is set up once a block; later clears only undo the entries made since, which
-    // spares broken data full of clear codes 4096 writes a code.
-    const int from = tableReady_ ? clearCode_ : 0;
-    const int to = tableReady_ ? highestEntry_ : kMaxCodes;
+    // spares broken data full of clear codes 4096 writes a code. The lengths need no reset: a string
+    // is only written from its length after its chain has been checked.
     if (!tableReady_)
         for (int k = 0; k < clearCode_; ++k) {
             suffix_[static_cast<size_t>(k)] = static_cast<uint8_t>(k);
             length_[static_cast<size_t>(k)] = 1;
         }
-    const int first = std::max(from, clearCode_);
+    const int first = clearCode_;
+    const int to = tableReady_ ? highestEntry_ : kMaxCodes;
     if (to > first) {
         const size_t n = static_cast<size_t>(to - first);
-        std::fill_n(prefix_.begin() + first, n, uint16_t{0});
-        std::fill_n(suffix_.begin() + first, n, uint8_t{0});
-        std::fill_n(length_.begin() + first, n, uint16_t{2});
+        std::memset(prefix_.data() + first, 0, n * sizeof(prefix_[0]));
+        std::memset(suffix_.data() + first, 0, n * sizeof(suffix_[0]));
     }
     tableReady_ = true;
     highestEntry_ = clearCode_ + 2;
