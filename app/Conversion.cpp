@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace clipmint {
 
@@ -61,16 +62,24 @@ void AppendDelay(TGIFSubImage& frame, uint16_t delay) {
     frame.Extensions().AppendItem(std::move(gce));
 }
 
+// The buffers a kept picture is built in; used again for a later picture once its frame is added,
+// so that a conversion does not fault in fresh memory for every picture.
+struct TFrameBuffers {
+    TFrameBitmap picture;
+    TImageBitmap scratch;
+};
+
 // A kept picture on its way into the GIF: built on a worker thread, added in picture order.
 struct TPendingFrame {
+    std::unique_ptr<TFrameBuffers> buffers; // declared before the task that reads them: outlive it
     std::future<TBitmap> built;
     bool atEnd = false;
     uint16_t delay = 0;
 };
 
 // Scale or crop, watermark, colour reduction: the 8-bit paletted frame with its 256-entry table.
-TBitmap BuildFrame(const TFrameBitmap& picture, const TGifOptions& o, const TWatermark& watermark) {
-    TImageBitmap scratch;
+TBitmap BuildFrame(const TFrameBitmap& picture, TImageBitmap& scratch, const TGifOptions& o,
+                   const TWatermark& watermark) {
     TImageBitmap working;
     ScaleCropFrame(picture, working, o.Geometry, scratch);
     if (watermark.Present())
@@ -90,11 +99,13 @@ size_t FramesInFlight() {
     return std::clamp<size_t>(cores, 1, 8);
 }
 
-// Adds the oldest pending frame to the GIF with its loop and delay blocks.
-void AddOldest(std::deque<TPendingFrame>& pending, TGIFImage& gif, const TGifOptions& o) {
+// Adds the oldest pending frame to the GIF with its loop and delay blocks; its buffers go to spare.
+void AddOldest(std::deque<TPendingFrame>& pending, TGIFImage& gif, const TGifOptions& o,
+               std::vector<std::unique_ptr<TFrameBuffers>>& spare) {
     TPendingFrame p = std::move(pending.front());
     pending.pop_front();
     const int i = gif.AddFrame(p.built.get());
+    spare.push_back(std::move(p.buffers));
     if (i < 0)
         return;
     TGIFSubImage& frame = gif.FrameAt(i);
@@ -113,7 +124,8 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
     const TGifOptions o = ClampedOptions(options);
     TFrameBitmap decoded; // keeps the previous picture when one cannot be copied
     TGIFImage gif;
-    std::deque<TPendingFrame> pending; // declared after the GIF: waited for before it goes
+    std::vector<std::unique_ptr<TFrameBuffers>> spare;
+    std::deque<TPendingFrame> pending; // declared after the GIF and spare: waited for before they go
     const size_t inFlight = FramesInFlight();
 
     if (!host.SeekToClipStart(clip.ClipStart))
@@ -132,10 +144,20 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
         if (KeepsPicture(n, o.FrameStep, atEnd)) {
             decoder.RenderFrameToBitmap(decoded);
             if (pending.size() >= inFlight)
-                AddOldest(pending, gif, o);
+                AddOldest(pending, gif, o, spare);
+            std::unique_ptr<TFrameBuffers> buffers;
+            if (spare.empty()) {
+                buffers = std::make_unique<TFrameBuffers>();
+            } else {
+                buffers = std::move(spare.back());
+                spare.pop_back();
+            }
+            buffers->picture = decoded; // into storage of the same size: no new memory
+            TFrameBuffers* b = buffers.get();
             pending.push_back(
-                {std::async(std::launch::async, [picture = decoded, &o,
-                                                 &watermark] { return BuildFrame(picture, o, watermark); }),
+                {std::move(buffers),
+                 std::async(std::launch::async,
+                            [b, &o, &watermark] { return BuildFrame(b->picture, b->scratch, o, watermark); }),
                  atEnd, FrameDelayOf(acc, o.SpeedFactor)});
             acc = 0;
         }
@@ -148,7 +170,7 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
     if (host.CancelRequested())
         return false;
     while (!pending.empty())
-        AddOldest(pending, gif, o);
+        AddOldest(pending, gif, o, spare);
 
     gif.OnProgress = [&host](const void*, TProgressStage stage, uint8_t percent, bool, const std::string&) {
         host.GifProgress(stage, percent);

@@ -14,15 +14,16 @@ function(clipmint_library name)
   endif()
 endfunction()
 
-# clipmint_test(NAME SOURCES... LIBS libs...) builds one GoogleTest program and registers its tests.
+# clipmint_test(NAME [QT] SOURCES... LIBS libs...) builds one GoogleTest program and registers its tests;
+# QT marks a test program that uses Qt (its headers are then precompiled too).
 function(clipmint_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE clipmint_warnings ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # GoogleTest's headers, and Qt's where the test uses Qt, are compiled once per test program.
   set(_pch <gtest/gtest.h> <gmock/gmock.h>)
-  if("${T_LIBS}" MATCHES "clipmint_(ui|app|views|preview|watermark|shell|main|legacy)")
+  if(T_QT)
     list(APPEND _pch <QtWidgets/QtWidgets>)
   endif()
   target_precompile_headers(${name} PRIVATE ${_pch})
@@ -30,12 +31,16 @@ function(clipmint_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CLIPMINT_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
-# clipmint_test_folder(NAME LIBS libs...) builds one GoogleTest program from every *.cpp of the calling
+# clipmint_test_folder(NAME [QT] LIBS libs...) builds one GoogleTest program from every *.cpp of the calling
 # test folder, so that new test files join without editing the build.
 function(clipmint_test_folder name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(_qt)
+  if(T_QT)
+    set(_qt QT)
+  endif()
   if(_src)
-    clipmint_test(${name} SOURCES ${_src} LIBS ${T_LIBS})
+    clipmint_test(${name} ${_qt} SOURCES ${_src} LIBS ${T_LIBS})
   endif()
 endfunction()

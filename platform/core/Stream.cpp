@@ -3,9 +3,15 @@
 #include "platform/core/Exceptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +22,7 @@ void TStream::ReadBuffer(void* buffer, int64_t count) {
     if (count < 0)
         throw EReadError();
     if (count > 0 && Read(buffer, count) != count)
-        throw EReadError();
+        RaiseShortRead();
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
@@ -42,6 +48,34 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     return count;
 }
 
+namespace {
+
+// "Stream read error" / "Stream write error" with the file's name and the system's reason.
+std::string ErrorText(const char* what, const std::string& fileName, const std::string& reason) {
+    return std::string(what) + " in file \"" + fileName + "\". " + reason;
+}
+
+// The position a seek asks for; a position before 0 (or beyond what 64 bits hold) is refused.
+int64_t SeekTarget(const TStream& stream, int64_t current, int64_t offset, TSeekOrigin origin) {
+    int64_t base = 0;
+    switch (origin) {
+    case TSeekOrigin::soBeginning:
+        base = 0;
+        break;
+    case TSeekOrigin::soCurrent:
+        base = current;
+        break;
+    case TSeekOrigin::soEnd:
+        base = stream.Size();
+        break;
+    }
+    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
+        throw EStreamError("Invalid stream position");
+    return base + offset;
+}
+
+} // namespace
+
 // ---- memory stream ----
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
@@ -65,22 +99,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int64_t base = 0;
-    switch (origin) {
-    case TSeekOrigin::soBeginning:
-        base = 0;
-        break;
-    case TSeekOrigin::soCurrent:
-        base = pos_;
-        break;
-    case TSeekOrigin::soEnd:
-        base = Size();
-        break;
-    }
-    const int64_t p = base + offset;
-    if (p < 0)
-        throw EStreamError("Invalid stream position");
-    pos_ = p;
+    pos_ = SeekTarget(*this, pos_, offset, origin);
     return pos_;
 }
 
@@ -119,7 +138,12 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
 
 // ---- file stream ----
 
-TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName_(fileName) {
+void TStream::RaiseShortRead() const {
+    throw EReadError();
+}
+
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
+    : fileName_(fileName), shownName_(fileName) {
     int flags = O_CLOEXEC;
     switch (mode) {
     case TFileMode::fmCreate:
@@ -132,6 +156,7 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
         flags |= O_RDWR;
         break;
     }
+    writable_ = mode != TFileMode::fmOpenRead;
     fd_ = ::open(fileName.c_str(), flags, 0644);
     if (fd_ < 0) {
         const char* what = mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file";
@@ -145,23 +170,95 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
     }
 }
 
+TFileStream::TFileStream(int fd, const std::string& fileName, const std::string& shownName)
+    : fileName_(fileName), shownName_(shownName), fd_(fd), writable_(true) {}
+
 TFileStream::~TFileStream() {
+    try {
+        WriteOut();
+    } catch (...) {
+        // Unreported by design: callers whose data matters call Flush or Close first.
+    }
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+void TFileStream::RaiseSystemError(bool writing, int error) const {
+    if (writing)
+        throw EWriteError(ErrorText("Stream write error", shownName_, std::strerror(error)));
+    throw EReadError(ErrorText("Stream read error", shownName_, std::strerror(error)));
+}
+
+void TFileStream::RaiseShortRead() const {
+    throw EReadError(ErrorText("Stream read error", shownName_, "The file ends early"));
+}
+
+int64_t TFileStream::ReadAt(uint8_t* p, int64_t count, int64_t offset) {
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::pread(fd_, p + done, static_cast<size_t>(count - done), static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            RaiseSystemError(false, errno);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+void TFileStream::WriteAt(const uint8_t* p, int64_t count, int64_t offset) {
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::pwrite(fd_, p + done, static_cast<size_t>(count - done), static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            RaiseSystemError(true, n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+}
+
+// Writes pending bytes out. On failure they are dropped (the error reports their loss), so that a
+// later flush or the destructor does not try again.
+void TFileStream::WriteOut() {
+    if (!dirty_)
+        return;
+    dirty_ = false;
+    const int64_t len = bufLen_;
+    bufLen_ = 0;
+    bufStart_ = pos_;
+    WriteAt(buf_.data(), len, pos_ - len);
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count) {
     if (count <= 0 || fd_ < 0)
         return 0;
-    int64_t done = 0;
+    WriteOut();
     auto* p = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(fd_, p + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
+        if (pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_) {
+            const int64_t n = std::min(count - done, bufStart_ + bufLen_ - pos_);
+            std::memcpy(p + done, buf_.data() + (pos_ - bufStart_), static_cast<size_t>(n));
+            pos_ += n;
+            done += n;
             continue;
-        if (n <= 0)
+        }
+        if (count - done >= kBufferBytes) { // large reads go straight into the caller's memory
+            const int64_t n = ReadAt(p + done, count - done, pos_);
+            pos_ += n;
+            done += n;
             break;
-        done += n;
+        }
+        buf_.resize(static_cast<size_t>(kBufferBytes));
+        bufStart_ = pos_;
+        bufLen_ = ReadAt(buf_.data(), kBufferBytes, pos_);
+        if (bufLen_ == 0)
+            break;
     }
     return done;
 }
@@ -169,83 +266,163 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
     if (count <= 0 || fd_ < 0)
         return 0;
-    int64_t done = 0;
+    if (!writable_)
+        throw EWriteError(ErrorText("Stream write error", shownName_, "The file is open for reading only"));
     const auto* p = static_cast<const uint8_t*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::write(fd_, p + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
+    if (!dirty_) { // read-ahead bytes may be about to change: forget them
+        bufStart_ = pos_;
+        bufLen_ = 0;
     }
-    return done;
+    if (bufLen_ + count > kBufferBytes)
+        WriteOut();
+    if (count >= kBufferBytes) {
+        WriteAt(p, count, pos_);
+        pos_ += count;
+        bufStart_ = pos_;
+        return count;
+    }
+    buf_.resize(static_cast<size_t>(kBufferBytes));
+    std::memcpy(buf_.data() + bufLen_, p, static_cast<size_t>(count));
+    bufLen_ += count;
+    pos_ += count;
+    dirty_ = true;
+    return count;
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int whence = SEEK_SET;
-    if (origin == TSeekOrigin::soCurrent)
-        whence = SEEK_CUR;
-    if (origin == TSeekOrigin::soEnd)
-        whence = SEEK_END;
-    const off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
-    if (r < 0)
+    if (fd_ < 0)
         throw EStreamError("Invalid stream position");
-    return r;
+    const int64_t p = SeekTarget(*this, pos_, offset, origin);
+    if (dirty_ && p != pos_)
+        WriteOut();
+    pos_ = p;
+    return pos_;
 }
 
 int64_t TFileStream::Size() const {
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         return 0;
-    return st.st_size;
+    return dirty_ ? std::max<int64_t>(st.st_size, pos_) : st.st_size;
 }
 
 void TFileStream::SetSize(int64_t newSize) {
-    if (newSize < 0 || ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0)
+    if (newSize < 0 || fd_ < 0)
         throw EWriteError();
-    if (Position() > newSize)
-        Seek(newSize, TSeekOrigin::soBeginning);
+    WriteOut();
+    bufLen_ = 0;
+    if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0)
+        RaiseSystemError(true, errno);
+    if (pos_ > newSize)
+        pos_ = newSize;
 }
 
 void TFileStream::Flush() {
-    if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
-        throw EWriteError();
+    if (fd_ < 0)
+        return;
+    WriteOut();
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+        RaiseSystemError(true, errno);
 }
 
 void TFileStream::Close() {
-    if (fd_ >= 0) {
-        const int r = ::close(fd_);
+    if (fd_ < 0)
+        return;
+    try {
+        WriteOut();
+    } catch (...) {
+        ::close(fd_);
         fd_ = -1;
-        if (r != 0)
-            throw EWriteError();
+        throw;
     }
+    const int r = ::close(fd_);
+    fd_ = -1;
+    if (r != 0)
+        RaiseSystemError(true, errno);
 }
 
 // ---- safe file writer ----
+
+namespace {
+
+constexpr const char* kPartialMarker = ".clipmint-partial-";
+constexpr size_t kPartialRandomChars = 6; // mkstemp's XXXXXX
+// A temporary file this old is left over from a save that never finished.
+constexpr time_t kStalePartialSeconds = 24 * 60 * 60;
+// Longest part of the target's name kept in the temporary file's name (a folder entry holds 255 bytes).
+constexpr size_t kMaxNameInPartial = 200;
+
+// True for ".<anything>.clipmint-partial-XXXXXX".
+bool IsPartialName(const std::string& name) {
+    const size_t marker = std::strlen(kPartialMarker);
+    if (name.size() < 1 + marker + kPartialRandomChars || name[0] != '.')
+        return false;
+    const size_t at = name.size() - kPartialRandomChars - marker;
+    if (name.compare(at, marker, kPartialMarker) != 0)
+        return false;
+    return std::all_of(name.end() - static_cast<std::ptrdiff_t>(kPartialRandomChars), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporary files of saves into this folder that ended with their process; best effort.
+void RemoveStalePartials(const std::string& dir) {
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+    if (!d)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(d.get())) {
+        const std::string name = e->d_name;
+        if (!IsPartialName(name))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(d.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_mtime < now - kStalePartialSeconds)
+            ::unlinkat(::dirfd(d.get()), name.c_str(), 0);
+    }
+}
+
+// The process's file-creation mask, read without changing it (umask() can only set it, and setting
+// it for a moment races with other threads creating files).
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0)
+            continue;
+        char* end = nullptr;
+        const unsigned long mask = std::strtoul(line.c_str() + 6, &end, 8);
+        if (end != line.c_str() + 6 && mask <= 0777)
+            return static_cast<mode_t>(mask);
+    }
+    return 022; // the usual mask, where the kernel does not say
+}
+
+} // namespace
 
 TSafeFileWriter::TSafeFileWriter(const std::string& targetName) : target_(targetName) {
     const auto slash = targetName.find_last_of('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : targetName.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? targetName : targetName.substr(slash + 1);
-    std::string tmpl = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
+    RemoveStalePartials(dir);
+    std::string tmpl = (slash == std::string::npos ? std::string() : dir) + "." +
+                       base.substr(0, kMaxNameInPartial) + kPartialMarker +
+                       std::string(kPartialRandomChars, 'X');
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         throw EFOpenError("Cannot create file \"" + targetName + "\". " + std::strerror(errno));
-    ::close(fd);
-    tempName_ = buf.data();
+    tempName_ = tmpl;
     try {
-        stream_ = new TFileStream(tempName_, TFileMode::fmOpenReadWrite);
+        stream_.reset(new TFileStream(fd, tempName_, targetName));
     } catch (...) {
+        ::close(fd);
         ::unlink(tempName_.c_str());
         throw;
     }
 }
 
 TSafeFileWriter::~TSafeFileWriter() {
-    delete stream_;
+    stream_.reset();
     if (!committed_)
         ::unlink(tempName_.c_str());
 }
@@ -258,18 +435,10 @@ void TSafeFileWriter::Commit() {
     stream_->Flush();
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(target_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(tempName_.c_str(), mode); // best effort
+    const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    ::fchmod(stream_->fd_, mode); // best effort
     stream_->Close();
-    delete stream_;
-    stream_ = nullptr;
+    stream_.reset();
     if (::rename(tempName_.c_str(), target_.c_str()) != 0)
         throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(errno));
     committed_ = true;

@@ -1,8 +1,9 @@
 #pragma once
 // Seekable byte streams: the base every reader and writer works on, a growable memory stream and a
-// file stream. Write and WriteBuffer never report a short write as success.
+// buffered file stream. Write and WriteBuffer never report a short write as success.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class TStream {
     void WriteBuffer(const void* buffer, int64_t count);
     // Copies count bytes from source (all of it from its start when count is 0); returns the count.
     int64_t CopyFrom(TStream& source, int64_t count);
+
+  protected:
+    // What ReadBuffer raises when the stream ends before the buffer is full; a file stream names its file.
+    [[noreturn]] virtual void RaiseShortRead() const;
 };
 
 class TMemoryStream final : public TStream {
@@ -65,6 +70,10 @@ enum class TFileMode {
     fmOpenReadWrite, // existing file, read and write
 };
 
+// A file read and written through a buffer, so that readers and writers that move a few bytes at a
+// time cost about one system call per buffer. Every error the system reports names the file and the
+// system's reason; a write either takes all its bytes or raises EWriteError (a full disk may show only
+// when the buffer goes out: at a later write, seek, read, Flush or Close).
 class TFileStream final : public TStream {
   public:
     // Raises EFOpenError with the file name and the system's reason when the file cannot be opened.
@@ -75,20 +84,44 @@ class TFileStream final : public TStream {
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() const override;
     void SetSize(int64_t newSize) override;
-    // Flushes to the file; EWriteError when the system does not take the data. Call before closing a
-    // file whose contents matter: the destructor closes without reporting.
+    // Writes the buffer out and syncs the file; EWriteError when the system does not take the data.
+    // Call before closing a file whose contents matter: the destructor closes without reporting.
     void Flush();
+    // Writes the buffer out and closes the file; EWriteError when either fails.
     void Close();
     const std::string& FileName() const { return fileName_; }
 
+  protected:
+    [[noreturn]] void RaiseShortRead() const override;
+
   private:
+    friend class TSafeFileWriter;
+    // Takes over an open descriptor; errors name shownName (the file the user chose, not a temporary).
+    TFileStream(int fd, const std::string& fileName, const std::string& shownName);
+    void WriteOut();
+    int64_t ReadAt(uint8_t* p, int64_t count, int64_t offset);
+    void WriteAt(const uint8_t* p, int64_t count, int64_t offset);
+    [[noreturn]] void RaiseSystemError(bool writing, int error) const;
+
+    static constexpr int64_t kBufferBytes = 64 * 1024;
     std::string fileName_;
+    std::string shownName_;
     int fd_ = -1;
+    bool writable_ = false;
+    int64_t pos_ = 0;
+    // buf_ holds the bytes of the file from bufStart_ on: bufLen_ bytes read ahead, or, when dirty_,
+    // bufLen_ bytes still to write, ending at pos_.
+    std::vector<uint8_t> buf_;
+    int64_t bufStart_ = 0;
+    int64_t bufLen_ = 0;
+    bool dirty_ = false;
 };
 
 // Writes a file safely: everything goes to a temporary file in the same folder, which replaces the
 // target only on Commit. Without Commit (an error on the way) the temporary file is removed and the
-// target is left as it was.
+// target is left as it was. The temporary file is named ".<target name>.clipmint-partial-XXXXXX";
+// such files left behind by a process that ended during a save are removed by the next save into the
+// same folder once they are a day old (only the user's own, only regular files).
 class TSafeFileWriter {
   public:
     explicit TSafeFileWriter(const std::string& targetName);
@@ -103,7 +136,7 @@ class TSafeFileWriter {
   private:
     std::string target_;
     std::string tempName_;
-    TFileStream* stream_ = nullptr;
+    std::unique_ptr<TFileStream> stream_;
     bool committed_ = false;
 };
 

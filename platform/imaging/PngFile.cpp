@@ -18,24 +18,51 @@ namespace clipmint {
 
 namespace {
 
-// Largest PNG file read into memory.
-constexpr int64_t kMaxPngFileBytes = int64_t{1} << 28;
-
 [[noreturn]] void PngError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
 void PngWarning(png_structp, png_const_charp) {}
 
-void ReadFromStream(png_structp png, png_bytep data, size_t length) {
-    auto* stream = static_cast<TStream*>(png_get_io_ptr(png));
-    bool ok = false;
-    try {
-        ok = stream->Read(data, static_cast<int64_t>(length)) == static_cast<int64_t>(length);
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok)
+// The PNG bytes libpng reads from: a file already in memory, whose chunks have been checked.
+struct TPngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
+    auto* source = static_cast<TPngSource*>(png_get_io_ptr(png));
+    if (length > source->size - source->pos)
         png_error(png, "Premature end of PNG data");
+    std::memcpy(data, source->data + source->pos, length);
+    source->pos += length;
+}
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Walks the chunks from the signature to IEND before libpng sees them, because libpng allocates what
+// a text chunk's length field says before it finds that the data is not there. Returns the length of
+// the file up to the end of IEND, or 0 when a chunk runs past the data, a chunk other than image data
+// is longer than kMaxPngChunkBytes, or IEND never comes.
+size_t CheckedPngLength(const uint8_t* data, size_t size) {
+    constexpr size_t kSignatureBytes = 8;
+    constexpr size_t kChunkFrameBytes = 12; // length, type, CRC
+    if (!IsPngSignature(data, size))
+        return 0;
+    size_t pos = kSignatureBytes;
+    while (size - pos >= kChunkFrameBytes) {
+        const uint32_t length = BigEndian32(data + pos);
+        const uint8_t* type = data + pos + 4;
+        const bool imageData = std::memcmp(type, "IDAT", 4) == 0;
+        if (length > size - pos - kChunkFrameBytes || (!imageData && length > kMaxPngChunkBytes))
+            return 0;
+        pos += kChunkFrameBytes + length;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return pos;
+    }
+    return 0;
 }
 
 void WriteToStream(png_structp png, png_bytep data, size_t length) {
@@ -143,7 +170,10 @@ bool IsPngSignature(const uint8_t* data, size_t size) {
     return size >= 8 && png_sig_cmp(const_cast<png_bytep>(data), 0, 8) == 0;
 }
 
-bool LoadPngFromStream(TStream& stream, TImageBitmap& image) {
+bool LoadPngFromMemory(const uint8_t* data, size_t size, TImageBitmap& image) {
+    TPngSource source{data, CheckedPngLength(data, size), 0};
+    if (source.size == 0)
+        return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png)
         return false;
@@ -155,7 +185,7 @@ bool LoadPngFromStream(TStream& stream, TImageBitmap& image) {
     } guard{&png, &info};
     if (!info)
         return false;
-    png_set_read_fn(png, &stream, ReadFromStream);
+    png_set_read_fn(png, &source, ReadFromMemory);
     TPngPixels pixels;
     try {
         if (!ReadPngBody(png, info, pixels))
@@ -189,6 +219,28 @@ bool LoadPngFromStream(TStream& stream, TImageBitmap& image) {
     }
 }
 
+bool LoadPngFromStream(TStream& stream, TImageBitmap& image) {
+    try {
+        const int64_t start = stream.Position();
+        const int64_t available = std::min(stream.Size() - start, kMaxPngFileBytes);
+        if (available < 8)
+            return false;
+        std::vector<uint8_t> data(static_cast<size_t>(available));
+        data.resize(static_cast<size_t>(stream.Read(data.data(), available)));
+        const size_t length = CheckedPngLength(data.data(), data.size());
+        if (length == 0 || !LoadPngFromMemory(data.data(), length, image)) {
+            stream.SetPosition(start);
+            return false;
+        }
+        stream.SetPosition(start + static_cast<int64_t>(length));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 void SavePngToStream(const TImageBitmap& image, TStream& stream) {
     if (image.IsEmpty())
         throw EInvalidGraphicOperation("An empty image cannot be saved");
@@ -212,21 +264,19 @@ void SavePngToStream(const TImageBitmap& image, TStream& stream) {
 
 bool TImageBitmap::LoadImageFile(const std::string& fileName) {
     try {
-        TMemoryStream data;
+        std::vector<uint8_t> data;
         {
             TFileStream file(fileName, TFileMode::fmOpenRead);
             const int64_t size = file.Size();
             if (size < 8 || size > kMaxPngFileBytes)
                 return false;
-            data.SetSize(size);
-            file.ReadBuffer(data.Memory(), size);
+            data.resize(static_cast<size_t>(size));
+            file.ReadBuffer(data.data(), size);
         }
         // By extension, else by content; PNG is the one format read.
-        if (LowerExtension(fileName) != "png" &&
-            !IsPngSignature(data.Memory(), static_cast<size_t>(data.Size())))
+        if (LowerExtension(fileName) != "png" && !IsPngSignature(data.data(), data.size()))
             return false;
-        data.SetPosition(0);
-        return LoadPngFromStream(data, *this);
+        return LoadPngFromMemory(data.data(), data.size(), *this);
     } catch (const Exception&) {
         return false;
     } catch (const std::bad_alloc&) {

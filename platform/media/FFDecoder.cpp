@@ -1,9 +1,11 @@
 #include "platform/media/FFDecoder.h"
 
 #include "platform/core/Numeric.h"
-#include "platform/media/FFmpegApi.h"
+#include "platform/media/FFmpegHandles.h"
+#include "platform/media/PictureOrientation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <limits>
@@ -27,7 +29,7 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 }
 
 struct PendingFrame {
-    AVFrame* frame;
+    ffmpeg::Frame frame;
     TMediaTime time;
 };
 
@@ -58,12 +60,13 @@ AVPixelFormat PlainFormat(AVPixelFormat f, bool& fullRange) {
 
 struct TFFDecoder::State {
     const ffmpeg::Api* api = nullptr;
-    AVFormatContext* fmt = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* held = nullptr; // the picture shown to callers
-    AVFrame* work = nullptr; // the decoder's output before it is taken
-    SwsContext* sws = nullptr;
+    ffmpeg::FormatContext fmt;
+    ffmpeg::CodecContext codec;
+    ffmpeg::Packet packet;
+    ffmpeg::Frame held; // the picture shown to callers
+    ffmpeg::Frame work; // the decoder's output before it is taken
+    ffmpeg::ScaleContext sws;
+    TFrameBitmap turned; // a picture before it is turned upright; kept for the next one
     int swsWidth = 0, swsHeight = 0, swsFormat = -1, swsColorspace = -1, swsRange = -1;
 
     int videoIndex = -1;
@@ -72,6 +75,7 @@ struct TFFDecoder::State {
     AVRational timeBase{1, 1};
     int64_t startPts = 0; // in timeBase: the time 0 of the callers
     TMediaTime frameDuration = kDefaultFrameDuration;
+    TPictureOrientation orientation; // how the stream's pictures show upright
 
     bool hasPicture = false;
     TMediaTime currentTime = kNoMediaTime;
@@ -81,18 +85,8 @@ struct TFFDecoder::State {
     bool demuxEnded = false; // the last read found the end of the file (or a read error)
     bool endReached = false;
     int packetsWithoutPicture = 0;
-    std::deque<AVPacket*> pendingPackets;   // read ahead while looking for a key frame
-    std::deque<PendingFrame> pendingFrames; // decoded ahead while stepping back
-
-    ~State() {
-        Close();
-        if (!api)
-            return;
-        api->av_packet_free(&packet);
-        api->av_frame_free(&held);
-        api->av_frame_free(&work);
-        api->sws_freeContext(sws);
-    }
+    std::deque<ffmpeg::Packet> pendingPackets; // read ahead while looking for a key frame
+    std::deque<PendingFrame> pendingFrames;    // decoded ahead while stepping back
 
     bool EnsureApi() {
         if (api)
@@ -100,25 +94,20 @@ struct TFFDecoder::State {
         const ffmpeg::Api* a = ffmpeg::Loaded();
         if (!a)
             return false;
-        packet = a->av_packet_alloc();
-        held = a->av_frame_alloc();
-        work = a->av_frame_alloc();
-        if (!packet || !held || !work) {
-            a->av_packet_free(&packet);
-            a->av_frame_free(&held);
-            a->av_frame_free(&work);
+        ffmpeg::Packet p = ffmpeg::NewPacket(*a);
+        ffmpeg::Frame h = ffmpeg::NewFrame(*a);
+        ffmpeg::Frame w = ffmpeg::NewFrame(*a);
+        if (!p || !h || !w)
             return false;
-        }
+        packet = std::move(p);
+        held = std::move(h);
+        work = std::move(w);
         api = a;
         return true;
     }
 
     void ClearPending() {
-        for (AVPacket* p : pendingPackets)
-            api->av_packet_free(&p);
         pendingPackets.clear();
-        for (PendingFrame& f : pendingFrames)
-            api->av_frame_free(&f.frame);
         pendingFrames.clear();
     }
 
@@ -126,16 +115,18 @@ struct TFFDecoder::State {
         if (!api)
             return;
         ClearPending();
-        api->avcodec_free_context(&codec);
-        api->avformat_close_input(&fmt);
-        api->av_frame_unref(held);
-        api->av_frame_unref(work);
-        api->av_packet_unref(packet);
+        codec.reset();
+        fmt.reset();
+        api->av_frame_unref(held.get());
+        api->av_frame_unref(work.get());
+        api->av_packet_unref(packet.get());
         videoIndex = -1;
         videoCount = audioCount = 0;
         timeBase = {1, 1};
         startPts = 0;
         frameDuration = kDefaultFrameDuration;
+        orientation = {};
+        turned = TFrameBitmap();
         hasPicture = false;
         currentTime = lastTime = seekTarget = kNoMediaTime;
         draining = endReached = false;
@@ -174,19 +165,26 @@ struct TFFDecoder::State {
         const AVRational rate = FrameRate(st);
         if (rate.num > 0 && rate.den > 0)
             frameDuration = std::max<TMediaTime>(1, Round(1e6 * rate.den / rate.num));
+        size_t matrixSize = 0;
+        if (const uint8_t* m = api->av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+            m && matrixSize >= 9 * sizeof(int32_t)) {
+            int32_t matrix[9];
+            std::memcpy(matrix, m, sizeof matrix);
+            orientation = OrientationOfDisplayMatrix(matrix);
+        }
 
         const AVCodec* decoder = api->avcodec_find_decoder(st->codecpar->codec_id);
         if (!decoder)
             return;
-        codec = api->avcodec_alloc_context3(decoder);
-        if (!codec)
+        ffmpeg::CodecContext c = ffmpeg::Own(*api, api->avcodec_alloc_context3(decoder));
+        if (!c)
             return;
-        codec->thread_count = 0; // as many as the machine has
-        codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-        codec->pkt_timebase = st->time_base;
-        if (api->avcodec_parameters_to_context(codec, st->codecpar) < 0 ||
-            api->avcodec_open2(codec, decoder, nullptr) < 0)
-            api->avcodec_free_context(&codec);
+        c->thread_count = 0; // as many as the machine has
+        c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        c->pkt_timebase = st->time_base;
+        if (api->avcodec_parameters_to_context(c.get(), st->codecpar) >= 0 &&
+            api->avcodec_open2(c.get(), decoder, nullptr) >= 0)
+            codec = std::move(c);
     }
 
     // The callers' time 0 is the first picture's own time: the stream's start can lie before it
@@ -199,11 +197,11 @@ struct TFFDecoder::State {
             held->best_effort_timestamp != AV_NOPTS_VALUE ? held->best_effort_timestamp : held->pts;
         if (ts != AV_NOPTS_VALUE)
             startPts = ts;
-        AVFrame* first = api->av_frame_alloc();
+        ffmpeg::Frame first = ffmpeg::NewFrame(*api);
         if (!first)
             return;
-        api->av_frame_move_ref(first, held);
-        pendingFrames.push_back({first, ts != AV_NOPTS_VALUE ? 0 : currentTime});
+        api->av_frame_move_ref(first.get(), held.get());
+        pendingFrames.push_back({std::move(first), ts != AV_NOPTS_VALUE ? 0 : currentTime});
         hasPicture = false;
         currentTime = lastTime = kNoMediaTime;
     }
@@ -239,21 +237,19 @@ struct TFFDecoder::State {
     }
 
     void Hold(AVFrame* f, TMediaTime t) {
-        api->av_frame_unref(held);
-        api->av_frame_move_ref(held, f);
+        api->av_frame_unref(held.get());
+        api->av_frame_move_ref(held.get(), f);
         hasPicture = true;
         currentTime = lastTime = t;
     }
 
     bool ReadPacket() {
         if (!pendingPackets.empty()) {
-            AVPacket* p = pendingPackets.front();
+            api->av_packet_move_ref(packet.get(), pendingPackets.front().get());
             pendingPackets.pop_front();
-            api->av_packet_move_ref(packet, p);
-            api->av_packet_free(&p);
             return true;
         }
-        demuxEnded = api->av_read_frame(fmt, packet) < 0;
+        demuxEnded = api->av_read_frame(fmt.get(), packet.get()) < 0;
         return !demuxEnded;
     }
 
@@ -262,14 +258,14 @@ struct TFFDecoder::State {
         while (ReadPacket()) {
             if (packet->stream_index == videoIndex)
                 return true;
-            api->av_packet_unref(packet);
+            api->av_packet_unref(packet.get());
         }
         return false;
     }
 
     void StartDraining() {
         draining = true;
-        api->avcodec_send_packet(codec, nullptr);
+        api->avcodec_send_packet(codec.get(), nullptr);
     }
 
     bool End() {
@@ -283,17 +279,15 @@ struct TFFDecoder::State {
         if (endReached)
             return false;
         if (!pendingFrames.empty()) {
-            PendingFrame f = pendingFrames.front();
+            Hold(pendingFrames.front().frame.get(), pendingFrames.front().time);
             pendingFrames.pop_front();
-            Hold(f.frame, f.time);
-            api->av_frame_free(&f.frame);
             return true;
         }
         for (;;) {
-            const int r = api->avcodec_receive_frame(codec, work);
+            const int r = api->avcodec_receive_frame(codec.get(), work.get());
             if (r == 0) {
                 packetsWithoutPicture = 0;
-                Hold(work, TimeOf(work));
+                Hold(work.get(), TimeOf(work.get()));
                 return true;
             }
             if (r == AVERROR_EOF || draining)
@@ -309,11 +303,11 @@ struct TFFDecoder::State {
                 continue;
             }
             if (packet->stream_index == videoIndex) {
-                api->avcodec_send_packet(codec, packet); // a damaged packet is skipped
+                api->avcodec_send_packet(codec.get(), packet.get()); // a damaged packet is skipped
                 if (++packetsWithoutPicture > kMaxPacketsWithoutPicture)
                     StartDraining();
             }
-            api->av_packet_unref(packet);
+            api->av_packet_unref(packet.get());
         }
     }
 
@@ -321,7 +315,7 @@ struct TFFDecoder::State {
     void ResetAfterSeek(TMediaTime unstampedTime) {
         ClearPending();
         if (codec)
-            api->avcodec_flush_buffers(codec);
+            api->avcodec_flush_buffers(codec.get());
         draining = endReached = demuxEnded = false;
         packetsWithoutPicture = 0;
         currentTime = lastTime = kNoMediaTime;
@@ -336,9 +330,9 @@ struct TFFDecoder::State {
                 KeepPacket(pendingPackets);
                 break;
             }
-            api->av_packet_unref(packet);
+            api->av_packet_unref(packet.get());
         }
-        api->av_packet_unref(packet);
+        api->av_packet_unref(packet.get());
     }
 
     int64_t Seconds(int64_t n) const {
@@ -351,9 +345,9 @@ struct TFFDecoder::State {
         int64_t farBack;
         if (__builtin_sub_overflow(startPts, Seconds(3600), &farBack))
             farBack = startPts;
-        const bool ok = api->av_seek_frame(fmt, videoIndex, farBack, AVSEEK_FLAG_BACKWARD) >= 0 ||
-                        api->av_seek_frame(fmt, videoIndex, startPts, AVSEEK_FLAG_BACKWARD) >= 0 ||
-                        api->av_seek_frame(fmt, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+        const bool ok = api->av_seek_frame(fmt.get(), videoIndex, farBack, AVSEEK_FLAG_BACKWARD) >= 0 ||
+                        api->av_seek_frame(fmt.get(), videoIndex, startPts, AVSEEK_FLAG_BACKWARD) >= 0 ||
+                        api->av_seek_frame(fmt.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
         if (ok)
             ResetAfterSeek(0);
         return ok;
@@ -361,7 +355,7 @@ struct TFFDecoder::State {
 
     // A backward seek of the demuxer to ts, or back to the start when it cannot seek there.
     bool SeekBackTo(int64_t ts, TMediaTime time) {
-        if (ts <= startPts || api->av_seek_frame(fmt, videoIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        if (ts <= startPts || api->av_seek_frame(fmt.get(), videoIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
             return Rewind();
         ResetAfterSeek(time);
         return true;
@@ -371,37 +365,31 @@ struct TFFDecoder::State {
     // times alone do not tell where a picture shows once pictures are reordered).
     TMediaTime KeyPacketTime(const AVPacket* p) const { return StreamTime(p->pts); }
 
-    void KeepPacket(std::deque<AVPacket*>& into) {
-        AVPacket* keep = api->av_packet_alloc();
+    void KeepPacket(std::deque<ffmpeg::Packet>& into) {
+        ffmpeg::Packet keep = ffmpeg::NewPacket(*api);
         if (keep) {
-            api->av_packet_move_ref(keep, packet);
-            into.push_back(keep);
+            api->av_packet_move_ref(keep.get(), packet.get());
+            into.push_back(std::move(keep));
         }
-        api->av_packet_unref(packet);
-    }
-
-    void FreePackets(std::deque<AVPacket*>& packets) {
-        for (AVPacket* p : packets)
-            api->av_packet_free(&p);
-        packets.clear();
+        api->av_packet_unref(packet.get());
     }
 
     // Reads on from a seek landing and keeps, for decoding, the packets from the last key frame whose
     // picture is at or before the time (the first key frame when none is). False when key frames
     // tell no time, or none comes within the scan limit: the landing is then unknown.
     bool KeepFromKeyAtOrBefore(TMediaTime time) {
-        std::deque<AVPacket*> kept;
+        std::deque<ffmpeg::Packet> kept;
         bool haveKey = false;
         for (int scanned = 0; ReadVideoPacket();) {
             if (packet->flags & AV_PKT_FLAG_KEY) {
-                const TMediaTime t = KeyPacketTime(packet);
+                const TMediaTime t = KeyPacketTime(packet.get());
                 if (t == kNoMediaTime)
                     break;
                 if (t > time && haveKey) {
                     KeepPacket(kept);
                     break;
                 }
-                FreePackets(kept);
+                kept.clear();
                 haveKey = true;
                 if (t > time) {
                     KeepPacket(kept);
@@ -413,14 +401,14 @@ struct TFFDecoder::State {
             if (haveKey)
                 KeepPacket(kept);
             else
-                api->av_packet_unref(packet);
+                api->av_packet_unref(packet.get());
         }
-        api->av_packet_unref(packet);
-        const bool known = haveKey && (kept.empty() || KeyPacketTime(kept.front()) != kNoMediaTime);
+        api->av_packet_unref(packet.get());
+        const bool known = haveKey && (kept.empty() || KeyPacketTime(kept.front().get()) != kNoMediaTime);
         if (!known)
-            FreePackets(kept);
-        for (AVPacket* p : kept)
-            pendingPackets.push_back(p);
+            kept.clear();
+        for (ffmpeg::Packet& p : kept)
+            pendingPackets.push_back(std::move(p));
         return known;
     }
 
@@ -429,10 +417,10 @@ struct TFFDecoder::State {
     // while it lies after the time (or none comes) the seek goes further back. The picture found is
     // kept for the next Decode; the one held before stays held.
     bool SeekBackward(TMediaTime time, int64_t target) {
-        AVFrame* saved = api->av_frame_alloc();
+        ffmpeg::Frame saved = ffmpeg::NewFrame(*api);
         if (!saved)
             return false;
-        api->av_frame_move_ref(saved, held);
+        api->av_frame_move_ref(saved.get(), held.get());
         const bool had = hasPicture;
         int64_t step = Seconds(1);
         int64_t from = target;
@@ -456,15 +444,14 @@ struct TFFDecoder::State {
                 break;
         }
         if (found) {
-            AVFrame* landed = api->av_frame_alloc();
+            ffmpeg::Frame landed = ffmpeg::NewFrame(*api);
             if (landed) {
-                api->av_frame_move_ref(landed, held);
-                pendingFrames.push_front({landed, currentTime});
+                api->av_frame_move_ref(landed.get(), held.get());
+                pendingFrames.push_front({std::move(landed), currentTime});
             }
         }
-        api->av_frame_unref(held);
-        api->av_frame_move_ref(held, saved);
-        api->av_frame_free(&saved);
+        api->av_frame_unref(held.get());
+        api->av_frame_move_ref(held.get(), saved.get());
         hasPicture = had;
         currentTime = lastTime = kNoMediaTime;
         endReached = false;
@@ -481,14 +468,14 @@ struct TFFDecoder::State {
             bool known = true;
             for (int scanned = 0; ReadVideoPacket();) {
                 if (packet->flags & AV_PKT_FLAG_KEY) {
-                    const TMediaTime t = KeyPacketTime(packet);
+                    const TMediaTime t = KeyPacketTime(packet.get());
                     known = t != kNoMediaTime;
                     if (known && t >= time) {
                         KeepPacket(pendingPackets);
                         return true;
                     }
                 }
-                api->av_packet_unref(packet);
+                api->av_packet_unref(packet.get());
                 if (!known || ++scanned > kMaxKeyFrameScanPackets) {
                     known = false;
                     break;
@@ -497,7 +484,7 @@ struct TFFDecoder::State {
             if (known)
                 return false; // no key frame ahead
         }
-        if (api->av_seek_frame(fmt, videoIndex, target, 0) < 0)
+        if (api->av_seek_frame(fmt.get(), videoIndex, target, 0) < 0)
             return false;
         ResetAfterSeek(time);
         SkipToKeyFrame();
@@ -511,7 +498,7 @@ struct TFFDecoder::State {
         if (target == AV_NOPTS_VALUE)
             return false;
         if (flags & AVSEEK_FLAG_ANY) {
-            if (api->av_seek_frame(fmt, videoIndex, target,
+            if (api->av_seek_frame(fmt.get(), videoIndex, target,
                                    AVSEEK_FLAG_ANY | (flags & AVSEEK_FLAG_BACKWARD)) < 0)
                 return false;
             ResetAfterSeek(time);
@@ -534,7 +521,7 @@ struct TFFDecoder::State {
         const TMediaTime t = currentTime;
         if (!SeekTo(AVSEEK_FLAG_BACKWARD, SaturatingAdd(t, -1)) && !SeekTo(AVSEEK_FLAG_BACKWARD, t))
             return false;
-        AVFrame* before = api->av_frame_alloc();
+        ffmpeg::Frame before = ffmpeg::NewFrame(*api);
         if (!before)
             return false;
         TMediaTime beforeTime = kNoMediaTime;
@@ -544,23 +531,22 @@ struct TFFDecoder::State {
                 reached = true;
                 break;
             }
-            api->av_frame_unref(before);
-            api->av_frame_move_ref(before, held);
+            api->av_frame_unref(before.get());
+            api->av_frame_move_ref(before.get(), held.get());
             beforeTime = currentTime;
         }
         if (beforeTime != kNoMediaTime) {
-            AVFrame* next = reached ? api->av_frame_alloc() : nullptr;
+            ffmpeg::Frame next = reached ? ffmpeg::NewFrame(*api) : nullptr;
             if (next) { // the picture reached is the one the next Decode yields
-                api->av_frame_move_ref(next, held);
-                pendingFrames.push_front({next, currentTime});
+                api->av_frame_move_ref(next.get(), held.get());
+                pendingFrames.push_front({std::move(next), currentTime});
             }
-            Hold(before, beforeTime);
+            Hold(before.get(), beforeTime);
         }
-        api->av_frame_free(&before);
         return currentTime != kNoMediaTime;
     }
 
-    // Converts the held picture into bitmap (already sized); false when swscale cannot.
+    // Converts the held picture into bitmap (already sized to it); false when swscale cannot.
     bool Convert(TFrameBitmap& bitmap) {
         bool fullRange = held->color_range == AVCOL_RANGE_JPEG;
         const AVPixelFormat format = PlainFormat(static_cast<AVPixelFormat>(held->format), fullRange);
@@ -570,38 +556,55 @@ struct TFFDecoder::State {
                 ? SWS_CS_BT2020
                 : SWS_CS_DEFAULT;
         if (!sws || swsWidth != held->width || swsHeight != held->height || swsFormat != format) {
-            api->sws_freeContext(sws);
+            sws.reset();
             swsFormat = swsColorspace = swsRange = -1;
-            sws = api->sws_alloc_context();
-            if (!sws)
+            ffmpeg::ScaleContext c = ffmpeg::Own(*api, api->sws_alloc_context());
+            if (!c)
                 return false;
-            api->av_opt_set_int(sws, "srcw", held->width, 0);
-            api->av_opt_set_int(sws, "srch", held->height, 0);
-            api->av_opt_set_int(sws, "src_format", format, 0);
-            api->av_opt_set_int(sws, "dstw", held->width, 0);
-            api->av_opt_set_int(sws, "dsth", held->height, 0);
-            api->av_opt_set_int(sws, "dst_format", AV_PIX_FMT_BGRA, 0);
-            api->av_opt_set_int(sws, "sws_flags", SWS_BICUBIC, 0);
-            if (api->sws_init_context(sws, nullptr, nullptr) < 0) {
-                api->sws_freeContext(sws);
-                sws = nullptr;
+            api->av_opt_set_int(c.get(), "srcw", held->width, 0);
+            api->av_opt_set_int(c.get(), "srch", held->height, 0);
+            api->av_opt_set_int(c.get(), "src_format", format, 0);
+            api->av_opt_set_int(c.get(), "dstw", held->width, 0);
+            api->av_opt_set_int(c.get(), "dsth", held->height, 0);
+            api->av_opt_set_int(c.get(), "dst_format", AV_PIX_FMT_BGRA, 0);
+            api->av_opt_set_int(c.get(), "sws_flags", SWS_BICUBIC, 0);
+            if (api->sws_init_context(c.get(), nullptr, nullptr) < 0)
                 return false;
-            }
+            sws = std::move(c);
             swsWidth = held->width;
             swsHeight = held->height;
             swsFormat = format;
         }
         if (swsColorspace != colorspace || swsRange != int(fullRange)) {
             const int* coefficients = api->sws_getCoefficients(colorspace);
-            api->sws_setColorspaceDetails(sws, coefficients, fullRange,
+            api->sws_setColorspaceDetails(sws.get(), coefficients, fullRange,
                                           api->sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
             swsColorspace = colorspace;
             swsRange = fullRange;
         }
         uint8_t* dst[4] = {bitmap.Bits(), nullptr, nullptr, nullptr};
         const int dstStride[4] = {bitmap.RowBytes(), 0, 0, 0};
-        return api->sws_scale(sws, held->data, held->linesize, 0, held->height, dst, dstStride) ==
+        return api->sws_scale(sws.get(), held->data, held->linesize, 0, held->height, dst, dstStride) ==
                held->height;
+    }
+
+    // The held picture, upright, into bitmap; false when it cannot be converted (bitmap then black
+    // at the upright size). An upright stream converts straight into the bitmap.
+    bool Render(TFrameBitmap& bitmap) {
+        const int w = held->width, h = held->height;
+        bitmap.SetSize(orientation.UprightWidth(w, h), orientation.UprightHeight(w, h));
+        bool ok;
+        if (orientation.IsUpright()) {
+            ok = Convert(bitmap);
+        } else {
+            turned.SetSize(w, h);
+            ok = Convert(turned);
+            if (ok)
+                Reorient(turned, orientation, bitmap);
+        }
+        if (!ok)
+            bitmap.FillBlack();
+        return ok;
     }
 };
 
@@ -622,13 +625,13 @@ bool TFFDecoder::OpenMediaFile(const std::string& fileName) {
     const std::string url = "file:" + path.string();
     AVDictionary* options = nullptr;
     api.av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int r = api.avformat_open_input(&s_->fmt, url.c_str(), nullptr, &options);
+    AVFormatContext* opened = nullptr; // freed by FFmpeg when the open fails
+    const int r = api.avformat_open_input(&opened, url.c_str(), nullptr, &options);
     api.av_dict_free(&options);
-    if (r < 0) {
-        s_->fmt = nullptr;
+    if (r < 0)
         return false;
-    }
-    if (api.avformat_find_stream_info(s_->fmt, nullptr) < 0) {
+    s_->fmt = ffmpeg::Own(api, opened);
+    if (api.avformat_find_stream_info(s_->fmt.get(), nullptr) < 0) {
         s_->Close();
         return false;
     }
@@ -655,8 +658,8 @@ bool TFFDecoder::DescribeVideoStream(TVideoStreamInfo& info) {
     const AVStream* st = s_->fmt ? s_->Video() : nullptr;
     if (!st)
         return false;
-    info.Width = st->codecpar->width;
-    info.Height = st->codecpar->height;
+    info.Width = s_->orientation.UprightWidth(st->codecpar->width, st->codecpar->height);
+    info.Height = s_->orientation.UprightHeight(st->codecpar->width, st->codecpar->height);
     const AVRational rate = State::FrameRate(st);
     info.FrameRateNum = rate.num;
     info.FrameRateDen = rate.den != 0 ? rate.den : 1;
@@ -721,11 +724,7 @@ bool TFFDecoder::RenderFrameToBitmap(TFrameBitmap& bitmap) {
     const int w = s_->held->width, h = s_->held->height;
     if (w <= 0 || h <= 0 || !TFrameBitmap::SizeFits(w, h))
         return false;
-    bitmap.SetSize(w, h);
-    if (s_->Convert(bitmap))
-        return true;
-    bitmap.FillBlack();
-    return false;
+    return s_->Render(bitmap);
 }
 
 TMediaTime TFFDecoder::CurrentFrameTime() const {

@@ -44,6 +44,7 @@ namespace clipmint::ffmpeg {
     X(3, avformat_close_input)                                                                               \
     X(3, av_read_frame)                                                                                      \
     X(3, av_seek_frame)                                                                                      \
+    X(3, av_stream_get_side_data)                                                                            \
     X(4, swscale_version)                                                                                    \
     X(4, sws_alloc_context)                                                                                  \
     X(4, sws_init_context)                                                                                   \

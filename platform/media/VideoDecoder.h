@@ -22,6 +22,7 @@ struct TFileInfo {
 };
 
 struct TVideoStreamInfo {
+    // The upright size: a stream whose display matrix asks for a quarter turn shows height x width.
     int Width = 0;
     int Height = 0;
     // Pictures per second as a fraction: the average rate when both parts are known, else the base
@@ -66,7 +67,8 @@ class TVideoDecoder {
     // The picture just before the current one; the next Decode yields the current one again.
     virtual bool BackOneFrame(int streamIndex = kFirstVideoStream) = 0;
 
-    // The held picture as 32-bit B,G,R,A of its own size: true. No picture held: false, the bitmap
+    // The held picture upright (turned or mirrored as the stream's display matrix asks) as 32-bit
+    // B,G,R,A of its own size: true. No picture held: false, the bitmap
     // untouched. The conversion fails: false, the bitmap black at the picture's size.
     virtual bool RenderFrameToBitmap(TFrameBitmap& bitmap) = 0;
 

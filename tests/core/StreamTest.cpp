@@ -2,12 +2,24 @@
 #include "platform/core/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace clipmint;
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 
 using testsupport::ReadFile;
 
@@ -52,11 +64,82 @@ TEST(FileStream, OpenModesAndErrors) {
     EXPECT_THROW(TFileStream(dir.string(), TFileMode::fmOpenRead), EFOpenError);
 }
 
-TEST(FileStream, ShortWriteOnFullDeviceRaises) {
+// A write the device refuses is reported, at the latest when the buffer goes out, with the file's name
+// and the system's reason.
+TEST(FileStream, ShortWriteOnFullDeviceRaisesWithNameAndReason) {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP();
-    TFileStream f("/dev/full", TFileMode::fmOpenReadWrite);
-    EXPECT_THROW(f.WriteBuffer("x", 1), EWriteError);
+    const std::string big(100000, 'x');
+    for (const bool buffered : {true, false}) {
+        TFileStream f("/dev/full", TFileMode::fmOpenReadWrite);
+        try {
+            f.WriteBuffer(big.data(), buffered ? 1 : static_cast<int64_t>(big.size()));
+            f.Flush();
+            ADD_FAILURE() << "no error";
+        } catch (const EWriteError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("\"/dev/full\""));
+            EXPECT_THAT(e.what(), HasSubstr("No space left on device"));
+        }
+    }
+}
+
+// The buffered file stream against the memory stream as the model: the same random mix of small and
+// large reads and writes, seeks (also past the end), and size changes gives the same results and bytes.
+TEST(FileStream, BufferedReadsWritesAndSeeksMatchTheMemoryStream) {
+    const testsupport::TempDir tmp;
+    const auto name = tmp.file("model.bin");
+    std::mt19937 rng(20261217);
+    auto pick = [&rng](int64_t lo, int64_t hi) {
+        return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+    };
+    TMemoryStream model;
+    {
+        TFileStream f(name, TFileMode::fmCreate);
+        std::vector<uint8_t> data(300000), got(300000), want(300000);
+        for (int step = 0; step < 4000; ++step) {
+            // Mostly byte-sized transfers, now and then one larger than the buffer.
+            const int64_t count = pick(0, 9) == 0 ? pick(1, 200000) : pick(1, 9);
+            switch (pick(0, 5)) {
+            case 0:
+            case 1:
+                for (int64_t i = 0; i < count; ++i)
+                    data[static_cast<size_t>(i)] = static_cast<uint8_t>(pick(0, 255));
+                ASSERT_EQ(f.Write(data.data(), count), count);
+                model.WriteBuffer(data.data(), count);
+                break;
+            case 2:
+            case 3: {
+                const int64_t n = model.Read(want.data(), count);
+                ASSERT_EQ(f.Read(got.data(), count), n) << "step " << step;
+                ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, want.begin())) << "step " << step;
+                break;
+            }
+            case 4: {
+                const int64_t to = pick(0, model.Size() + 10);
+                const int64_t back = pick(0, std::min<int64_t>(3, to));
+                ASSERT_EQ(f.Seek(to, TSeekOrigin::soBeginning), model.Seek(to, TSeekOrigin::soBeginning));
+                ASSERT_EQ(f.Seek(-back, TSeekOrigin::soCurrent), model.Seek(-back, TSeekOrigin::soCurrent));
+                break;
+            }
+            default:
+                if (pick(0, 20) == 0) {
+                    const int64_t size = pick(0, model.Size() + 100);
+                    f.SetSize(size);
+                    model.SetSize(size);
+                }
+                ASSERT_EQ(f.Seek(0, TSeekOrigin::soEnd), model.Seek(0, TSeekOrigin::soEnd));
+                const int64_t back = pick(0, model.Size());
+                ASSERT_EQ(f.Seek(-back, TSeekOrigin::soEnd), model.Seek(-back, TSeekOrigin::soEnd));
+                break;
+            }
+            ASSERT_EQ(f.Position(), model.Position()) << "step " << step;
+            ASSERT_EQ(f.Size(), model.Size()) << "step " << step;
+        }
+        f.Close();
+    }
+    const std::string bytes = ReadFile(name);
+    ASSERT_EQ(bytes.size(), model.Bytes().size());
+    EXPECT_EQ(std::memcmp(bytes.data(), model.Memory(), bytes.size()), 0);
 }
 
 TEST(SafeFileWriter, ReplacesOnlyOnCommit) {
@@ -78,4 +161,95 @@ TEST(SafeFileWriter, ReplacesOnlyOnCommit) {
     EXPECT_EQ(ReadFile(target.string()), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
         << "no temporary file left";
+}
+
+TEST(SafeFileWriter, NewFileGetsTheUmaskPermissions) {
+    const testsupport::TempDir tmp;
+    const mode_t old = ::umask(027);
+    {
+        TSafeFileWriter w(tmp.file("new.gif"));
+        w.Stream().WriteBuffer("x", 1);
+        w.Commit();
+    }
+    ::umask(old);
+    EXPECT_EQ(fs::status(tmp.file("new.gif")).permissions(), fs::perms(0640));
+}
+
+// A save that outgrows the file-size limit (as on a full disk) names the file and the system's reason;
+// the old file survives and no temporary file is left.
+TEST(SafeFileWriter, FailedWriteNamesTheFileAndTheReason) {
+    const testsupport::TempDir tmp;
+    const std::string target = tmp.file("out.gif");
+    { std::ofstream(target) << "old contents"; }
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string message = "no error";
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100000, 100000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            TSafeFileWriter w(target);
+            for (int i = 0; i < 300000; ++i)
+                w.Stream().WriteBuffer("y", 1);
+            w.Commit();
+        } catch (const EWriteError& e) {
+            message = e.what();
+        }
+        const ssize_t written = ::write(pipeFds[1], message.data(), message.size());
+        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        message.append(buf, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_THAT(message, HasSubstr("Stream write error"));
+    EXPECT_THAT(message, HasSubstr("\"" + target + "\""));
+    EXPECT_THAT(message, HasSubstr(std::strerror(EFBIG)));
+    EXPECT_EQ(ReadFile(target), "old contents");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1)
+        << "no temporary file left";
+}
+
+// Temporary files of saves that never finished are named so that a later save into the folder finds
+// them: it removes ours once they are a day old, and nothing else.
+TEST(SafeFileWriter, RemovesStalePartialFilesOfEarlierSaves) {
+    const testsupport::TempDir tmp;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    auto make = [&](const std::string& name, bool aged) {
+        std::ofstream(tmp.file(name)) << "partial";
+        if (aged)
+            fs::last_write_time(tmp.file(name), old);
+    };
+    make(".a.gif.clipmint-partial-Ab12Cd", true);  // ours, stale: removed
+    make(".b.gif.clipmint-partial-Xy34Zw", false); // ours but recent: perhaps a save running now
+    make("c.gif.clipmint-partial-Ab12Cd", true);   // not hidden: not ours
+    make(".d.gif.clipmint-partial-Ab12", true);    // not mkstemp's suffix
+    make(".e.gif.tmp", true);                      // someone else's
+    fs::create_directory(tmp.file(".f.clipmint-partial-Qw12Er"));
+    fs::create_symlink(tmp.file(".e.gif.tmp"), tmp.file(".g.clipmint-partial-Zx98Cv"));
+    TSafeFileWriter w(tmp.file("out.gif"));
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names.count(".a.gif.clipmint-partial-Ab12Cd"), 0u);
+    for (const char* kept :
+         {".b.gif.clipmint-partial-Xy34Zw", "c.gif.clipmint-partial-Ab12Cd", ".d.gif.clipmint-partial-Ab12",
+          ".e.gif.tmp", ".f.clipmint-partial-Qw12Er", ".g.clipmint-partial-Zx98Cv"})
+        EXPECT_EQ(names.count(kept), 1u) << kept;
+    // This save's own temporary file carries the same recognisable name.
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) {
+                                return n.rfind(".out.gif.clipmint-partial-", 0) == 0 &&
+                                       n.size() == std::string(".out.gif.clipmint-partial-").size() + 6;
+                            }),
+              1);
 }

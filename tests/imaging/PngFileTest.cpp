@@ -202,6 +202,11 @@ TEST(PngFile, BrokenFilesAreRefused) {
                                Chunk("IDAT", Deflate(std::string(1, '\x09') + RawRows(4, 3, 3).substr(1))) +
                                Iend()},
         {"huge chunk length", hugeLength},
+        {"text chunk over the chunk limit",
+         kSignature + Ihdr(4, 3) + Chunk("tEXt", "Comment" + std::string(kMaxPngChunkBytes, 'a')) + idat +
+             Iend()},
+        {"text length past the data",
+         kSignature + Ihdr(4, 3) + Chunk("tEXt", "Comment\0hello").substr(0, 20)},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {
@@ -218,4 +223,27 @@ TEST(PngFile, BrokenFilesAreRefused) {
     TImageBitmap img;
     EXPECT_TRUE(img.LoadImageFile(dir.file("valid.png")));
     EXPECT_EQ(img.Pixel(3, 2), (TBGR{'x', 'x', 'x'}));
+}
+
+// A reader from a stream takes the file and no more: it stands after IEND, so two pictures in one
+// stream read one after the other, and chunks of moderate size (below the limit) are fine.
+TEST(PngFile, StreamReadingStopsAfterTheLastChunk) {
+    using namespace pngbytes;
+    const std::string first = kSignature + Ihdr(4, 3) + Chunk("tEXt", "Comment" + std::string(100000, 'c')) +
+                              Chunk("IDAT", Deflate(RawRows(4, 3, 3, 'a'))) + Iend();
+    const std::string second = ValidRgb(2, 5);
+    TMemoryStream stream;
+    stream.WriteBuffer((first + second + "trailing").data(),
+                       static_cast<int64_t>(first.size() + second.size() + 8));
+    stream.SetPosition(0);
+    TImageBitmap a, b;
+    ASSERT_TRUE(LoadPngFromStream(stream, a));
+    EXPECT_EQ(stream.Position(), static_cast<int64_t>(first.size()));
+    ASSERT_TRUE(LoadPngFromStream(stream, b));
+    EXPECT_EQ(stream.Position(), static_cast<int64_t>(first.size() + second.size()));
+    EXPECT_EQ(a.Width(), 4);
+    EXPECT_EQ(a.Pixel(0, 0), (TBGR{'a', 'a', 'a'}));
+    EXPECT_EQ(b.Height(), 5);
+    EXPECT_FALSE(LoadPngFromStream(stream, b)); // "trailing" is no picture; the stream stays put
+    EXPECT_EQ(stream.Position(), static_cast<int64_t>(first.size() + second.size()));
 }

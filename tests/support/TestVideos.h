@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +47,38 @@ inline std::string CachedMedia(const std::string& name, const std::string& args)
 inline std::string IndexVideo(const std::string& name, const std::string& codecArgs, int w = 64, int h = 48,
                               const std::string& rate = "25", double seconds = 2) {
     return CachedMedia(name, "-f lavfi -i \"" + IndexSource(w, h, rate, seconds) + "\" " + codecArgs);
+}
+
+// A 64 x 48 H.264 clip of ffmpeg's colour test pattern in MP4, whose display matrix asks players to
+// turn it: by a quarter turn (clockwise) given in degrees as the muxer's "rotate" tag, or, with
+// mirror, shown mirrored left to right (the track header's matrix rewritten in the file).
+inline std::string TurnedVideo(int degrees, bool mirror = false) {
+    const std::string plain =
+        CachedMedia("turn-source.mp4",
+                    "-f lavfi -i testsrc2=s=64x48:r=25:d=1 -c:v libx264 -g 12 -qp 10 -pix_fmt yuv420p");
+    if (!mirror)
+        return CachedMedia("turn-" + std::to_string(degrees) + ".mp4",
+                           "-i '" + plain + "' -c copy -metadata:s:v rotate=" + std::to_string(degrees));
+    const std::filesystem::path file = std::filesystem::path(CLIPMINT_MEDIA_CACHE) / "turn-mirror.mp4";
+    if (std::filesystem::exists(file))
+        return file.string();
+    std::string bytes = ReadFile(plain);
+    // tkhd: version and flags, times, ids and duration (20 or 32 bytes), 16 bytes more, the matrix
+    // of nine big-endian 32-bit values.
+    const size_t at = bytes.find("tkhd");
+    if (at == std::string::npos || at + 4 + 4 + 32 + 16 + 36 > bytes.size()) {
+        ADD_FAILURE() << "no track header in " << plain;
+        return file.string();
+    }
+    const size_t matrix = at + 4 + 4 + (bytes[at + 4] == 0 ? 20 : 32) + 16;
+    const uint32_t mirrored[9] = {0xFFFF0000u, 0, 0, 0, 0x00010000u, 0, 64u << 16, 0, 0x40000000u};
+    for (int i = 0; i < 9; ++i)
+        for (int b = 0; b < 4; ++b)
+            bytes[matrix + size_t(i) * 4 + size_t(b)] = char(mirrored[i] >> (24 - 8 * b));
+    const std::string tmp = file.string() + ".tmp-" + std::to_string(::getpid());
+    std::ofstream(tmp, std::ios::binary) << bytes;
+    std::filesystem::rename(tmp, file);
+    return file.string();
 }
 
 // The index a picture carries, or -1 when a bar is neither black nor white.
