@@ -30,6 +30,15 @@ bool TLZWDecoder::BeginBlock(TStream& stream) {
     return true;
 }
 
+void TLZWDecoder::PassOverAfterError() noexcept {
+    // The rest of the block is still passed over where it can be; the first error is the one that
+    // counts.
+    try {
+        NextDecodedValue();
+    } catch (...) {
+    }
+}
+
 void TLZWDecoder::EndBlock() {
     // For a complete block this reads the end code, which skips what is left of the block. A block
     // that holds more codes than the frame has pixels is passed over up to its terminator as well, so
@@ -73,12 +82,7 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
     try {
         fill();
     } catch (...) {
-        // The rest of the block is still passed over where it can be; the first error is the one
-        // that counts.
-        try {
-            NextDecodedValue();
-        } catch (...) {
-        }
+        PassOverAfterError();
         throw;
     }
     EndBlock();
@@ -152,10 +156,7 @@ int64_t TLZWDecoder::DecodeSequence(TStream& stream, int64_t count, std::vector<
             out[static_cast<size_t>(n++)] = static_cast<uint8_t>(v);
         }
     } catch (...) {
-        try {
-            NextDecodedValue();
-        } catch (...) {
-        }
+        PassOverAfterError();
         throw;
     }
     EndBlock();

@@ -46,6 +46,8 @@ class TLZWDecoder {
     bool BeginBlock(TStream& stream);
     // Reads the end of the block after the last pixel wanted, up to its terminator.
     void EndBlock();
+    // After an error: one more value, so the block is passed over as far as it goes; errors dropped.
+    void PassOverAfterError() noexcept;
     // The next code of width bits, or kNoData when the data have run out.
     int ReadCodeBits(int width);
     // The first pixel value of the next string (the rest wait on the stack), kNoData, or kEndOfData.

@@ -2,6 +2,9 @@
 // Animations built the way the converter builds them (8-bit bitmaps with 256-entry tables, a graphic
 // control extension with the delay on every frame, a loop block), and their timelines as ImageMagick
 // plays them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +69,18 @@ struct Timeline {
         return t;
     }
 };
+
+// Both play the same pictures for the same times.
+inline void ExpectSamePlay(const Timeline& expected, const Timeline& actual) {
+    EXPECT_EQ(expected.error, "");
+    EXPECT_EQ(actual.error, "");
+    EXPECT_EQ(actual.Total(), expected.Total());
+    EXPECT_EQ(actual.shots.size(), expected.shots.size());
+    for (size_t i = 0; i < std::min(expected.shots.size(), actual.shots.size()); ++i) {
+        EXPECT_EQ(actual.shots[i].second, expected.shots[i].second) << "picture " << i;
+        EXPECT_TRUE(actual.shots[i].first == expected.shots[i].first) << "picture " << i;
+    }
+}
 
 inline Timeline CoalescedTimeline(const std::string& path, int width, int height) {
     Timeline t;

@@ -135,16 +135,8 @@ TEST(OptimizeGeneralGifs, ComposedTimelineStaysTheSame) {
         image.OptimizeFrames(kAllOptions, plTrueColor);
         EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToFile(after); }), "");
 
-        const giftest::Timeline a = giftest::CoalescedTimeline(before, w, h);
-        const giftest::Timeline b = giftest::CoalescedTimeline(after, w, h);
-        EXPECT_EQ(a.error, "");
-        EXPECT_EQ(b.error, "");
-        EXPECT_EQ(b.Total(), a.Total());
-        EXPECT_EQ(b.shots.size(), a.shots.size());
-        for (size_t i = 0; i < std::min(a.shots.size(), b.shots.size()); ++i) {
-            EXPECT_EQ(b.shots[i].second, a.shots[i].second) << "picture " << i;
-            EXPECT_TRUE(b.shots[i].first == a.shots[i].first) << "picture " << i;
-        }
+        giftest::ExpectSamePlay(giftest::CoalescedTimeline(before, w, h),
+                                giftest::CoalescedTimeline(after, w, h));
         const std::string bytes = testsupport::ReadFile(after);
         EXPECT_EQ(giflibtest::SlurpWithGiflib(Bytes(bytes.begin(), bytes.end())).error, "");
     }

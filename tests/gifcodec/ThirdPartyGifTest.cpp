@@ -84,15 +84,7 @@ TEST(ThirdPartyGifs, LoadLikeGiflibAndPlayTheSameWhenOptimised) {
         image.SaveToFile(saved);
         EXPECT_EQ(giflibtest::SlurpWithGiflib(FileBytes(saved)).error, "");
 
-        const giftest::Timeline a = giftest::CoalescedTimeline(path, w, h);
-        const giftest::Timeline b = giftest::CoalescedTimeline(saved, w, h);
-        ASSERT_EQ(a.error, "");
-        ASSERT_EQ(b.error, "");
-        EXPECT_EQ(b.Total(), a.Total());
-        ASSERT_EQ(b.shots.size(), a.shots.size());
-        for (size_t i = 0; i < a.shots.size(); ++i) {
-            EXPECT_EQ(b.shots[i].second, a.shots[i].second) << "picture " << i;
-            EXPECT_TRUE(b.shots[i].first == a.shots[i].first) << "picture " << i;
-        }
+        giftest::ExpectSamePlay(giftest::CoalescedTimeline(path, w, h),
+                                giftest::CoalescedTimeline(saved, w, h));
     }
 }
