@@ -1,5 +1,6 @@
 #include "app/FormRelabel.h"
 
+#include "app/Languages.h"
 #include "platform/ui/Properties.h"
 
 namespace clipmint {
@@ -49,6 +50,14 @@ void TFormRelabelTarget::SetStringsProperty(const std::string& component, const 
 bool LoadFormLanguage(TForm& form, const QString& fileName) {
     TFormRelabelTarget target(form);
     return LoadFormLanguage(target, form.objectName().toStdString(), fileName.toStdString());
+}
+
+void RelabelWindow(TForm& form, const QString& appDir, const QString& language, const QString& chineseFont) {
+    const std::string file = FindLanguageFile(appDir.toStdString(), language.toStdString(), ".isl");
+    if (!file.empty())
+        LoadFormLanguage(form, QString::fromStdString(file));
+    if (language == QStringLiteral("Chinese"))
+        form.setFont(QFont(chineseFont, 9));
 }
 
 } // namespace clipmint

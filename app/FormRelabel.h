@@ -26,4 +26,9 @@ class TFormRelabelTarget : public TRelabelTarget {
 // Relabels the form from its section (named after the form) of the language file.
 bool LoadFormLanguage(TForm& form, const QString& fileName);
 
+// Relabels one of the program's secondary windows from the language's file in appDir's Languages
+// folder (nothing when there is none); for the interface language "Chinese" the window's font becomes
+// 9 pt of chineseFont.
+void RelabelWindow(TForm& form, const QString& appDir, const QString& language, const QString& chineseFont);
+
 } // namespace clipmint

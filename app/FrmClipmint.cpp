@@ -60,6 +60,7 @@ void TFrmClipmint::BindEvents() {
     BtnSysMinSize->OnClick = Handler([this] { BtnSysMinSizeClick(); });
     BtnSysClose->OnClick = Handler([this] { BtnSysCloseClick(); });
     BtnHelp->OnClick = Handler([this] { BtnHelpClick(); });
+    BindWatermarkEvents();
     BindVideoEvents();
     BindSaveEvents();
     // Saving, the preview and the watermark bind their handlers to the remaining controls.
@@ -153,10 +154,6 @@ void TFrmClipmint::ShowVideoInfo(bool clear) {
                                QStringLiteral(": ") + QString::number(VideoHeight) + gap +
                                MsgText(&TMessages::MS_VideoDelay) + QStringLiteral(": ") +
                                QString::number(Round(1000.0 / FrameDurationMs)) + QStringLiteral(" fps"));
-}
-
-void TFrmClipmint::ClosePreview() {
-    // The preview window closes itself here once it exists.
 }
 
 void TFrmClipmint::CloseMediaFile() {

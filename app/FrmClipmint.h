@@ -260,8 +260,14 @@ class TFrmClipmint : public TForm {
     void GifProgress(TProgressStage stage, int percentDone);
     void BtnCancelClick();
 
-    // ---- provided by the parts that own them
+    // ---- the preview and the watermark windows
+    void BindWatermarkEvents();
+    void BtnPreviewClick();
+    void BtnWMClick();
+    // Closes the preview window when one is open.
     void ClosePreview();
+
+    // ---- provided by the parts that own them
     void CloseMediaFile();
     // The web pages: help and home, each for the "Chinese" interface and for every other language.
     QString HelpPageAddress() const;

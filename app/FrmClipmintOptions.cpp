@@ -55,9 +55,4 @@ void TFrmClipmint::ComboBoxColorChange() {
                   ComboBoxColor->ItemIndex() + 2);
 }
 
-void TFrmClipmint::RenderPreview(bool, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                 int32_t) {
-    // The preview window renders the frame here once it exists; nothing to do while none is open.
-}
-
 } // namespace clipmint

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <span>
 
+#include "gifcodec/ColorReduction.h"
+#include "gifcodec/Dib.h"
 #include "gifcodec/GifError.h"
 #include "gifcodec/GifImage.h"
 #include "gifcodec/Interlace.h"
 #include "gifcodec/LzwDecoder.h"
 #include "gifcodec/LzwEncoder.h"
+#include "gifcodec/RleEncoder.h"
 #include "gifcodec/StreamPrimitives.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numeric.h"
@@ -21,6 +24,10 @@ namespace {
 void CheckFrameValue(int v) {
     if (v < 0 || v > kMaxGifDimension)
         RaiseGifError(gifmsg::sDimensionTooLarge);
+}
+
+bool IsIndexedFormat(TPixelFormat format) {
+    return format == TPixelFormat::pf1bit || format == TPixelFormat::pf4bit || format == TPixelFormat::pf8bit;
 }
 
 // Unpacks one row of a 1-, 4- or 8-bit bitmap into one index a pixel.
@@ -193,26 +200,41 @@ void TGIFSubImage::ImportGraphic(const TGIFSubImage& source) {
 }
 
 void TGIFSubImage::ImportGraphic(const TBitmap& source) {
+    // The palette made from the old table goes first: the table's change notification then finds
+    // nothing to drop and leaves alone the bitmap the import reads.
+    cachedPalette_.clear();
     ResetFrame();
     if (source.Empty())
         return;
     SetFrameWidth(source.Width());
     SetFrameHeight(source.Height());
-    // Bitmaps of more than 8 bits are taken with their exact colours; more than a table holds raises
-    // "Color table overflow".
-    cachedBitmap_ = std::make_unique<TBitmap>(source);
+    // Bitmaps of more than 8 bits are reduced by the image's settings; plTrueColor keeps their exact
+    // colours, and more than a table holds then raises "Color table overflow". The source (or its
+    // reduction) is read where it lies: a frame keeps no copy of it after the import (a movie's frames
+    // would otherwise hold every picture twice), and rendering makes the bitmap again when asked.
+    std::unique_ptr<TBitmap> reduced;
+    if (!IsIndexedFormat(source.PixelFormat())) {
+        try {
+            const TGIFImage* image = OwnerImage();
+            reduced = QuantizeBitmap(source, image ? image->PaletteMethod : uint8_t{plWeb216},
+                                     image ? image->DitherKind : uint8_t{dtClosest},
+                                     image ? image->QuantizeDepth : kMaxQuantizeDepth, nullptr);
+        } catch (...) {
+            Progress(TProgressStage::psEnding, 0);
+            throw;
+        }
+    }
+    const TBitmap& imported = reduced ? *reduced : source;
     AllocatePixels();
     Progress(TProgressStage::psStarting, 0);
     try {
-        const TPixelFormat format = source.PixelFormat();
-        const bool indexed = format == TPixelFormat::pf1bit || format == TPixelFormat::pf4bit ||
-                             format == TPixelFormat::pf8bit;
-        if (!indexed)
-            cachedBitmap_->SetPixelFormat(TPixelFormat::pf24bit);
-        if (indexed)
-            ImportIndexed(*cachedBitmap_);
-        else
-            ImportTrueColor(*cachedBitmap_);
+        // An unknown method or dither kind leaves the reduced bitmap empty: its first row raises.
+        if (IsIndexedFormat(imported.PixelFormat())) {
+            ImportIndexed(imported);
+        } else {
+            TDIBReader reader(*reduced, TPixelFormat::pf24bit);
+            ImportTrueColor(*reduced);
+        }
         if (source.Transparent())
             ApplyTransparencyMask(source.MaskBitmap());
     } catch (...) {
@@ -347,13 +369,16 @@ void TGIFSubImage::EncodePixels(TStream& stream) {
         bits = OwnerImage() ? OwnerImage()->MaxBitsPerPixel() : 0;
         colors = 1 << std::max(bits, 0);
     }
-    // The run-length encoder of EncoderKind 1 is not built; every frame is written with LZW.
-    TLZWEncoder encoder;
-    encoder.OnWarning = [this](int severity, const std::string& text) {
+    std::unique_ptr<TGIFEncoder> encoder;
+    if (OwnerImage() && OwnerImage()->EncoderKind == ekRunLength)
+        encoder = std::make_unique<TRLEEncoder>();
+    else
+        encoder = std::make_unique<TLZWEncoder>();
+    encoder->OnWarning = [this](int severity, const std::string& text) {
         ReportWarning(static_cast<uint8_t>(severity), text);
     };
-    encoder.EncodeImage(stream, static_cast<uint8_t>(bits), FrameWidth(), FrameHeight(), IsInterlaced(),
-                        std::span<const uint8_t>(pixels_.data(), pixels_.size()), colors);
+    encoder->EncodeImage(stream, static_cast<uint8_t>(bits), FrameWidth(), FrameHeight(), IsInterlaced(),
+                         std::span<const uint8_t>(pixels_.data(), pixels_.size()), colors);
 }
 
 void TGIFSubImage::LoadFromStream(TStream& stream) {

@@ -91,6 +91,8 @@ TGIFImage::TGIFImage()
 
 TGIFImage::~TGIFImage() {
     StopPainters();
+    if (drawing_)
+        drawing_->DetachPainters();
     // Frames first: their tables and extensions may look at the header while they go.
     frameList_->ClearItems();
 }
@@ -103,6 +105,7 @@ void TGIFImage::ResetImage() {
     header_->LogicalScreenHeight = 0;
     header_->LogicalScreenWidth = 0;
     header_->PrepareDescriptor();
+    SetPalette({});
 }
 
 int TGIFImage::AddFrame(const TBitmap& source) {
@@ -203,6 +206,12 @@ void TGIFImage::Assign(const TGIFImage* source) {
         DitherKind = source->DitherKind;
         PinnedFrame = source->PinnedFrame;
         BackdropColor = source->BackdropColor;
+        PlaybackPriority = source->PlaybackPriority;
+        PaintStartHandler = source->PaintStartHandler;
+        FramePaintHandler = source->FramePaintHandler;
+        AfterFrameHandler = source->AfterFrameHandler;
+        LoopHandler = source->LoopHandler;
+        PaintEndHandler = source->PaintEndHandler;
         const int count = source->FrameCount();
         for (int i = 0; i < count; ++i) {
             auto frame = std::make_unique<TGIFSubImage>(this);

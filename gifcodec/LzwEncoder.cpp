@@ -226,13 +226,8 @@ void TLZWEncoder::EncodeSpans(THashTable& table, uint32_t* recent) {
         current = run.current;
         if (stop != end)
             RaiseGifError(gifmsg::sInvalidColor);
-        if (!interlaced_)
+        if (!NextSpan(row, pass, p, end))
             break;
-        row = NextInterlacedRow(row, pass, height_);
-        if (row < 0)
-            break;
-        p = pixels_ + static_cast<int64_t>(row) * width_;
-        end = p + width_;
     }
     currentString_ = static_cast<int>(current);
 }

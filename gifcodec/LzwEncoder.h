@@ -168,6 +168,19 @@ class TGIFEncoder {
         return static_cast<int>(static_cast<uint16_t>((1u << width) - 1));
     }
 
+    // Moves [begin, end) on to the span of pixels that follows row in encoding order: the whole frame
+    // is one span, an interlaced frame has a span a row; false when no span is left.
+    bool NextSpan(int32_t& row, int& pass, const uint8_t*& begin, const uint8_t*& end) const {
+        if (!interlaced_)
+            return false;
+        row = NextInterlacedRow(row, pass, height_);
+        if (row < 0)
+            return false;
+        begin = pixels_ + static_cast<int64_t>(row) * width_;
+        end = begin + width_;
+        return true;
+    }
+
     // Moves on to the next pixel in encoding order (the caller has already advanced cursor_ past the
     // pixel it read); false when every pixel has been read.
     bool StepPixel();

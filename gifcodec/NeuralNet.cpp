@@ -270,4 +270,52 @@ int NeuralNetIndex(const TNeuralNet& net, TBGR c) {
     return best;
 }
 
+// NeuralNetIndex visits the neurons alternately upwards from start = green index[g] and downwards
+// from start - 1, and keeps the first of the nearest it meets. So it returns the neuron of the smallest
+// (distance, visiting rank), where the rank of position p is 2 (p - start) upwards and
+// 2 (start - p) - 1 downwards; ranks grow along both directions, so neither the order of the visits
+// nor a start from another neuron changes the winner, and a direction may stop once its green
+// difference alone can no longer beat (or, at a higher rank, tie) the best so far.
+int TNeuralNetLookup::Index(TBGR c) {
+    const auto& net = net_.network;
+    const int32_t n = net_.netSize;
+    const int32_t start = net_.greenIndex[c.g];
+    auto rankOf = [start](int32_t p) { return p >= start ? 2 * (p - start) : 2 * (start - p) - 1; };
+    auto distOf = [&c](const TNeuralNet::TNeuron& e) {
+        return std::abs(e[0] - c.b) + std::abs(e[1] - c.g) + std::abs(e[2] - c.r);
+    };
+    int32_t best = last_ < n ? last_ : start;
+    int32_t bestDist = distOf(net[static_cast<size_t>(best)]);
+    int32_t bestRank = rankOf(best);
+    auto consider = [&](int32_t p) {
+        const auto& e = net[static_cast<size_t>(p)];
+        int32_t d = std::abs(e[1] - c.g) + std::abs(e[0] - c.b);
+        if (d > bestDist)
+            return;
+        d += std::abs(e[2] - c.r);
+        if (d > bestDist)
+            return;
+        const int32_t r = rankOf(p);
+        if (d < bestDist || r < bestRank) {
+            best = p;
+            bestDist = d;
+            bestRank = r;
+        }
+    };
+    for (int32_t p = start; p < n; ++p) {
+        const int32_t gd = net[static_cast<size_t>(p)][1] - c.g;
+        if (gd > bestDist || (gd == bestDist && rankOf(p) > bestRank))
+            break;
+        consider(p);
+    }
+    for (int32_t p = start - 1; p >= 0; --p) {
+        const int32_t gd = c.g - net[static_cast<size_t>(p)][1];
+        if (gd > bestDist || (gd == bestDist && rankOf(p) > bestRank))
+            break;
+        consider(p);
+    }
+    last_ = best;
+    return net[static_cast<size_t>(best)][3];
+}
+
 } // namespace clipmint

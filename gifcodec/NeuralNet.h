@@ -43,6 +43,20 @@ std::unique_ptr<TNeuralNet> CreateNeuralNet(const TImageBitmap& source, TBGR* pa
 // Index of the palette entry nearest to the colour by city-block distance.
 int NeuralNetIndex(const TNeuralNet& engine, TBGR c);
 
+// NeuralNetIndex for the pixels of one picture, faster: the search starts from the neuron the previous
+// lookup chose (neighbouring pixels are alike), whose distance then cuts the search short. It gives
+// the same index as NeuralNetIndex for every colour: the nearest neuron, and among equally near ones
+// the one NeuralNetIndex meets first. One per picture and thread; the engine must outlive it.
+class TNeuralNetLookup {
+  public:
+    explicit TNeuralNetLookup(const TNeuralNet& engine) : net_(engine) {}
+    int Index(TBGR c);
+
+  private:
+    const TNeuralNet& net_;
+    int32_t last_ = 0; // position of the last neuron chosen
+};
+
 // The training steps, open to tests. Colours are in network units (channel value x 16).
 int FindWinningNeuron(TNeuralNet& net, int32_t b, int32_t g, int32_t r);
 

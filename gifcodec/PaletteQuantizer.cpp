@@ -155,4 +155,11 @@ int TPaletteQuantizer::IndexOfColor(TBGR c) const {
     return 0;
 }
 
+TColorIndexCache::TColorIndexCache(const TPaletteQuantizer& quantizer)
+    : quantizer_(quantizer), slots_(size_t{1} << kSlotBits) {
+    if (quantizer.Way() == TQuantizerWay::qwNeuralNet && !quantizer.IsGrey() && quantizer.NeuralNetEngine() &&
+        quantizer.EngineKind() == 0)
+        network_.emplace(*quantizer.NeuralNetEngine());
+}
+
 } // namespace clipmint

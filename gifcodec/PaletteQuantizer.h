@@ -55,6 +55,35 @@ class TPaletteQuantizer {
     TQuantizerWay way_ = TQuantizerWay::qwUntouched;
 };
 
+// Maps the pixels of one picture through a quantizer, remembering the indexes it gave: a picture
+// repeats its colours (flat areas, neighbours), and a remembered index skips the quantizer's search.
+// Gives exactly the quantizer's indexes. One per picture and thread; the quantizer must outlive it.
+class TColorIndexCache {
+  public:
+    explicit TColorIndexCache(const TPaletteQuantizer& quantizer);
+
+    int IndexOfColor(TBGR c) {
+        const uint32_t key = kFilled | c.b | (uint32_t{c.g} << 8) | (uint32_t{c.r} << 16);
+        TSlot& slot = slots_[(key * 2654435761u) >> (32 - kSlotBits)];
+        if (slot.key != key) {
+            slot.key = key;
+            slot.index = network_ ? network_->Index(c) : quantizer_.IndexOfColor(c);
+        }
+        return slot.index;
+    }
+
+  private:
+    static constexpr int kSlotBits = 15;
+    static constexpr uint32_t kFilled = uint32_t{1} << 24;
+    struct TSlot {
+        uint32_t key = 0; // the colour with kFilled set; 0 for an empty slot
+        int32_t index = 0;
+    };
+    const TPaletteQuantizer& quantizer_;
+    std::optional<TNeuralNetLookup> network_; // the network's faster search, when the network maps
+    std::vector<TSlot> slots_;
+};
+
 // The distinct colours of a 24-bit image in first-seen order when there are at most count of them:
 // palette entries 0 to found - 1 receive them and count becomes found. Otherwise (or for another
 // format) nothing, and the palette is not touched.

@@ -86,10 +86,11 @@ void TImageProc::QuantizeColors(int colors, int ditherMode) {
     }
     const TPaletteQuantizer quantizer(bmp, palette.data(), colors - 1, colors);
     if (ditherMode == kDitherNone) {
+        TColorIndexCache indexes(quantizer);
         for (int y = 0; y < bmp.Height(); ++y) {
             uint8_t* p = bmp.ScanLine(y);
             for (int x = 0; x < bmp.Width(); ++x, p += 3) {
-                const int i = quantizer.IndexOfColor(TBGR{p[0], p[1], p[2]});
+                const int i = indexes.IndexOfColor(TBGR{p[0], p[1], p[2]});
                 if (i < 0 || i >= colors)
                     continue;
                 const TBGR c = palette[static_cast<size_t>(i)];
@@ -115,12 +116,13 @@ void SetPaletted8(TImageBitmap& bitmap) {
         return;
     }
     const TPaletteQuantizer quantizer(bitmap, palette.data(), 255, 256);
+    TColorIndexCache indexes(quantizer);
     TImageBitmap out = PalettedLike(bitmap, palette);
     for (int y = 0; y < bitmap.Height(); ++y) {
         const uint8_t* s = bitmap.ScanLine(y);
         uint8_t* d = out.ScanLine(y);
         for (int x = 0; x < bitmap.Width(); ++x, s += 3)
-            d[x] = static_cast<uint8_t>(std::clamp(quantizer.IndexOfColor(TBGR{s[0], s[1], s[2]}), 0, 255));
+            d[x] = static_cast<uint8_t>(std::clamp(indexes.IndexOfColor(TBGR{s[0], s[1], s[2]}), 0, 255));
     }
     bitmap = std::move(out);
 }

@@ -1,6 +1,7 @@
 // convert_bench INPUT OUTPUT --start SEC --end SEC (--scale PCT | --width W --height H [--stretch]
 //               [--x X --y Y]) [--speed PCT] [--step N] [--colors N] [--loop 0|1]
-// Converts the clip the way the main window does and prints what it took.
+// Converts the clip the way the main window does and prints what it took, with the peak memory and
+// the most it should be (1.2 x frames x width x height + 100 MB).
 #include "app/Conversion.h"
 #include "app/VideoNavigation.h"
 #include "platform/core/Numeric.h"
@@ -116,7 +117,11 @@ int main(int argc, char** argv) {
     }
     struct rusage ru {};
     ::getrusage(RUSAGE_SELF, &ru);
-    std::printf("frames=%d bytes=%lld seconds=%.3f peak_rss_kb=%ld\n", stats.FramesWritten,
-                static_cast<long long>(std::filesystem::file_size(output)), seconds, ru.ru_maxrss);
+    // The memory goal: the frames' indexes with a fifth more, and 100 MB for the program and the decoder.
+    const double indexBytes = static_cast<double>(stats.FramesWritten) * g.Width * g.Height;
+    const auto rssLimitKb = static_cast<long>((1.2 * indexBytes + 100.0 * 1024 * 1024) / 1024);
+    std::printf("frames=%d bytes=%lld seconds=%.3f peak_rss_kb=%ld rss_limit_kb=%ld\n", stats.FramesWritten,
+                static_cast<long long>(std::filesystem::file_size(output)), seconds, ru.ru_maxrss,
+                rssLimitKb);
     return 0;
 }

@@ -1,5 +1,6 @@
-// Encodes the same 640×360 frames of 256-colour indexes with our LZW encoder and with giflib's, and
-// reports how many times faster ours is.
+// Encodes the same 640×360 frames of 256-colour indexes with our LZW encoder, with giflib's and with
+// our run-length encoder, and reports how many times faster our LZW is than giflib's, and the run-length
+// encoder's time as a share of our LZW's.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gifcodec/LzwEncoder.h"
+#include "gifcodec/RleEncoder.h"
 #include "platform/core/Stream.h"
 
 using namespace clipmint;
@@ -40,12 +42,12 @@ std::vector<uint8_t> MakeFrame(const std::string& kind) {
     return p;
 }
 
-void EncodeOurs(benchmark::State& state, std::vector<uint8_t> pixels) {
+template <typename Encoder> void EncodeOurs(benchmark::State& state, std::vector<uint8_t> pixels) {
     TMemoryStream out;
     for (auto _ : state) {
         out.SetSize(0);
         out.SetPosition(0);
-        TLZWEncoder encoder;
+        Encoder encoder;
         encoder.EncodeImage(out, 8, kWidth, kHeight, false, pixels, 256);
         benchmark::DoNotOptimize(out.Memory());
     }
@@ -123,7 +125,11 @@ class CollectingReporter final : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     const char* kinds[] = {"noise", "gradient", "flat"};
     for (const char* kind : kinds) {
-        benchmark::RegisterBenchmark((std::string("ours/") + kind).c_str(), EncodeOurs, MakeFrame(kind))
+        benchmark::RegisterBenchmark((std::string("ours/") + kind).c_str(), EncodeOurs<TLZWEncoder>,
+                                     MakeFrame(kind))
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("rle/") + kind).c_str(), EncodeOurs<TRLEEncoder>,
+                                     MakeFrame(kind))
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("giflib/") + kind).c_str(), EncodeGiflib, MakeFrame(kind))
             ->Unit(benchmark::kMicrosecond);
@@ -133,22 +139,34 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    double logSum = 0;
-    int cases = 0;
+    // Geometric means over the three frames: our LZW against giflib's (higher is better), and the
+    // run-length encoder's time against our LZW's (lower is better).
+    double lzwLogSum = 0, rleLogSum = 0;
+    int lzwCases = 0, rleCases = 0;
     for (const char* kind : kinds) {
         const double ours = reporter.TimeOf(std::string("ours/") + kind);
         const double theirs = reporter.TimeOf(std::string("giflib/") + kind);
+        const double rle = reporter.TimeOf(std::string("rle/") + kind);
+        if (ours > 0 && rle > 0) {
+            std::printf("%s: run-length takes %.2f times our LZW's time\n", kind, rle / ours);
+            rleLogSum += std::log(rle / ours);
+            ++rleCases;
+        }
         if (ours <= 0 || theirs <= 0)
             continue;
         const double ratio = theirs / ours;
         std::printf("%s: ours is %.2f times giflib's throughput\n", kind, ratio);
-        logSum += std::log(ratio);
-        ++cases;
+        lzwLogSum += std::log(ratio);
+        ++lzwCases;
     }
-    if (cases == 0) {
+    if (rleCases == 0)
+        std::printf("rle_encode_vs_lzw: n/a\n");
+    else
+        std::printf("rle_encode_vs_lzw: %.2f\n", std::exp(rleLogSum / rleCases));
+    if (lzwCases == 0 || rleCases == 0) {
         std::printf("lzw_encode_vs_giflib: n/a\n");
         return 1;
     }
-    std::printf("lzw_encode_vs_giflib: %.2f\n", std::exp(logSum / cases));
+    std::printf("lzw_encode_vs_giflib: %.2f\n", std::exp(lzwLogSum / lzwCases));
     return 0;
 }

@@ -46,5 +46,10 @@ class EOutOfRange : public Exception {
   public:
     using Exception::Exception;
 };
+// Memory that could not be had for a working buffer.
+class EOutOfMemory : public Exception {
+  public:
+    using Exception::Exception;
+};
 
 } // namespace clipmint

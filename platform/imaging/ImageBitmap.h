@@ -18,7 +18,9 @@ struct TBGR {
 };
 static_assert(sizeof(TBGR) == 3);
 
-// Resampling filters: a bilinear filter on pixel centres.
+// Resampling filters: a linear filter on pixel centres, interpolating between the two nearest source
+// pixels when enlarging and averaging every source pixel an output pixel covers (a triangle) when
+// shrinking.
 enum class TResampleFilter { rfFastLinear };
 
 class TBitmap;

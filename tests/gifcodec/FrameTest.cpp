@@ -58,7 +58,7 @@ TEST(FrameImport, EightBitBitmapOnANewImage) {
     EXPECT_EQ(image.Height(), 200);
     EXPECT_TRUE(warnings.texts.empty());
     EXPECT_EQ(f.RequiredVersion(), 1);
-    EXPECT_TRUE(f.HasCachedBitmap());
+    EXPECT_FALSE(f.HasCachedBitmap()); // the frame keeps no copy of the imported picture
 }
 
 TEST(FrameImport, PackedAndTrueColourBitmaps) {
@@ -80,6 +80,7 @@ TEST(FrameImport, PackedAndTrueColourBitmaps) {
     EXPECT_EQ(f1.PixelAt(9, 0), 1);
     EXPECT_EQ(f1.PixelAt(8, 0), 0);
 
+    image.PaletteMethod = plTrueColor; // exact colours
     TBitmap tc(3, 2, TPixelFormat::pf32bit);
     tc.SetPixel(0, 0, RGBColor(9, 8, 7));
     tc.SetPixel(1, 0, RGBColor(1, 2, 3));
@@ -97,6 +98,7 @@ TEST(FrameImport, RefusedImportsLeaveTheImageUnchanged) {
     TGIFImage image;
     ProgressLog progress;
     progress.Attach(image);
+    image.PaletteMethod = plTrueColor;
     TBitmap many(257, 1, TPixelFormat::pf24bit);
     for (int x = 0; x < 257; ++x)
         many.SetPixel(x, 0, RGBColor(static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8), 1));

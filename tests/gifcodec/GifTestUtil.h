@@ -1,6 +1,7 @@
 #pragma once
 // Small builders shared by the codec tests.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "gifcodec/GifError.h"
 #include "gifcodec/GifImage.h"
+#include "gifcodec/LzwEncoder.h"
 #include "platform/core/Stream.h"
 
 namespace giftest {
@@ -53,6 +55,28 @@ inline clipmint::TGIFSubImage& AddRawFrame(clipmint::TGIFImage& image, int width
         frame->LocalColorMap().AppendColor(ColorNo(i));
     const int index = image.AddFrame(std::move(frame));
     return image.FrameAt(index);
+}
+
+// The image data block the encoder writes for the pixels.
+template <typename Encoder>
+Bytes EncodeBlock(uint8_t bits, int width, int height, bool interlaced, const Bytes& pixels, int colors) {
+    clipmint::TMemoryStream out;
+    Encoder encoder;
+    encoder.EncodeImage(out, bits, width, height, interlaced, pixels, colors);
+    return out.Bytes();
+}
+
+// The bytes as two-digit hex numbers separated by spaces.
+inline std::string Hex(const Bytes& b) {
+    std::string s;
+    char buf[4];
+    for (uint8_t v : b) {
+        std::snprintf(buf, sizeof buf, "%02x ", v);
+        s += buf;
+    }
+    if (!s.empty())
+        s.pop_back();
+    return s;
 }
 
 // The text of the GIFException the call raises; empty when it raises none.

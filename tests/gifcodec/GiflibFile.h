@@ -30,19 +30,25 @@ struct SlurpedFile {
     std::vector<SlurpedFrame> frames;
 };
 
+// 0xRRGGBB of an index through a colour map; 0xFF000000 for an index outside the map.
+inline uint32_t ColorThroughMap(const ColorMapObject* map, int idx) {
+    if (!map || idx >= map->ColorCount)
+        return 0xFF000000u;
+    const GifColorType& g = map->Colors[idx];
+    return (uint32_t{g.Red} << 16) | (uint32_t{g.Green} << 8) | g.Blue;
+}
+
 inline SlurpedFile SlurpWithGiflib(const std::vector<uint8_t>& file) {
     GiflibMemorySource src{&file};
     SlurpedFile out;
     if (file.size() >= 6)
         out.version.assign(file.begin() + 3, file.begin() + 6);
     int err = 0;
-    GifFileType* gif = OpenGifFromMemory(src, &err);
-    if (!gif) {
-        out.error = std::string("open: ") + GifErrorString(err);
+    GifFileType* gif = OpenGifOrError(src, out.error);
+    if (!gif)
         return out;
-    }
     if (DGifSlurp(gif) != GIF_OK) {
-        out.error = std::string("slurp: ") + (GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "?");
+        out.error = GiflibErrorText("slurp", gif);
         DGifCloseFile(gif, &err);
         return out;
     }
@@ -81,15 +87,8 @@ inline SlurpedFile SlurpWithGiflib(const std::vector<uint8_t>& file) {
         f.localColors = s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap->ColorCount : 0;
         const size_t n = static_cast<size_t>(f.width) * f.height;
         f.indexes.assign(s.RasterBits, s.RasterBits + n);
-        for (size_t p = 0; p < n; ++p) {
-            const int idx = s.RasterBits[p];
-            uint32_t c = 0xFF000000u; // outside the map
-            if (map && idx < map->ColorCount) {
-                const GifColorType& g = map->Colors[idx];
-                c = (uint32_t{g.Red} << 16) | (uint32_t{g.Green} << 8) | g.Blue;
-            }
-            f.rgb.push_back(c);
-        }
+        for (size_t p = 0; p < n; ++p)
+            f.rgb.push_back(ColorThroughMap(map, s.RasterBits[p]));
         out.frames.push_back(std::move(f));
     }
     DGifCloseFile(gif, &err);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 struct GiflibMemorySource {
@@ -22,4 +23,19 @@ inline GifFileType* OpenGifFromMemory(GiflibMemorySource& src, int* error) {
         return static_cast<int>(take);
     };
     return DGifOpen(&src, readFn, error);
+}
+
+// "where: giflib's text of the last error on gif".
+inline std::string GiflibErrorText(const char* where, const GifFileType* gif) {
+    const char* why = GifErrorString(gif->Error);
+    return std::string(where) + ": " + (why ? why : "?");
+}
+
+// OpenGifFromMemory, or null with error set to "open: giflib's reason".
+inline GifFileType* OpenGifOrError(GiflibMemorySource& src, std::string& error) {
+    int err = 0;
+    GifFileType* gif = OpenGifFromMemory(src, &err);
+    if (!gif)
+        error = std::string("open: ") + GifErrorString(err);
+    return gif;
 }

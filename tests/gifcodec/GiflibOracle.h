@@ -63,15 +63,10 @@ inline Decoded DecodeWithGiflib(const Bytes& file) {
     GiflibMemorySource src{&file};
     Decoded out;
     int err = 0;
-    GifFileType* gif = OpenGifFromMemory(src, &err);
-    if (!gif) {
-        out.error = std::string("open: ") + GifErrorString(err);
+    GifFileType* gif = OpenGifOrError(src, out.error);
+    if (!gif)
         return out;
-    }
-    auto fail = [&](const char* where) {
-        out.error =
-            std::string(where) + ": " + (GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "?");
-    };
+    auto fail = [&](const char* where) { out.error = GiflibErrorText(where, gif); };
     GifRecordType type;
     if (DGifGetRecordType(gif, &type) != GIF_OK || type != IMAGE_DESC_RECORD_TYPE) {
         fail("record");

@@ -6,19 +6,16 @@
 
 #include "gifcodec/GifError.h"
 #include "platform/core/Exceptions.h"
+#include "tests/gifcodec/GifTestUtil.h"
 #include "tests/gifcodec/GiflibOracle.h"
 
 using namespace clipmint;
 using giflibtest::Bytes;
+using giftest::Hex;
 
 namespace {
 
-Bytes Encode(uint8_t bits, int width, int height, bool interlaced, const Bytes& pixels, int colors) {
-    TMemoryStream out;
-    TLZWEncoder encoder;
-    encoder.EncodeImage(out, bits, width, height, interlaced, pixels, colors);
-    return out.Bytes();
-}
+const auto Encode = &giftest::EncodeBlock<TLZWEncoder>;
 
 Bytes Noise(size_t n, int colors, unsigned seed) {
     std::mt19937 rng(seed);
@@ -38,18 +35,6 @@ Bytes Gradient(int width, int height, int colors) {
             p[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(std::min(v, colors - 1));
         }
     return p;
-}
-
-std::string Hex(const Bytes& b) {
-    std::string s;
-    char buf[4];
-    for (uint8_t v : b) {
-        std::snprintf(buf, sizeof buf, "%02x ", v);
-        s += buf;
-    }
-    if (!s.empty())
-        s.pop_back();
-    return s;
 }
 
 // Takes what a short write would: up to capacity bytes in all, then nothing.

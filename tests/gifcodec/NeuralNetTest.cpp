@@ -2,11 +2,15 @@
 
 #include "gifcodec/GifError.h"
 #include "tests/support/TestImages.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <string>
+#include <vector>
 
 using namespace clipmint;
 using testsupport::CityBlock;
@@ -96,4 +100,73 @@ TEST(NeuralNet, SmallNetworksHaveNoNeighbourRadius) {
         EXPECT_EQ(net->initRad, n >> 3);
         EXPECT_EQ(net->radPower.size(), static_cast<size_t>(n >> 3));
     }
+}
+
+namespace {
+
+// Pictures of a real clip: frames of the ffmpeg tool's fractal and test-card sources, as 24-bit images.
+std::vector<TImageBitmap> ClipFrames(int w, int h) {
+    const testsupport::TempDir dir;
+    const std::string raw = dir.file("frames.bgr");
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const auto r = testsupport::Run(
+        "ffmpeg -nostdin -v error -y -f lavfi -i mandelbrot=size=" + size +
+        ":rate=5 -f lavfi -i testsrc2=size=" + size +
+        ":rate=5 -filter_complex \"[0][1]blend=all_mode=average,format=yuv420p\" -t 1.2 -pix_fmt bgr24 "
+        "-f rawvideo '" +
+        raw + "' 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string bytes = testsupport::ReadFile(raw);
+    std::vector<TImageBitmap> frames;
+    const size_t frameBytes = static_cast<size_t>(w) * h * 3;
+    for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        TImageBitmap img;
+        img.Allocate(w, h, TIEPixelFormat::ie24RGB);
+        std::copy_n(bytes.data() + at, frameBytes, reinterpret_cast<char*>(img.Bits()));
+        frames.push_back(std::move(img));
+    }
+    return frames;
+}
+
+void ExpectLookupMatchesPlainSearch(const TNeuralNet& net, const std::vector<TBGR>& colours) {
+    TNeuralNetLookup lookup(net);
+    for (size_t k = 0; k < colours.size(); ++k) {
+        const TBGR c = colours[k];
+        ASSERT_EQ(lookup.Index(c), NeuralNetIndex(net, c))
+            << "colour " << int{c.b} << "," << int{c.g} << "," << int{c.r} << " at " << k;
+    }
+}
+
+} // namespace
+
+// The per-picture lookup must give the plain search's index for every pixel, ties included, in the
+// order a picture is mapped (each search starting from the previous answer) and in random order.
+TEST(NeuralNet, PictureLookupGivesThePlainSearchIndexes) {
+    const std::vector<TImageBitmap> frames = ClipFrames(320, 180);
+    ASSERT_EQ(frames.size(), 6u);
+    for (size_t f = 0; f < frames.size(); f += 2)
+        for (int n : {256, 128}) {
+            SCOPED_TRACE("frame " + std::to_string(f) + " N=" + std::to_string(n));
+            std::array<TBGR, 256> pal{};
+            const auto net = CreateNeuralNet(frames[f], pal.data(), n, -1);
+            std::vector<TBGR> pixels;
+            for (int y = 0; y < frames[f].Height(); ++y)
+                for (int x = 0; x < frames[f].Width(); ++x)
+                    pixels.push_back(frames[f].Pixel(x, y));
+            ExpectLookupMatchesPlainSearch(*net, pixels);
+        }
+    // Few colours in a large network leave many neurons alike, so equal distances are common.
+    for (Picture kind : {Picture::FewColors, Picture::Saturated, Picture::Grey, Picture::PhotoLike})
+        for (int n : {256, 37, 2, 1}) {
+            SCOPED_TRACE(testsupport::PictureName(kind) + " N=" + std::to_string(n));
+            std::array<TBGR, 256> pal{};
+            const auto net = CreateNeuralNet(MakePicture(kind, 64, 48, 3), pal.data(), n, 100);
+            std::vector<TBGR> colours;
+            testsupport::Lcg rnd(static_cast<uint32_t>(n) + 5u);
+            for (int k = 0; k < 30000; ++k) {
+                const auto v = [&] { return static_cast<uint8_t>(rnd.Below(256)); };
+                colours.push_back(k % 3 == 0 ? pal[static_cast<size_t>(rnd.Below(n))] : TBGR{v(), v(), v()});
+            }
+            ExpectLookupMatchesPlainSearch(*net, colours);
+        }
 }

@@ -2,11 +2,15 @@
 
 #include "platform/core/Exceptions.h"
 #include "tests/support/TestImages.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace clipmint;
 using testsupport::MakePicture;
@@ -14,25 +18,46 @@ using testsupport::Picture;
 
 namespace {
 
-// Bilinear interpolation on pixel centres, in double precision, straight from the definition.
-double Reference(const TImageBitmap& src, int channel, double sx, double sy) {
-    auto sample = [&](int x, int y) {
-        const TBGR c = src.Pixel(x, y);
-        return channel == 0 ? c.b : channel == 1 ? c.g : channel == 2 ? c.r : src.Alpha(x, y);
-    };
-    sx = std::clamp(sx, 0.0, src.Width() - 1.0);
-    sy = std::clamp(sy, 0.0, src.Height() - 1.0);
-    const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
-    const int x1 = std::min(x0 + 1, src.Width() - 1), y1 = std::min(y0 + 1, src.Height() - 1);
-    const double fx = sx - x0, fy = sy - y0;
-    const double top = sample(x0, y0) * (1 - fx) + sample(x1, y0) * fx;
-    const double bottom = sample(x0, y1) * (1 - fx) + sample(x1, y1) * fx;
-    return top * (1 - fy) + bottom * fy;
+// The source pixels along one side that output pixel i blends, with their weights, in double
+// precision from the definition: enlarging (or keeping the size) interpolates between the two source
+// centres around the output centre; shrinking spreads a triangle of half-width srcN / dstN source
+// pixels, cut and normalised at the edges.
+std::vector<std::pair<int, double>> AxisWeights(int srcN, int64_t dstN, int64_t i) {
+    const double scale = srcN / static_cast<double>(dstN);
+    const double centre = (i + 0.5) * scale - 0.5;
+    if (dstN >= srcN) {
+        const double c = std::clamp(centre, 0.0, srcN - 1.0);
+        const int i0 = static_cast<int>(c);
+        return {{i0, 1 - (c - i0)}, {std::min(i0 + 1, srcN - 1), c - i0}};
+    }
+    std::vector<std::pair<int, double>> w;
+    double sum = 0;
+    for (int j = 0; j < srcN; ++j) {
+        const double v = 1 - std::abs(j - centre) / scale;
+        if (v > 0) {
+            w.emplace_back(j, v);
+            sum += v;
+        }
+    }
+    for (auto& e : w)
+        e.second /= sum;
+    return w;
+}
+
+double Reference(const TImageBitmap& src, int channel, int64_t scaledW, int64_t scaledH, int64_t X,
+                 int64_t Y) {
+    double v = 0;
+    for (const auto& [y, wy] : AxisWeights(src.Height(), scaledH, Y))
+        for (const auto& [x, wx] : AxisWeights(src.Width(), scaledW, X)) {
+            const TBGR c = src.Pixel(x, y);
+            v += wx * wy * (channel == 0 ? c.b : channel == 1 ? c.g : channel == 2 ? c.r : src.Alpha(x, y));
+        }
+    return v;
 }
 
 // Checks every pixel of a w x h scaling of src (or of its window at left, top) against the reference.
-void ExpectBilinear(const TImageBitmap& src, const TImageBitmap& out, int64_t scaledW, int64_t scaledH,
-                    int left = 0, int top = 0) {
+void ExpectLinearFilter(const TImageBitmap& src, const TImageBitmap& out, int64_t scaledW, int64_t scaledH,
+                        int left = 0, int top = 0) {
     for (int y = 0; y < out.Height(); ++y)
         for (int x = 0; x < out.Width(); ++x) {
             const int64_t X = x + left, Y = y + top;
@@ -41,8 +66,7 @@ void ExpectBilinear(const TImageBitmap& src, const TImageBitmap& out, int64_t sc
             for (int ch = 0; ch < (src.HasAlphaChannel() ? 4 : 3); ++ch) {
                 double want = 0;
                 if (X < scaledW && Y < scaledH && X >= 0 && Y >= 0)
-                    want = Reference(src, ch, (X + 0.5) * src.Width() / static_cast<double>(scaledW) - 0.5,
-                                     (Y + 0.5) * src.Height() / static_cast<double>(scaledH) - 0.5);
+                    want = Reference(src, ch, scaledW, scaledH, X, Y);
                 else if (ch == 3)
                     want = 255;
                 ASSERT_NEAR(got[ch], want, 1.0) << "pixel " << X << "," << Y << " channel " << ch;
@@ -52,11 +76,12 @@ void ExpectBilinear(const TImageBitmap& src, const TImageBitmap& out, int64_t sc
 
 } // namespace
 
-TEST(Resample, ScaleToFollowsBilinearOnPixelCentres) {
+TEST(Resample, ScaleToFollowsTheLinearFilter) {
     const struct {
         int sw, sh, dw, dh;
-    } cases[] = {{3, 3, 7, 5}, {3, 3, 1, 1},  {1, 9, 1, 19},   {9, 1, 4, 1},
-                 {9, 7, 4, 3}, {5, 5, 13, 2}, {64, 48, 37, 29}};
+    } cases[] = {{3, 3, 7, 5},     {3, 3, 1, 1},    {1, 9, 1, 19},    {9, 1, 4, 1},
+                 {9, 7, 4, 3},     {5, 5, 13, 2},   {64, 48, 37, 29}, {64, 48, 63, 47},
+                 {40, 30, 40, 12}, {7, 50, 21, 50}, {60001, 2, 2, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " + std::to_string(c.dw) + "x" +
                      std::to_string(c.dh));
@@ -70,7 +95,7 @@ TEST(Resample, ScaleToFollowsBilinearOnPixelCentres) {
             ASSERT_EQ(out.Width(), c.dw);
             ASSERT_EQ(out.Height(), c.dh);
             EXPECT_EQ(out.PixelFormat(), fmt);
-            ExpectBilinear(src, out, c.dw, c.dh);
+            ExpectLinearFilter(src, out, c.dw, c.dh);
         }
     }
 }
@@ -173,6 +198,106 @@ TEST(Resample, WindowOfAHugeScalingNeedsNoHugeImage) {
     const TImageBitmap src = MakePicture(Picture::PhotoLike, 640, 360, 3, TIEPixelFormat::ie32RGB);
     TImageBitmap window;
     window.ScaleWindowFrom(src, 80.0, 25000, 14000, 32, 24);
-    ExpectBilinear(src, window, 51200, 28800, 25000, 14000);
+    ExpectLinearFilter(src, window, 51200, 28800, 25000, 14000);
     EXPECT_THROW(window.ScaleWindowFrom(src, 1e7, 0, 0, 4, 4), EOutOfRange);
+}
+
+namespace {
+
+// A grey picture full of detail that aliases when sampled: rings whose spacing shrinks outwards, fine
+// stripes and a soft gradient.
+TImageBitmap DetailPicture(int w, int h) {
+    TImageBitmap img;
+    img.Allocate(w, h, TIEPixelFormat::ie24RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = x - w / 2.0, dy = y - h / 2.0;
+            double v = 128 + 90 * std::cos((dx * dx + dy * dy) * 0.0025);
+            if (x < w / 4)
+                v = (x / 2 + y / 3) % 2 ? 220 : 30;
+            v = std::clamp(v + (x - w / 2) * 0.05, 0.0, 255.0);
+            const auto g = static_cast<uint8_t>(std::lround(v));
+            img.SetPixel(x, y, TBGR{g, g, g});
+        }
+    return img;
+}
+
+std::string GreyBytes(const TImageBitmap& img) {
+    std::string bytes;
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x)
+            bytes.push_back(static_cast<char>(img.Pixel(x, y).g));
+    return bytes;
+}
+
+// The picture scaled by the ffmpeg tool's scaler with the given flags, as grey bytes.
+std::string FfmpegScaled(const testsupport::TempDir& dir, const TImageBitmap& img, int w, int h,
+                         const std::string& flags) {
+    const std::string in = dir.file("in.gray"), out = dir.file("out-" + flags + ".gray");
+    std::ofstream(in, std::ios::binary) << GreyBytes(img);
+    const auto r = testsupport::Run(
+        "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt gray -s " + std::to_string(img.Width()) + "x" +
+        std::to_string(img.Height()) + " -i '" + in + "' -vf scale=" + std::to_string(w) + ":" +
+        std::to_string(h) + ":flags=" + flags + " -f rawvideo -pix_fmt gray '" + out + "' 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return testsupport::ReadFile(out);
+}
+
+double Psnr(const std::string& a, const std::string& b) {
+    EXPECT_EQ(a.size(), b.size());
+    double se = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        const double d = static_cast<uint8_t>(a[i]) - static_cast<double>(static_cast<uint8_t>(b[i]));
+        se += d * d;
+    }
+    return se == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / (se / static_cast<double>(a.size())));
+}
+
+} // namespace
+
+// Shrinking must average what each output pixel covers, as a real downscaler does: judged against the
+// ffmpeg tool's lanczos scaler, our result must be as close as its own bilinear scaler comes (plain
+// two-point sampling falls far behind on this picture). Enlarging must match its bilinear scaler.
+TEST(Resample, ScalingAgreesWithTheFfmpegScaler) {
+    const testsupport::TempDir dir;
+    const TImageBitmap src = DetailPicture(640, 360);
+    const struct { int w, h; } shrinks[] = {{240, 135}, {480, 270}, {160, 90}, {600, 100}};
+    for (const auto& c : shrinks) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        TImageBitmap ours = src;
+        ours.ScaleTo(c.w, c.h);
+        const std::string lanczos = FfmpegScaled(dir, src, c.w, c.h, "lanczos+accurate_rnd");
+        const double oursDb = Psnr(GreyBytes(ours), lanczos);
+        const double theirsDb = Psnr(FfmpegScaled(dir, src, c.w, c.h, "bilinear+accurate_rnd"), lanczos);
+        EXPECT_GE(oursDb, theirsDb - 1.0)
+            << "ours " << oursDb << " dB, ffmpeg bilinear " << theirsDb << " dB";
+    }
+    TImageBitmap small = src;
+    small.ScaleTo(160, 90);
+    TImageBitmap big = small;
+    big.ScaleTo(480, 270);
+    EXPECT_GE(Psnr(GreyBytes(big), FfmpegScaled(dir, small, 480, 270, "bilinear+accurate_rnd")), 40.0);
+}
+
+// Keeping one side's size copies along it: the other side's filter alone decides.
+TEST(Resample, KeepingASideCopiesAlongIt) {
+    const TImageBitmap src = MakePicture(Picture::PhotoLike, 40, 30, 4);
+    TImageBitmap rows = src;
+    rows.ScaleTo(40, 11);
+    TImageBitmap cols = src;
+    cols.ScaleTo(17, 30);
+    for (int x = 0; x < 40; ++x) {
+        TImageBitmap column;
+        column.CopyRectFrom(src, x, 0, x, 29);
+        column.ScaleTo(1, 11);
+        for (int y = 0; y < 11; ++y)
+            ASSERT_EQ(rows.Pixel(x, y), column.Pixel(0, y)) << x << "," << y;
+    }
+    for (int y = 0; y < 30; ++y) {
+        TImageBitmap row;
+        row.CopyRectFrom(src, 0, y, 39, y);
+        row.ScaleTo(17, 1);
+        for (int x = 0; x < 17; ++x)
+            ASSERT_EQ(cols.Pixel(x, y), row.Pixel(x, 0)) << x << "," << y;
+    }
 }
