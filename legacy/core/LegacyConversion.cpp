@@ -110,7 +110,8 @@ TLegacyCollectResult CollectLegacyFrames(TVideoDecoder& decoder, IClipHost& host
 bool ConvertLegacyClip(TVideoDecoder& decoder, IClipHost& host, const std::string& fileName,
                        const TLegacyClip& clip, const TLegacyGifOptions& options, const TWatermark& watermark,
                        TMultiImageView& store) {
-    if (CollectLegacyFrames(decoder, host, clip, options, watermark, store) != TLegacyCollectResult::Collected)
+    if (CollectLegacyFrames(decoder, host, clip, options, watermark, store) !=
+        TLegacyCollectResult::Collected)
         return false;
     host.UpdateProgress(false, TConversionStage::Compressing, 100, 0);
     store.MultiIO().SaveFramesToGIFFile(fileName);

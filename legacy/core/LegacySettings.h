@@ -15,19 +15,19 @@ namespace clipmint::legacy {
 struct TLegacyOptions {
     TLegacyOptions();
 
-    std::string Language; // LANGUAGE/Default
-    std::string Version;  // GIF/Version: shown in the window title; only read
-    int32_t Scale = 0;    // SpinEditScale, percent
-    int32_t Width = 0;    // SpinEditWidth
-    int32_t Height = 0;   // SpinEditHeight
-    bool Stretch = false; // CheckBoxStretch
-    int32_t MarginX = 0;  // SpinEditX
-    int32_t MarginY = 0;  // SpinEditY
-    int32_t Speed = 0;    // SpinEditSpeed
-    int32_t FrameCount = 0; // ComboBoxFrameCount item index
-    int32_t Color = 0;      // ComboBoxColor item index
-    bool Loop = false;      // the check box LabelGifLoop
-    int32_t Quality = 0;    // SpinEditQuality: the tolerance of the inter-frame difference
+    std::string Language;         // LANGUAGE/Default
+    std::string Version;          // GIF/Version: shown in the window title; only read
+    int32_t Scale = 0;            // SpinEditScale, percent
+    int32_t Width = 0;            // SpinEditWidth
+    int32_t Height = 0;           // SpinEditHeight
+    bool Stretch = false;         // CheckBoxStretch
+    int32_t MarginX = 0;          // SpinEditX
+    int32_t MarginY = 0;          // SpinEditY
+    int32_t Speed = 0;            // SpinEditSpeed
+    int32_t FrameCount = 0;       // ComboBoxFrameCount item index
+    int32_t Color = 0;            // ComboBoxColor item index
+    bool Loop = false;            // the check box LabelGifLoop
+    int32_t Quality = 0;          // SpinEditQuality: the tolerance of the inter-frame difference
     int32_t MaxFrameCountAsk = 0; // frame count above which saving asks first; only read
     int32_t WMPosX = 0;
     int32_t WMPosY = 0;
