@@ -81,6 +81,8 @@ class TMainFormBase : public TForm {
     // The controls' state for an open video, or for none.
     virtual void SetVideoLoaded(bool loaded) = 0;
     virtual void ShowCurrentFrame();
+    // The time label's text for the time shown: Clipmint's gives the time and the duration.
+    virtual QString TimeLabelText() const;
     virtual void TrackBarPlayChange();
     virtual void BtnSetStartClick();
     virtual void BtnSetEndClick();

@@ -67,7 +67,11 @@ void TMainFormBase::CloseVideo() {
     PanelViewBk->hide();
     State.ForgetVideo();
     SetVideoLoaded(false);
-    LabelPTS->SetCaption(QString::fromStdString(FormatMediaTime(0) + " / " + FormatMediaTime(0)));
+    LabelPTS->SetCaption(TimeLabelText());
+}
+
+QString TMainFormBase::TimeLabelText() const {
+    return TimeText(State.CurrentPts) + QStringLiteral(" / ") + TimeText(State.Duration);
 }
 
 void TMainFormBase::ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon) {
@@ -103,8 +107,7 @@ void TMainFormBase::ShowCurrentFrame() {
     const TMediaTime now = Decoder().CurrentFrameTime();
     if (now >= 0)
         State.CurrentPts = now; // a missing time is negative
-    LabelPTS->SetCaption(
-        QString::fromStdString(FormatMediaTime(State.CurrentPts) + " / " + FormatMediaTime(State.Duration)));
+    LabelPTS->SetCaption(TimeLabelText());
     if (!State.TrackBarSync && State.Duration > 0)
         SyncTrackBar(State.CurrentPts);
     if (Decoder().RenderFrameToBitmap(FrameBitmap))
