@@ -77,33 +77,8 @@ void TFrmClipmint::CreateVideoPanel() {
     TrackBarPlay->SetMax(500);
     TrackBarPlay->setEnabled(false);
 
-    BtnPrvKeyFrame = NewButton(PanelVideo, QStringLiteral("BtnPrvKeyFrame"), QRect(78, 260, 100, 26),
-                               QString(), TButtonStyle::Tool);
-    BtnPrvKeyFrame->SetGlyph(MakeGlyph(TGlyph::PrevKeyFrame));
-    SetHint(BtnPrvKeyFrame, QStringLiteral("Previous key frame (Left)"));
-    BtnNextFrame = NewButton(PanelVideo, QStringLiteral("BtnNextFrame"), QRect(178, 260, 100, 26), QString(),
-                             TButtonStyle::Tool);
-    BtnNextFrame->SetGlyph(MakeGlyph(TGlyph::NextFrame));
-    SetHint(BtnNextFrame, QStringLiteral("Next frame (Shift+Right)"));
-    BtnNextKeyFrame = NewButton(PanelVideo, QStringLiteral("BtnNextKeyFrame"), QRect(278, 260, 100, 26),
-                                QString(), TButtonStyle::Tool);
-    BtnNextKeyFrame->SetGlyph(MakeGlyph(TGlyph::NextKeyFrame));
-    SetHint(BtnNextKeyFrame, QStringLiteral("Next key frame (Right)"));
-    for (TBitmapButton* b : {BtnPrvKeyFrame, BtnNextFrame, BtnNextKeyFrame})
-        b->setEnabled(false);
-
-    PanelState = new TPanel(PanelVideo, QStringLiteral("PanelState"));
-    PanelState->setGeometry(93, 85, 271, 71);
-    PanelState->SetFace(QColor(255, 255, 255), QColor(60, 110, 180), 6);
-    LabelWait =
-        NewLabel(PanelState, QStringLiteral("LabelWait"), QPoint(12, 8), QStringLiteral("Processing......"));
-    LabelWait->SetTextColor(kCaptionBlue);
-    RzProgressBar1 = new TProgressBar(PanelState, QStringLiteral("RzProgressBar1"));
-    RzProgressBar1->setGeometry(12, 25, 247, 16);
-    RzProgressBar1->setTextVisible(false);
-    BtnCancel = NewButton(PanelState, QStringLiteral("BtnCancel"), QRect(179, 45, 80, 22),
-                          QStringLiteral("Cancel"), TButtonStyle::Tool);
-    PanelState->hide();
+    CreateStepButtons(PanelVideo, 260, 78, 178, 278);
+    CreateProgressPanel(PanelVideo, QPoint(93, 85));
 }
 
 void TFrmClipmint::CreateClipPanel() {

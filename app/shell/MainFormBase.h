@@ -113,6 +113,12 @@ class TMainFormBase : public TForm {
     TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
                              TButtonStyle style);
     TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
+    // The three step buttons (previous key frame, next frame, next key frame), 100 x 26 at the given
+    // lefts on the row at top, disabled.
+    void CreateStepButtons(QWidget* parent, int top, int prevKeyLeft, int nextLeft, int nextKeyLeft);
+    // The progress panel (PanelState with LabelWait, RzProgressBar1 and BtnCancel) at the given place,
+    // hidden.
+    void CreateProgressPanel(QWidget* parent, QPoint at);
 
     // ---- languages
     void BuildLanguageMenu();
@@ -128,6 +134,8 @@ class TMainFormBase : public TForm {
     void ClearWatermark();
     // Shows WatermarkBitmap in the thumbnail view after it was changed.
     void RefreshWatermarkView();
+    // Loads the kept watermark picture at start-up; one that cannot be read means no watermark.
+    void LoadWatermarkPicture(const std::string& path);
 
     // ---- opening and closing a video
     void BtnOpenClick();
@@ -153,6 +161,9 @@ class TMainFormBase : public TForm {
     void BtnNextFrameClick();
     void BtnNextKeyFrameClick();
     void TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed);
+    // Moves the decoder for the track bar: one position on from lastPosition decodes the next picture,
+    // one back goes back a picture, any other move seeks fast to target; the picture found is shown.
+    void MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target);
     void PanelPlayBkClick();
 
     // ---- clip marks

@@ -208,14 +208,19 @@ void TMainFormBase::TrackBarPlayChange() {
             f.State.TrackBarSync = false;
         }
     } finish{*this};
-    if (position == State.LastTrackPosition + 1) {
+    MoveToTrackPosition(position, State.LastTrackPosition,
+                        TimeOfTrackPosition(position, TrackBarPlay->Max(), State.Duration));
+}
+
+void TMainFormBase::MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target) {
+    if (position == lastPosition + 1) {
         if (Decoder().Decode())
             ShowCurrentFrame();
-    } else if (position == State.LastTrackPosition - 1) {
+    } else if (position == lastPosition - 1) {
         if (Decoder().BackOneFrame())
             ShowCurrentFrame();
     } else {
-        SeekTo(false, false, TimeOfTrackPosition(position, TrackBarPlay->Max(), State.Duration), false);
+        SeekTo(false, false, target, false);
         ShowCurrentFrame();
     }
 }
@@ -336,6 +341,20 @@ void TMainFormBase::ClearWatermark() {
                                   static_cast<uint8_t>(kFormColor.green()),
                                   static_cast<uint8_t>(kFormColor.red())});
     RefreshWatermarkView();
+}
+
+void TMainFormBase::LoadWatermarkPicture(const std::string& path) {
+    TImageBitmap loaded;
+    bool ok = false;
+    try {
+        ok = loaded.LoadImageFile(path);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok) {
+        WatermarkBitmap = std::move(loaded);
+        RefreshWatermarkView();
+    }
 }
 
 void TMainFormBase::RefreshWatermarkView() {

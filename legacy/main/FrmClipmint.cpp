@@ -240,16 +240,8 @@ void TFrmClipmint::TrackBarPlayChange() {
             f.State.TrackBarSync = false;
         }
     } finish{*this, position};
-    if (position == State.LastTrackPosition + 1) {
-        if (Decoder().Decode())
-            ShowCurrentFrame();
-    } else if (position == State.LastTrackPosition - 1) {
-        if (Decoder().BackOneFrame())
-            ShowCurrentFrame();
-    } else {
-        SeekTo(false, false, TimeOfPosition(position, TrackBarPlay->Max(), State.Duration), false);
-        ShowCurrentFrame();
-    }
+    MoveToTrackPosition(position, State.LastTrackPosition,
+                        TimeOfPosition(position, TrackBarPlay->Max(), State.Duration));
 }
 
 } // namespace clipmint::legacy

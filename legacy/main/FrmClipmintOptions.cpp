@@ -57,20 +57,8 @@ void TFrmClipmint::LoadOptions() {
     State.WMPosY = o.WMPosY;
     LabelPos->SetCaption(QStringLiteral("X: %1  Y: %2").arg(State.WMPosX).arg(State.WMPosY));
     const std::string picture = LegacyWatermarkPictureToLoad(dir, o);
-    if (!picture.empty()) {
-        // A picture that cannot be read means no watermark; start-up goes on.
-        TImageBitmap loaded;
-        bool ok = false;
-        try {
-            ok = loaded.LoadImageFile(picture);
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (ok) {
-            WatermarkBitmap = std::move(loaded);
-            RefreshWatermarkView();
-        }
-    }
+    if (!picture.empty())
+        LoadWatermarkPicture(picture);
 }
 
 void TFrmClipmint::SaveOptions() {
