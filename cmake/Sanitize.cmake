@@ -7,3 +7,13 @@ if(CLIPMINT_SANITIZE)
   # faster and still give readable reports.
   add_compile_options(-O1 -g1)
 endif()
+
+# ThreadSanitizer, for the painter threads. It cannot be combined with AddressSanitizer; build it in a
+# folder of its own and run the painter tests there.
+if(CLIPMINT_TSAN)
+  if(CLIPMINT_SANITIZE)
+    message(FATAL_ERROR "CLIPMINT_TSAN and CLIPMINT_SANITIZE cannot be used together")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -300,8 +300,10 @@ bool TGIFGlobalColorMap::SortAndTrim() {
     return SortByUse();
 }
 
-// The image keeps no palette built from the global table yet, so there is nothing to drop.
-void TGIFGlobalColorMap::TableChanged() {}
+void TGIFGlobalColorMap::TableChanged() {
+    if (TGIFImage* image = header_->OwnerImage())
+        image->SetPalette({});
+}
 
 // ---- a frame's local table ----
 
@@ -324,7 +326,9 @@ bool TGIFLocalColorMap::SortAndTrim() {
     return SortByUse();
 }
 
-// Frames keep no palette built from their table yet, so there is nothing to drop.
-void TGIFLocalColorMap::TableChanged() {}
+void TGIFLocalColorMap::TableChanged() {
+    if (frame_)
+        frame_->SetFramePalette({});
+}
 
 } // namespace clipmint

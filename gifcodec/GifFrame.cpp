@@ -199,6 +199,9 @@ void TGIFSubImage::ImportGraphic(const TGIFSubImage& source) {
 }
 
 void TGIFSubImage::ImportGraphic(const TBitmap& source) {
+    // The palette made from the old table goes first: the table's change notification then finds
+    // nothing to drop and leaves alone the bitmap the import reads.
+    cachedPalette_.clear();
     ResetFrame();
     if (source.Empty())
         return;

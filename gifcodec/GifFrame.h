@@ -4,6 +4,7 @@
 // made from bitmaps (import) or read from a stream, and write their own part of a GIF file.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gifcodec/ColorTable.h"
 #include "gifcodec/GifExtensions.h"
@@ -15,6 +16,28 @@ namespace clipmint {
 // Largest pixel buffer a frame may hold (GIF allows 65535 x 65535, which no frame of ours needs).
 inline constexpr uint64_t kMaxFramePixels = uint64_t{1} << 30;
 inline constexpr int kMaxGifDimension = 65535;
+
+// A frame's transparency mask: FrameHeight rows of whole 16-bit words, pixel x of a row at bit
+// 0x80 shr (x and 7) of byte x shr 3, 1 where the pixel is transparent.
+struct TFrameMask {
+    int Width = 0;
+    int Height = 0;
+    int RowBytes = 0;
+    std::vector<uint8_t> Bits;
+    static int RowBytesFor(int width) { return ((width + 15) >> 4) * 2; }
+    bool IsTransparent(int x, int y) const {
+        return (Bits[static_cast<size_t>(y) * static_cast<size_t>(RowBytes) + static_cast<size_t>(x >> 3)] &
+                (0x80 >> (x & 7))) != 0;
+    }
+};
+
+// The origins of the tiles of a w x h picture placed at (left, top) and repeated every stepX, stepY
+// pixels over the rectangle, column by column. A step of 0 or less gives the first column or row only.
+struct TTilePos {
+    int X = 0, Y = 0;
+    friend bool operator==(const TTilePos&, const TTilePos&) = default;
+};
+std::vector<TTilePos> TileOrigins(const TRect& rect, int left, int top, int stepX, int stepY);
 
 // The 10-byte image descriptor.
 struct TImageDescriptor {
@@ -77,8 +100,28 @@ class TGIFSubImage final : public TGIFItem {
     TBitmap* CachedBitmap() const { return cachedBitmap_.get(); }
     void CreateCachedBitmap();
     void DropCachedBitmap() { cachedBitmap_.reset(); }
-    // Frames keep no transparency mask yet; kept so that the callers say when a mask goes stale.
-    void DropMask() {}
+
+    // Rendering (FrameRender.cpp). The frame's palette: its rendered bitmap's, the one made for it,
+    // the web palette when the image dithers, its local table's, else the image's.
+    TPalette FramePalette();
+    // Replaces the palette made for the frame (an empty one: none); a rendered bitmap of another
+    // palette is dropped.
+    void SetFramePalette(const TPalette& value);
+    // The rendered bitmap, rendered first when missing; nullptr for an empty frame.
+    TBitmap* RenderedFrame();
+    // New 8-bit bitmaps of the frame: its indexes with FramePalette, or its colours dithered onto
+    // the web palette. Both build the transparency mask when one is due.
+    std::unique_ptr<TBitmap> RenderPlain();
+    std::unique_ptr<TBitmap> RenderDithered();
+    // Discards the transparency mask and has the next rendering build it again.
+    void DropMask();
+    // Renders again when a mask is due; True when the frame has a transparency mask.
+    bool MaskAvailable();
+    const TFrameMask* TransparencyMask() const { return transparencyMask_.get(); }
+    // The frame's rectangle on the logical screen mapped onto a target rectangle.
+    TRect ScaleFrameRect(const TRect& target) const;
+    // The bitmap takes the rendered bitmap (an empty bitmap for an empty frame).
+    void AssignTo(TBitmap& target);
 
     void ResetFrame();
     // Stores the rectangle, reallocates the pixels when the size changes and grows the logical screen.
@@ -105,7 +148,12 @@ class TGIFSubImage final : public TGIFItem {
     void ImportIndexed(const TBitmap& bitmap);
     void ImportTrueColor(const TBitmap& bitmap);
 
+    std::unique_ptr<TBitmap> RenderFrame(bool dithered);
+
     std::unique_ptr<TBitmap> cachedBitmap_;
+    std::unique_ptr<TFrameMask> transparencyMask_;
+    bool maskPending_ = true;
+    TPalette cachedPalette_;
     std::vector<uint8_t> pixels_;
     std::unique_ptr<TGIFLocalColorMap> localColorMap_;
     TImageDescriptor descriptor_;

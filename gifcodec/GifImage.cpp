@@ -66,6 +66,8 @@ TGIFImage::TGIFImage()
 
 TGIFImage::~TGIFImage() {
     StopPainters();
+    if (drawing_)
+        drawing_->DetachPainters();
     // Frames first: their tables and extensions may look at the header while they go.
     frameList_->ClearItems();
 }
@@ -78,6 +80,7 @@ void TGIFImage::ResetImage() {
     header_->LogicalScreenHeight = 0;
     header_->LogicalScreenWidth = 0;
     header_->PrepareDescriptor();
+    SetPalette({});
 }
 
 int TGIFImage::AddFrame(const TBitmap& source) {
@@ -178,6 +181,12 @@ void TGIFImage::Assign(const TGIFImage* source) {
         DitherKind = source->DitherKind;
         PinnedFrame = source->PinnedFrame;
         BackdropColor = source->BackdropColor;
+        PlaybackPriority = source->PlaybackPriority;
+        PaintStartHandler = source->PaintStartHandler;
+        FramePaintHandler = source->FramePaintHandler;
+        AfterFrameHandler = source->AfterFrameHandler;
+        LoopHandler = source->LoopHandler;
+        PaintEndHandler = source->PaintEndHandler;
         const int count = source->FrameCount();
         for (int i = 0; i < count; ++i) {
             auto frame = std::make_unique<TGIFSubImage>(this);

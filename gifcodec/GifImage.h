@@ -3,6 +3,7 @@
 // and the frames, holds the settings that import and writing read, and writes and reads whole GIF
 // files. OptimizeFrames (FrameOptimizer.cpp) shrinks the animation before it is written.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,31 @@
 #include "platform/core/Bitmap.h"
 
 namespace clipmint {
+
+class TGIFPainter;
+
+// What the drawing layer keeps for an image: its painters and the picture of the whole image. The
+// image reaches that state only through this interface, so the codec core needs no drawing toolkit;
+// the drawing layer installs it on the first drawing.
+class TGIFImageDrawing {
+  public:
+    virtual ~TGIFImageDrawing() = default;
+    // Stops every painter (waiting for threaded ones when called on the main thread), then drops
+    // the picture.
+    virtual void StopPainters() = 0;
+    // Asks the active painter to stop, without waiting, and frees the picture.
+    virtual void DropImageBitmap() = 0;
+    virtual bool HasImageBitmap() const = 0;
+    // The image is going away: painters still listed lose their link to it.
+    virtual void DetachPainters() = 0;
+};
+
+// A painter's events: painting starts, a frame is about to be painted, a frame has been painted,
+// the animation starts over, painting ends.
+using TGIFPainterEvent = std::function<void(TGIFPainter& sender)>;
+
+// True when the display shows at most 8 bits per pixel; set when the format is registered.
+inline bool AutoDitherDisplay = false;
 
 // The frames in display and file order.
 class TGIFImageList final : public TGIFList {
@@ -91,8 +117,18 @@ class TGIFImage {
     int32_t PlaybackSpeed = 100;
     int32_t PinnedFrame = -1;
     TColor BackdropColor = clNone;
+    uint8_t PlaybackPriority = 3;
     TGIFWarningEvent WarningHandler;
     TGIFProgressEvent OnProgress;
+    TGIFPainterEvent PaintStartHandler;
+    TGIFPainterEvent FramePaintHandler;
+    TGIFPainterEvent AfterFrameHandler;
+    TGIFPainterEvent LoopHandler;
+    TGIFPainterEvent PaintEndHandler;
+    // The image changed in a way that its pictures must be drawn again.
+    std::function<void(const void* sender)> OnChange;
+    // Set when a palette change dropped a rendered picture.
+    bool PaletteModified = false;
 
     TGIFHeader& Header() { return *header_; }
     const TGIFHeader& Header() const { return *header_; }
@@ -144,17 +180,39 @@ class TGIFImage {
     // Shrinks the animation before writing it; see FrameOptimizer.h.
     void OptimizeFrames(uint8_t options, uint8_t paletteMethod);
 
-    // No painters draw images yet; kept so that the callers say where drawing must stop.
-    void StopPainters() {}
-    // No picture of the whole image is cached yet.
-    void DropImageBitmap() {}
+    // The drawing layer's state (nullptr until something drew the image); see TGIFImageDrawing.
+    TGIFImageDrawing* Drawing() const { return drawing_.get(); }
+    void InstallDrawing(std::unique_ptr<TGIFImageDrawing> drawing) { drawing_ = std::move(drawing); }
+    void StopPainters() {
+        if (drawing_)
+            drawing_->StopPainters();
+    }
+    void DropImageBitmap() {
+        if (drawing_)
+            drawing_->DropImageBitmap();
+    }
+    void Changed(const void* sender) {
+        if (OnChange)
+            OnChange(sender);
+    }
+
+    // The image's palette (ImagePalette.cpp): the one made for it, the web palette when it dithers,
+    // its global table's, else frame 0's; empty for none. "No global or local color table defined"
+    // when asked again while it is being worked out.
+    TPalette Palette();
+    void SetPalette(const TPalette& value);
+    // dfDither is set, and dfAutoDither is clear or the display is a palette display.
+    bool WantsDither() const;
 
   private:
     void CheckScreenValue(int value) const;
     void SetScreenExtent(int value, bool horizontal);
 
+    std::unique_ptr<TGIFImageDrawing> drawing_;
     std::unique_ptr<TGIFImageList> frameList_;
     std::unique_ptr<TGIFHeader> header_;
+    TPalette imagePalette_;
+    bool paletteBusy_ = false;
 };
 
 } // namespace clipmint

@@ -52,4 +52,14 @@ void ReduceColorCount(TImageBitmap& bitmap, int colors) {
     proc.QuantizeColors(colors, kDitherFloydSteinberg);
 }
 
+void BuildGifImage(const TFrameBitmap& picture, TImageBitmap& working, const TFrameGeometry& geometry,
+                   int colors, const TImageBitmap* watermark, int wx, int wy, TImageBitmap& scratch) {
+    ScaleCropFrame(picture, working, geometry, scratch);
+    if (watermark && watermark->Width() > 2 && watermark->Height() > 2)
+        watermark->BlendOnto(working, wx, wy);
+    if (colors < 256)
+        ReduceColorCount(working, colors);
+    SetPaletted8(working);
+}
+
 } // namespace clipmint

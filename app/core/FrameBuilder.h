@@ -33,4 +33,10 @@ void ScaleCropFrame(const TFrameBitmap& source, TImageBitmap& target, const TFra
 // 8-bit paletted.
 void ReduceColorCount(TImageBitmap& bitmap, int colors);
 
+// The whole way from a picture to the image of a GIF frame, as the conversion takes it: sized, the
+// watermark blended at (wx, wy) when it is larger than 2 x 2 pixels, reduced to colors colours (error
+// diffusion below 256, the quantizer's own indexes at 256); the result is 8-bit paletted.
+void BuildGifImage(const TFrameBitmap& picture, TImageBitmap& working, const TFrameGeometry& geometry,
+                   int colors, const TImageBitmap* watermark, int wx, int wy, TImageBitmap& scratch);
+
 } // namespace clipmint

@@ -27,12 +27,8 @@ void AppendDelay(TGIFSubImage& frame, uint16_t delay) {
 TBitmap BuildFrame(const TFrameBitmap& picture, TImageBitmap& scratch, const TGifOptions& o,
                    const TWatermark& watermark) {
     TImageBitmap working;
-    ScaleCropFrame(picture, working, o.Geometry, scratch);
-    if (watermark.Present())
-        watermark.Bitmap->BlendOnto(working, watermark.X, watermark.Y);
-    if (o.ColorCount < 256)
-        ReduceColorCount(working, o.ColorCount);
-    SetPaletted8(working);
+    BuildGifImage(picture, working, o.Geometry, o.ColorCount, watermark.Bitmap, watermark.X, watermark.Y,
+                  scratch);
     TBitmap exported;
     working.ExportBitmap(exported);
     return exported;

@@ -63,6 +63,13 @@ class TFrmClipmint : public TMainFormBase {
     void RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x, int32_t y,
                        int32_t wmX, int32_t wmY, int32_t bitsPerPixel);
 
+    // ---- the preview and the watermark windows
+    void BindWatermarkEvents();
+    void BtnPreviewClick();
+    void BtnWMClick();
+    // Closes the preview window when one is open.
+    void ClosePreview() override;
+
     // ---- working controls
     // Disables (or enables again) the option and clip panels, the step buttons, the track bar, the
     // time label and the Open, Save and Help buttons.

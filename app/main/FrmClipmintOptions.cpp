@@ -24,6 +24,7 @@ void SetValueIfChanged(TSpinEdit* edit, int32_t value) {
 void TFrmClipmint::BindWindowEvents() {
     LabelLen->OnClick = Handler([this] { PanelPlayBkClick(); });
     BtnSave->OnClick = Handler([this] { BtnSaveClick(); });
+    BindWatermarkEvents();
     const TNotifyEvent sizeRule = Handler([this] { SpinEditScaleChange(); });
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
         s->OnChange = sizeRule;
@@ -75,11 +76,6 @@ void TFrmClipmint::ComboBoxColorChange() {
     RenderPreview(CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
                   SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), State.WMPosX,
                   State.WMPosY, ComboBoxColor->ItemIndex() + 2);
-}
-
-void TFrmClipmint::RenderPreview(bool, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                 int32_t) {
-    // The preview window renders the frame here once it exists; nothing to do while none is open.
 }
 
 } // namespace clipmint

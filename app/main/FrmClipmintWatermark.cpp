@@ -1,0 +1,55 @@
+// The main window's side of the preview and the watermark windows: it hands them its picture, its
+// watermark and the current options, and takes the new watermark back.
+#include "app/main/FrmClipmint.h"
+#include "app/preview/FrmPreveiw.h"
+#include "app/watermark/FrmWaterMark.h"
+
+namespace clipmint {
+
+void TFrmClipmint::BindWatermarkEvents() {
+    BtnPreview->OnClick = Handler([this] { BtnPreviewClick(); });
+    BtnWM->OnClick = Handler([this] { BtnWMClick(); });
+}
+
+void TFrmClipmint::BtnPreviewClick() {
+    TPreviewSetup setup;
+    setup.Dialogs = &Dialogs();
+    setup.AppDir = AppDir;
+    setup.Language = CurrentLanguage;
+    setup.Refresh = [this] { BtnPreview->Click(); };
+    ShowPreview(setup, BtnPreview->Caption(), x() + width() + 6, y() + 36, &FrameBitmap, &WatermarkBitmap,
+                {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
+                 SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), State.WMPosX,
+                 State.WMPosY, ComboBoxColor->ItemIndex() + 2});
+}
+
+void TFrmClipmint::RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x,
+                                 int32_t y, int32_t wmX, int32_t wmY, int32_t bitsPerPixel) {
+    clipmint::RenderPreview({stretch, scale, width, height, x, y, wmX, wmY, bitsPerPixel});
+}
+
+void TFrmClipmint::ClosePreview() {
+    clipmint::ClosePreview();
+}
+
+void TFrmClipmint::BtnWMClick() {
+    TWatermarkSetup setup;
+    setup.Dialogs = &Dialogs();
+    setup.AppDir = AppDir;
+    setup.Language = CurrentLanguage;
+    setup.Messages = &Messages;
+    const TFrameGeometry geometry{CheckBoxStretch->Checked(), SpinEditScale->IntValue(),
+                                  SpinEditWidth->IntValue(),  SpinEditHeight->IntValue(),
+                                  SpinEditX->IntValue(),      SpinEditY->IntValue()};
+    if (!EditWatermark(setup, BtnWM->Caption(), FrameBitmap, WatermarkBitmap, geometry, State.WMPosX,
+                       State.WMPosY))
+        return;
+    if (WatermarkBitmap.Width() > 2 || WatermarkBitmap.Height() > 2)
+        RefreshWatermarkView();
+    else
+        ClearWatermark();
+    LabelPos->SetCaption(QStringLiteral("X: %1  Y: %2").arg(State.WMPosX).arg(State.WMPosY));
+    ComboBoxColorChange(); // the preview, when open, shows the new watermark
+}
+
+} // namespace clipmint

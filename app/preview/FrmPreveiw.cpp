@@ -1,0 +1,217 @@
+#include "app/preview/FrmPreveiw.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "app/shell/WindowLanguage.h"
+#include "platform/core/Numeric.h"
+
+namespace clipmint {
+
+namespace {
+
+TFrmPreveiw* g_preview = nullptr;
+
+constexpr int kButtonWidth = 79;
+constexpr int kButtonHeight = 25;
+
+TFrameGeometry GeometryOf(const TPreviewOptions& o) {
+    return {o.Stretch, o.Scale, o.Width, o.Height, o.X, o.Y};
+}
+
+// Crop mode: the scaled picture is hatched with a black diagonal cross and outlined with a dashed pen,
+// the rectangle's right and bottom edges exclusive.
+void HatchPicture(TImageBitmap& bitmap) {
+    if (bitmap.Width() < 2 || bitmap.Height() < 2)
+        return;
+    QImage img = ToArgbImage(bitmap);
+    {
+        QPainter p(&img);
+        p.setBrush(QBrush(Qt::black, Qt::DiagCrossPattern));
+        QPen pen(Qt::black);
+        pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
+        p.drawRect(QRect(0, 0, bitmap.Width() - 2, bitmap.Height() - 2));
+    }
+    FromQImage(img, bitmap, false);
+}
+
+} // namespace
+
+TPreviewProfile ClipmintPreviewProfile() {
+    TPreviewProfile p;
+    p.BuildFrame = [](const TFrameBitmap& picture, TImageBitmap& frame, const TPreviewOptions& o,
+                      const TImageBitmap* watermark) {
+        TImageBitmap scratch;
+        const int colors = static_cast<int>(Round(std::pow(2.0, std::clamp(o.ColorBits, 1, 8))));
+        BuildGifImage(picture, frame, GeometryOf(o), colors, watermark, o.WatermarkX, o.WatermarkY, scratch);
+    };
+    p.ChineseFont = QString::fromUtf8("微软雅黑");
+    return p;
+}
+
+TFrmPreveiw::TFrmPreveiw(IDialogs& dialogs, TPreviewSetup setup)
+    : TForm(dialogs, QStringLiteral("FrmPreveiw")), setup_(std::move(setup)) {
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetColor(QColor(224, 232, 241));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(setup_.Profile.FontPixels);
+    setFont(f);
+    resize(setup_.Profile.ClientSize);
+
+    RzPanel2 = new TPanel(this, QStringLiteral("RzPanel2"));
+    RzPanel2->SetColor(Qt::white);
+    ImageView1 = new TLayeredView(RzPanel2, QStringLiteral("ImageView1"));
+    ImageView1->SetAutoFit(true);
+    LabelInfoVideo = new TLabel(this, QStringLiteral("LabelInfoVideo"));
+    LabelInfoVideo->SetCaption(QStringLiteral("N/A"));
+    LabelInfoGif = new TLabel(this, QStringLiteral("LabelInfoGif"));
+    LabelInfoGif->SetCaption(QStringLiteral("N/A"));
+    LabelSizeVideo = new TLabel(this, QStringLiteral("LabelSizeVideo"));
+    LabelSizeVideo->SetCaption(QStringLiteral("Size:"));
+    LabelSizeGif = new TLabel(this, QStringLiteral("LabelSizeGif"));
+    LabelSizeGif->SetCaption(QStringLiteral("Size:"));
+    LabelColorGif = new TLabel(this, QStringLiteral("LabelColorGif"));
+    LabelColorGif->SetCaption(QStringLiteral("Color:"));
+    for (TLabel* l : {LabelSizeVideo, LabelSizeGif, LabelColorGif})
+        l->hide();
+    BtnRefresh = new TButton(this, QStringLiteral("BtnRefresh"), QStringLiteral("Refresh"));
+    BtnOk = new TButton(this, QStringLiteral("BtnOk"), QStringLiteral("Close"));
+    BtnOk->setDefault(true);
+    BtnRefresh->OnClick = Handler([this] { BtnRefreshClick(); });
+    BtnOk->OnClick = Handler([this] { BtnOkClick(); });
+    LayoutControls();
+}
+
+TFrmPreveiw::~TFrmPreveiw() {
+    // FormDestroy: the window is gone.
+    if (g_preview == this)
+        g_preview = nullptr;
+}
+
+void TFrmPreveiw::LayoutControls() {
+    const int b = setup_.Profile.Border;
+    const int w = width();
+    const int h = height();
+    const int strip = 2 * kButtonHeight + 8; // the two information lines and the buttons
+    RzPanel2->setGeometry(b, b, std::max(0, w - 2 * b), std::max(0, h - 2 * b - strip));
+    ImageView1->setGeometry(1, 1, std::max(0, RzPanel2->width() - 2), std::max(0, RzPanel2->height() - 2));
+    const int infoTop = RzPanel2->geometry().bottom() + 6;
+    LabelInfoVideo->move(b, infoTop);
+    LabelInfoGif->move(b, infoTop + LabelInfoVideo->height() + 4);
+    const int buttonTop = infoTop + (strip - 6 - kButtonHeight) / 2;
+    BtnOk->setGeometry(w - b - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
+    BtnRefresh->setGeometry(w - b - 2 * kButtonWidth - 8, buttonTop, kButtonWidth, kButtonHeight);
+}
+
+void TFrmPreveiw::resizeEvent(QResizeEvent* e) {
+    TForm::resizeEvent(e);
+    LayoutControls();
+}
+
+void TFrmPreveiw::closeEvent(QCloseEvent* e) {
+    // FormClose: the window frees itself (WA_DeleteOnClose); no other preview may use it meanwhile.
+    if (g_preview == this)
+        g_preview = nullptr;
+    TForm::closeEvent(e);
+}
+
+void TFrmPreveiw::InitPreviewSource(const TFrameBitmap* frame, const TImageBitmap* watermark) {
+    PreviewFrame = frame;
+    PreviewWatermark = watermark;
+    ImageView1->LayerAt(0).Transparency = setup_.Profile.BackgroundTransparency;
+    if (ImageView1->LayerCount() <= 1)
+        ImageView1->AddEmptyLayer();
+}
+
+void TFrmPreveiw::Render(const TPreviewOptions& o) {
+    if (!PreviewFrame)
+        return;
+    ImageView1->LockUpdate();
+    struct TUnlock {
+        TLayeredView* v;
+        ~TUnlock() { v->UnlockUpdate(); }
+    } unlock{ImageView1};
+
+    TImageLayer& back = ImageView1->LayerAt(0);
+    TImageLayer& frame = ImageView1->LayerAt(1);
+    TImageBitmap scaled;
+    if (!PreviewFrame->IsEmpty()) {
+        CopyFrameToImage(*PreviewFrame, scaled);
+        scaled.ScaleBy(TResampleFilter::rfFastLinear, std::max(1, o.Scale) / 100.0);
+    } else {
+        scaled.Allocate(1, 1, TIEPixelFormat::ie24RGB);
+    }
+    back.Bitmap = std::move(scaled);
+    if (o.Stretch) {
+        frame.PosX = frame.PosY = 0;
+    } else {
+        if (setup_.Profile.HatchCrop)
+            HatchPicture(back.Bitmap);
+        back.Visible = true;
+        frame.PosX = o.X;
+        frame.PosY = o.Y;
+    }
+    setup_.Profile.BuildFrame(*PreviewFrame, frame.Bitmap, o, PreviewWatermark);
+    if (frame.Bitmap.PixelFormat() != TIEPixelFormat::ie24RGB)
+        frame.Bitmap.ConvertTo(TIEPixelFormat::ie24RGB);
+    frame.Bitmap.RemoveAlphaChannel();
+    frame.Transparency = 255;
+
+    const int colors = static_cast<int>(Round(std::pow(2.0, o.ColorBits)));
+    LabelInfoGif->SetCaption(QStringLiteral("%1: %2x%3   %4: %5")
+                                 .arg(LabelSizeGif->Caption())
+                                 .arg(o.Width)
+                                 .arg(o.Height)
+                                 .arg(LabelColorGif->Caption())
+                                 .arg(colors));
+    LabelInfoVideo->SetCaption(QStringLiteral("%1(%2%): %3x%4")
+                                   .arg(LabelSizeVideo->Caption())
+                                   .arg(o.Scale)
+                                   .arg(back.Width())
+                                   .arg(back.Height()));
+    LayoutControls();
+}
+
+void TFrmPreveiw::BtnOkClick() {
+    close();
+}
+
+void TFrmPreveiw::BtnRefreshClick() {
+    if (setup_.Refresh)
+        setup_.Refresh();
+}
+
+TFrmPreveiw* PreviewWindow() {
+    return g_preview;
+}
+
+void ShowPreview(const TPreviewSetup& setup, const QString& caption, int left, int top,
+                 const TFrameBitmap* frame, const TImageBitmap* watermark, const TPreviewOptions& options) {
+    if (g_preview) {
+        RenderPreview(options);
+        return;
+    }
+    auto* w = new TFrmPreveiw(*setup.Dialogs, setup);
+    g_preview = w;
+    w->SetCaption(caption);
+    w->move(left, top);
+    RelabelWindow(*w, setup.AppDir, setup.Language, setup.Profile.ChineseFont);
+    w->InitPreviewSource(frame, watermark);
+    RenderPreview(options);
+    w->show();
+}
+
+void RenderPreview(const TPreviewOptions& options) {
+    if (g_preview)
+        g_preview->Render(options);
+}
+
+void ClosePreview() {
+    if (g_preview)
+        g_preview->close();
+}
+
+} // namespace clipmint

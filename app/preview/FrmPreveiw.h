@@ -1,0 +1,102 @@
+#pragma once
+// TFrmPreveiw: the preview window. It shows one GIF frame as the conversion would make it from the
+// picture on screen, over a faint copy of the scaled picture, so that the frame size, the crop window,
+// the watermark and the colour reduction can be seen before saving. It borrows the picture and the
+// watermark from its caller and never reaches into the main window.
+#include <QSize>
+#include <functional>
+
+#include "app/core/FrameBuilder.h"
+#include "platform/core/FrameBitmap.h"
+#include "platform/imaging/ImageBitmap.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/views/LayeredView.h"
+
+namespace clipmint {
+
+// The options a preview is rendered with.
+struct TPreviewOptions {
+    bool Stretch = true;
+    int Scale = 100;
+    int Width = 0;
+    int Height = 0;
+    int X = 0;
+    int Y = 0;
+    int WatermarkX = 0;
+    int WatermarkY = 0;
+    int ColorBits = 8;
+};
+
+// Where the two programs' previews differ: how the frame is built and how the window looks.
+struct TPreviewProfile {
+    // The frame exactly as the program's conversion builds it from the picture (true colour or paletted).
+    std::function<void(const TFrameBitmap& picture, TImageBitmap& frame, const TPreviewOptions& options,
+                       const TImageBitmap* watermark)>
+        BuildFrame;
+    int BackgroundTransparency = 70; // of the scaled picture around the frame
+    bool HatchCrop = true;           // hatch and outline the scaled picture in crop mode
+    QString ChineseFont;
+    QSize ClientSize{600, 460};
+    int Border = 8;
+    int FontPixels = 14;
+};
+
+// Clipmint's: the conversion's own frame building, so the preview cannot drift from the GIF.
+TPreviewProfile ClipmintPreviewProfile();
+
+// What the preview needs of the program around it.
+struct TPreviewSetup {
+    IDialogs* Dialogs = nullptr;
+    QString AppDir;
+    QString Language;
+    // The Refresh button: renders again with the current options and picture (the caller's preview button).
+    std::function<void()> Refresh;
+    TPreviewProfile Profile = ClipmintPreviewProfile();
+};
+
+class TFrmPreveiw : public TForm {
+    Q_OBJECT
+  public:
+    TFrmPreveiw(IDialogs& dialogs, TPreviewSetup setup);
+    ~TFrmPreveiw() override;
+
+    const TFrameBitmap* PreviewFrame = nullptr;
+    const TImageBitmap* PreviewWatermark = nullptr;
+
+    TPanel* RzPanel2 = nullptr;
+    TLayeredView* ImageView1 = nullptr;
+    TLabel* LabelInfoVideo = nullptr;
+    TLabel* LabelInfoGif = nullptr;
+    TLabel* LabelSizeVideo = nullptr;
+    TLabel* LabelSizeGif = nullptr;
+    TLabel* LabelColorGif = nullptr;
+    TButton* BtnRefresh = nullptr;
+    TButton* BtnOk = nullptr;
+
+    void InitPreviewSource(const TFrameBitmap* frame, const TImageBitmap* watermark);
+    void Render(const TPreviewOptions& options);
+    void BtnOkClick();
+    void BtnRefreshClick();
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void LayoutControls();
+    TPreviewSetup setup_;
+};
+
+// The open preview window, or none.
+TFrmPreveiw* PreviewWindow();
+// Opens the window beside its caller, or re-renders the open one in place.
+void ShowPreview(const TPreviewSetup& setup, const QString& caption, int left, int top,
+                 const TFrameBitmap* frame, const TImageBitmap* watermark, const TPreviewOptions& options);
+// Re-renders the open window; nothing when none is open.
+void RenderPreview(const TPreviewOptions& options);
+// Closes the open window, if any.
+void ClosePreview();
+
+} // namespace clipmint

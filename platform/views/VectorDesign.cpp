@@ -1,0 +1,251 @@
+#include "platform/views/VectorDesign.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Stream.h"
+
+namespace clipmint {
+
+namespace {
+
+constexpr char kLayerMagic[4] = {'C', 'M', 'V', 'L'};
+constexpr char kObjectMagic[4] = {'C', 'M', 'V', 'O'};
+constexpr uint16_t kVersion = 1;
+
+class TWriter {
+  public:
+    void U8(uint8_t v) { out.push_back(v); }
+    void U16(uint16_t v) {
+        U8(static_cast<uint8_t>(v));
+        U8(static_cast<uint8_t>(v >> 8));
+    }
+    void U32(uint32_t v) {
+        U16(static_cast<uint16_t>(v));
+        U16(static_cast<uint16_t>(v >> 16));
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        out.insert(out.end(), b, b + n);
+    }
+    void Text(const std::string& s) {
+        U32(static_cast<uint32_t>(s.size()));
+        Bytes(s.data(), s.size());
+    }
+    std::vector<uint8_t> out;
+};
+
+// Reads little-endian values; any read past the end marks the reader failed and yields zeros.
+class TReader {
+  public:
+    explicit TReader(std::span<const uint8_t> d) : data_(d) {}
+    bool Ok() const { return ok_; }
+    size_t Left() const { return ok_ ? data_.size() - pos_ : 0; }
+    void Seek(size_t p) {
+        if (p > data_.size())
+            ok_ = false;
+        else
+            pos_ = p;
+    }
+    size_t Pos() const { return pos_; }
+    uint8_t U8() {
+        if (!Need(1))
+            return 0;
+        return data_[pos_++];
+    }
+    uint16_t U16() {
+        const uint16_t lo = U8();
+        return static_cast<uint16_t>(lo | (U8() << 8));
+    }
+    uint32_t U32() {
+        const uint32_t lo = U16();
+        return lo | (static_cast<uint32_t>(U16()) << 16);
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    bool Bytes(void* p, size_t n) {
+        if (!Need(n))
+            return false;
+        std::memcpy(p, data_.data() + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    // A text of at most maxBytes; the length is checked against the limit and the bytes left first.
+    bool Text(std::string& s, uint32_t maxBytes) {
+        const uint32_t n = U32();
+        if (!ok_ || n > maxBytes || n > Left())
+            return ok_ = false;
+        s.assign(reinterpret_cast<const char*>(data_.data() + pos_), n);
+        pos_ += n;
+        return true;
+    }
+    bool Fail() { return ok_ = false; }
+
+  private:
+    bool Need(size_t n) {
+        if (!ok_ || data_.size() - pos_ < n)
+            ok_ = false;
+        return ok_;
+    }
+    std::span<const uint8_t> data_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+bool InRange(int v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
+
+void WriteObject(TWriter& w, const TVectorObject& o) {
+    w.U8(static_cast<uint8_t>(o.Kind));
+    w.Text(o.Text);
+    w.I32(o.Left);
+    w.I32(o.Top);
+    w.I32(o.Width);
+    w.I32(o.Height);
+    w.Text(o.Font.Name);
+    w.I32(o.Font.Height);
+    w.U32(o.Font.Color & 0xFFFFFF);
+    w.U8(static_cast<uint8_t>((o.Font.Bold ? 1 : 0) | (o.Font.Italic ? 2 : 0) | (o.Font.Underline ? 4 : 0)));
+    w.I32(o.AngleTenths);
+    w.U8(o.Shadow ? 1 : 0);
+    w.I32(o.MemoSetting);
+    w.I32(o.FrameStyle);
+    w.U8(o.Editable ? 1 : 0);
+}
+
+bool ReadObject(TReader& r, TVectorObject& o) {
+    const uint8_t kind = r.U8();
+    if (kind > static_cast<uint8_t>(TObjectKind::okText))
+        return r.Fail();
+    o.Kind = static_cast<TObjectKind>(kind);
+    if (!r.Text(o.Text, kMaxObjectTextBytes))
+        return false;
+    o.Left = r.I32();
+    o.Top = r.I32();
+    o.Width = r.I32();
+    o.Height = r.I32();
+    if (!InRange(o.Left, -kMaxObjectCoordinate, kMaxObjectCoordinate) ||
+        !InRange(o.Top, -kMaxObjectCoordinate, kMaxObjectCoordinate) ||
+        !InRange(o.Width, 0, kMaxDesignSide) || !InRange(o.Height, 0, kMaxDesignSide))
+        return r.Fail();
+    if (!r.Text(o.Font.Name, kMaxFontNameBytes))
+        return false;
+    o.Font.Height = r.I32();
+    o.Font.Color = r.U32();
+    const uint8_t style = r.U8();
+    o.Font.Bold = style & 1;
+    o.Font.Italic = style & 2;
+    o.Font.Underline = style & 4;
+    o.AngleTenths = r.I32();
+    const uint8_t shadow = r.U8();
+    o.MemoSetting = r.I32();
+    o.FrameStyle = r.I32();
+    const uint8_t editable = r.U8();
+    if (!r.Ok() || !InRange(o.Font.Height, kMinFontHeight, kMaxFontHeight) || o.Font.Color > 0xFFFFFF ||
+        style > 7 || !InRange(o.AngleTenths, -kMaxAngleTenths, kMaxAngleTenths) || shadow > 1 ||
+        editable > 1 || !InRange(o.MemoSetting, 0, 255) || !InRange(o.FrameStyle, 0, 255))
+        return r.Fail();
+    o.Shadow = shadow == 1;
+    o.Editable = editable == 1;
+    return true;
+}
+
+} // namespace
+
+std::vector<uint8_t> WriteVectorDesign(const TVectorDesign& d) {
+    TWriter w;
+    w.U32(0); // the object part's offset, filled in below
+    w.Bytes(kLayerMagic, 4);
+    w.U16(kVersion);
+    const TImageBitmap& layer = d.Layer;
+    w.I32(layer.Width());
+    w.I32(layer.Height());
+    w.I32(d.LayerX);
+    w.I32(d.LayerY);
+    w.U8(static_cast<uint8_t>(d.Transparency));
+    for (int y = 0; y < layer.Height(); ++y)
+        for (int x = 0; x < layer.Width(); ++x) {
+            const TBGR c = layer.Pixel(x, y);
+            w.U8(c.b);
+            w.U8(c.g);
+            w.U8(c.r);
+        }
+    const auto objectPart = static_cast<uint32_t>(w.out.size());
+    for (int i = 0; i < 4; ++i)
+        w.out[static_cast<size_t>(i)] = static_cast<uint8_t>(objectPart >> (8 * i));
+    w.Bytes(kObjectMagic, 4);
+    w.U32(static_cast<uint32_t>(d.Objects.size()));
+    for (const TVectorObject& o : d.Objects)
+        WriteObject(w, o);
+    return std::move(w.out);
+}
+
+bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design) {
+    if (data.size() > kMaxDesignFileBytes)
+        return false;
+    TReader r(data);
+    const uint32_t objectPart = r.U32();
+    char magic[4] = {};
+    r.Bytes(magic, 4);
+    if (!r.Ok() || std::memcmp(magic, kLayerMagic, 4) != 0 || r.U16() != kVersion)
+        return false;
+    const int32_t w = r.I32();
+    const int32_t h = r.I32();
+    TVectorDesign d;
+    d.LayerX = r.I32();
+    d.LayerY = r.I32();
+    d.Transparency = r.U8();
+    if (!r.Ok() || !InRange(w, 1, kMaxDesignSide) || !InRange(h, 1, kMaxDesignSide) ||
+        !InRange(d.LayerX, -kMaxObjectCoordinate, kMaxObjectCoordinate) ||
+        !InRange(d.LayerY, -kMaxObjectCoordinate, kMaxObjectCoordinate))
+        return false;
+    // Divide before multiplying: the pixels must be in the file before any is allocated.
+    const uint64_t pixelBytes = uint64_t(w) * uint64_t(h) * 3;
+    if (pixelBytes > r.Left() || uint64_t(w) * uint64_t(h) * 3 > kMaxImageBytes)
+        return false;
+    d.Layer.Allocate(w, h, TIEPixelFormat::ie24RGB);
+    for (int y = 0; y < h; ++y)
+        r.Bytes(d.Layer.ScanLine(y), static_cast<size_t>(w) * 3);
+    if (!r.Ok() || r.Pos() != objectPart)
+        return false;
+    r.Bytes(magic, 4);
+    if (!r.Ok() || std::memcmp(magic, kObjectMagic, 4) != 0)
+        return false;
+    const uint32_t count = r.U32();
+    // Each object takes more than 40 bytes, so a count the file cannot hold is refused before reserving.
+    if (!r.Ok() || count > kMaxDesignObjects || count > r.Left() / 40)
+        return false;
+    d.Objects.resize(count);
+    for (TVectorObject& o : d.Objects)
+        if (!ReadObject(r, o))
+            return false;
+    if (r.Left() != 0)
+        return false;
+    design = std::move(d);
+    return true;
+}
+
+void SaveVectorDesignFile(const std::string& fileName, const TVectorDesign& design) {
+    const std::vector<uint8_t> bytes = WriteVectorDesign(design);
+    TSafeFileWriter writer(fileName);
+    writer.Stream().WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    writer.Commit();
+}
+
+bool LoadVectorDesignFile(const std::string& fileName, TVectorDesign& design) {
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxDesignFileBytes)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        return false;
+    return ReadVectorDesign(bytes, design);
+}
+
+} // namespace clipmint

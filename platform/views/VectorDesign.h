@@ -1,0 +1,78 @@
+#pragma once
+// The design of a vector view as data: the background layer and the text objects over it, and the
+// design file that keeps it between runs. The file is outside input: every size in it is checked
+// against a named limit before anything is allocated, and a file that breaks any rule is refused
+// whole.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/imaging/ImageBitmap.h"
+
+namespace clipmint {
+
+enum class TObjectKind { okNone, okText };
+
+// A font as the vector view keeps it: its height is in pixels.
+struct TObjectFont {
+    std::string Name = "Tahoma";
+    int Height = 11;
+    uint32_t Color = 0x000000; // 0xRRGGBB
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    friend bool operator==(const TObjectFont&, const TObjectFont&) = default;
+};
+
+// A text object: its text (UTF-8) within the box at (Left, Top), Width x Height, painted with the font,
+// turned about the box's centre by AngleTenths tenths of a degree (counter-clockwise), optionally with
+// a soft shadow. Text objects have no outline and no fill.
+struct TVectorObject {
+    TObjectKind Kind = TObjectKind::okText;
+    std::string Text;
+    int Left = 0;
+    int Top = 0;
+    int Width = 100;
+    int Height = 50;
+    TObjectFont Font;
+    int AngleTenths = 0;
+    bool Shadow = false;
+    // Settings only memo objects use, and whether a double click edits the text in place.
+    int MemoSetting = 0;
+    int FrameStyle = 5;
+    bool Editable = true;
+    friend bool operator==(const TVectorObject&, const TVectorObject&) = default;
+};
+
+struct TVectorDesign {
+    TImageBitmap Layer; // the background layer's picture (24-bit)
+    int LayerX = 0;
+    int LayerY = 0;
+    int Transparency = 255; // 0 fully transparent .. 255 opaque
+    std::vector<TVectorObject> Objects;
+};
+
+// Limits of the design file, checked before allocation.
+inline constexpr uint64_t kMaxDesignFileBytes = 64u << 20;
+inline constexpr int kMaxDesignSide = 65535;
+inline constexpr uint32_t kMaxDesignObjects = 1000;
+inline constexpr uint32_t kMaxObjectTextBytes = 16384;
+inline constexpr uint32_t kMaxFontNameBytes = 256;
+inline constexpr int kMaxObjectCoordinate = 1 << 20;
+inline constexpr int kMinFontHeight = 1;
+inline constexpr int kMaxFontHeight = 1000;
+inline constexpr int kMaxAngleTenths = 900;
+
+// The file: a 4-byte offset of the object part, the layer part, the object part (little-endian).
+std::vector<uint8_t> WriteVectorDesign(const TVectorDesign& design);
+// False, with the design left as it was, for anything but a well-formed file within the limits.
+bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design);
+
+// The same for files. Saving is safe: a temporary file beside the target replaces it only when whole;
+// raises EFOpenError / EWriteError when the file cannot be written. Loading returns false for a
+// missing, unreadable, oversized or malformed file.
+void SaveVectorDesignFile(const std::string& fileName, const TVectorDesign& design);
+bool LoadVectorDesignFile(const std::string& fileName, TVectorDesign& design);
+
+} // namespace clipmint

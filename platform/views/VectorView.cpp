@@ -1,0 +1,486 @@
+#include "platform/views/VectorView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Numeric.h"
+
+namespace clipmint {
+
+namespace {
+
+constexpr int kShadowOffset = 2;
+constexpr int kShadowBlur = 2;
+constexpr int kShadowAlpha = 160;
+constexpr int kBoxPadding = 4;
+
+QFont FontOf(const TObjectFont& f) {
+    QFont font(QString::fromStdString(f.Name));
+    font.setPixelSize(std::max(1, f.Height));
+    font.setBold(f.Bold);
+    font.setItalic(f.Italic);
+    font.setUnderline(f.Underline);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QColor ColorOf(uint32_t rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs;
+
+// Box blur of the alpha of a premultiplied picture, a few passes each way: the soft shadow.
+void BlurAlpha(QImage& img, int radius) {
+    const int w = img.width();
+    const int h = img.height();
+    std::vector<int> line(static_cast<size_t>(std::max(w, h)));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                line[static_cast<size_t>(x)] = qAlpha(row[x]);
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                int n = 0;
+                for (int k = std::max(0, x - radius); k <= std::min(w - 1, x + radius); ++k, ++n)
+                    sum += line[static_cast<size_t>(k)];
+                row[x] = qRgba(0, 0, 0, sum / std::max(1, n));
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y)
+                line[static_cast<size_t>(y)] = qAlpha(reinterpret_cast<QRgb*>(img.scanLine(y))[x]);
+            for (int y = 0; y < h; ++y) {
+                int sum = 0;
+                int n = 0;
+                for (int k = std::max(0, y - radius); k <= std::min(h - 1, y + radius); ++k, ++n)
+                    sum += line[static_cast<size_t>(k)];
+                reinterpret_cast<QRgb*>(img.scanLine(y))[x] = qRgba(0, 0, 0, sum / std::max(1, n));
+            }
+        }
+    }
+}
+
+void SetTextTransform(QPainter& p, const TVectorObject& o) {
+    const QPointF centre(o.Left + o.Width / 2.0, o.Top + o.Height / 2.0);
+    p.translate(centre);
+    p.rotate(-o.AngleTenths / 10.0); // positive angles turn counter-clockwise
+    p.translate(-centre);
+}
+
+} // namespace
+
+int FontHeightFromPoints(int points) {
+    return static_cast<int>(MulDiv(points, kScreenPixelsPerInch, 72));
+}
+
+int FontPointsFromHeight(int height) {
+    return static_cast<int>(MulDiv(height, 72, kScreenPixelsPerInch));
+}
+
+void PaintTextObject(QPainter& p, const TVectorObject& o) {
+    if (o.Kind != TObjectKind::okText || o.Text.empty())
+        return;
+    const QString text = QString::fromStdString(o.Text);
+    const QFont font = FontOf(o.Font);
+    const QRectF box(o.Left, o.Top, std::max(o.Width, 1), std::max(o.Height, 1));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (o.Shadow) {
+        // The shadow is drawn into a picture of the device's size, blurred, and laid under the text.
+        const QRectF bounds =
+            p.worldTransform().mapRect(box).adjusted(-8, -8, 8 + kShadowOffset, 8 + kShadowOffset);
+        const QRect r = bounds.toAlignedRect();
+        if (r.width() > 0 && r.height() > 0 && int64_t(r.width()) * r.height() <= (int64_t{1} << 26)) {
+            QImage shade(r.size(), QImage::Format_ARGB32_Premultiplied);
+            shade.fill(Qt::transparent);
+            {
+                QPainter s(&shade);
+                s.setRenderHint(QPainter::Antialiasing);
+                s.setRenderHint(QPainter::TextAntialiasing);
+                s.translate(-r.topLeft() + QPointF(kShadowOffset, kShadowOffset));
+                s.setTransform(p.worldTransform(), true);
+                SetTextTransform(s, o);
+                s.setFont(font);
+                s.setPen(Qt::black);
+                s.drawText(box, kTextFlags, text);
+            }
+            BlurAlpha(shade, kShadowBlur);
+            p.save();
+            p.resetTransform();
+            p.setOpacity(p.opacity() * kShadowAlpha / 255.0);
+            p.drawImage(r.topLeft(), shade);
+            p.restore();
+        }
+    }
+    SetTextTransform(p, o);
+    p.setFont(font);
+    p.setPen(ColorOf(o.Font.Color));
+    p.drawText(box, kTextFlags, text);
+    p.restore();
+}
+
+TVectorView::TVectorView(QWidget* parent, const QString& name) : TLayeredView(parent, name) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+}
+
+TVectorObject& TVectorView::Object(int handle) {
+    return handle == kTemplate ? template_ : objects_.at(handle);
+}
+
+const TVectorObject& TVectorView::Object(int handle) const {
+    return handle == kTemplate ? template_ : objects_.at(handle);
+}
+
+void TVectorView::ObjectFontFrom(int handle, const TObjectFont& font) {
+    TVectorObject& o = Object(handle);
+    o.Font = font;
+    o.Font.Height = std::clamp(font.Height, kMinFontHeight, kMaxFontHeight);
+    if (handle != kTemplate)
+        FitBoxToText(o);
+    Refresh();
+}
+
+void TVectorView::SetObjectTextAngle(int handle, double degrees) {
+    const double d = std::isfinite(degrees) ? std::clamp(degrees, -90.0, 90.0) : 0.0;
+    Object(handle).AngleTenths = static_cast<int>(Trunc(d * 10.0));
+    Refresh();
+}
+
+void TVectorView::SetObjectShadow(int handle, bool on) {
+    Object(handle).Shadow = on;
+    Refresh();
+}
+
+int TVectorView::AddObject(const TVectorObject& o) {
+    const int h = nextHandle_++;
+    objects_[h] = o;
+    order_.push_back(h);
+    Refresh();
+    return h;
+}
+
+int TVectorView::AddNewObjectAt(int x, int y) {
+    TVectorObject o = template_;
+    o.Left = x;
+    o.Top = y;
+    return AddObject(o);
+}
+
+void TVectorView::RemoveObject(int handle) {
+    if (handle == kTemplate || !objects_.count(handle))
+        return;
+    if (editing_ == handle)
+        SetEditingObject(-1);
+    objects_.erase(handle);
+    order_.erase(std::remove(order_.begin(), order_.end(), handle), order_.end());
+    const size_t before = selected_.size();
+    selected_.erase(std::remove(selected_.begin(), selected_.end(), handle), selected_.end());
+    if (selected_.size() != before)
+        SelectionChanged();
+    Refresh();
+}
+
+void TVectorView::RemoveAllObjects() {
+    SetEditingObject(-1);
+    objects_.clear();
+    order_.clear();
+    const bool had = !selected_.empty();
+    selected_.clear();
+    if (had)
+        SelectionChanged();
+    Refresh();
+}
+
+void TVectorView::MoveObject(int handle, int dx, int dy) {
+    TVectorObject& o = Object(handle);
+    o.Left = std::clamp(o.Left + dx, -kMaxObjectCoordinate, kMaxObjectCoordinate);
+    o.Top = std::clamp(o.Top + dy, -kMaxObjectCoordinate, kMaxObjectCoordinate);
+    Refresh();
+}
+
+bool TVectorView::IsSelected(int handle) const {
+    return std::find(selected_.begin(), selected_.end(), handle) != selected_.end();
+}
+
+void TVectorView::AddSelectObject(int handle) {
+    if (handle == kTemplate || !objects_.count(handle) || IsSelected(handle))
+        return;
+    selected_.push_back(handle);
+    SelectionChanged();
+}
+
+void TVectorView::UnSelAllObjects() {
+    if (selected_.empty())
+        return;
+    selected_.clear();
+    SelectionChanged();
+}
+
+void TVectorView::SelectionChanged() {
+    Refresh();
+    if (OnSelectObject)
+        OnSelectObject();
+}
+
+void TVectorView::FitBoxToText(TVectorObject& o) const {
+    if (o.Text.empty())
+        return;
+    const QFontMetrics m(FontOf(o.Font));
+    const QRect need = m.boundingRect(QRect(0, 0, kMaxDesignSide, kMaxDesignSide), kTextFlags,
+                                      QString::fromStdString(o.Text));
+    o.Width = std::max(o.Width, std::min(need.width() + kBoxPadding, kMaxDesignSide));
+    o.Height = std::max(o.Height, std::min(need.height() + kBoxPadding, kMaxDesignSide));
+}
+
+void TVectorView::SetEditingObject(int handle) {
+    if (editing_ >= 0 && editor_) {
+        QLineEdit* editor = editor_;
+        const int edited = editing_;
+        editor_ = nullptr;
+        editing_ = -1;
+        editor->disconnect(this);
+        if (objects_.count(edited)) {
+            TVectorObject& o = objects_.at(edited);
+            o.Text = editor->text().toStdString();
+            FitBoxToText(o);
+        }
+        editor->setObjectName(QString());
+        editor->hide();
+        editor->deleteLater();
+        Refresh();
+    }
+    if (handle < 0 || !objects_.count(handle))
+        return;
+    const TVectorObject& o = objects_.at(handle);
+    editing_ = handle;
+    editor_ = new QLineEdit(this);
+    editor_->setObjectName(QStringLiteral("ObjectTextEditor"));
+    editor_->setText(QString::fromStdString(o.Text));
+    QFont f = FontOf(o.Font);
+    f.setPixelSize(std::max(8, static_cast<int>(o.Font.Height * Zoom())));
+    editor_->setFont(f);
+    const QPointF tl = ContentToView(QPointF(o.Left, o.Top));
+    editor_->setGeometry(
+        QRectF(tl, QSizeF(std::max(80.0, o.Width * Zoom()), editor_->sizeHint().height())).toRect());
+    connect(editor_, &QLineEdit::editingFinished, this, [this] { SetEditingObject(-1); });
+    editor_->show();
+    editor_->setFocus();
+}
+
+void TVectorView::FlattenObjects() {
+    TImageLayer& base = LayerAt(0);
+    TImageBitmap& bmp = base.Bitmap;
+    if (bmp.IsEmpty())
+        return;
+    if (bmp.PixelFormat() != TIEPixelFormat::ie24RGB)
+        bmp.ConvertTo(TIEPixelFormat::ie24RGB);
+    const bool alpha = bmp.HasAlphaChannel();
+    for (int h : order_) {
+        // Each object on its own: its coverage decides how much of it covers the background.
+        QImage layer(bmp.Width(), bmp.Height(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter p(&layer);
+            p.translate(-base.PosX, -base.PosY);
+            PaintTextObject(p, objects_.at(h));
+        }
+        for (int y = 0; y < bmp.Height(); ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+            uint8_t* d = bmp.ScanLine(y);
+            uint8_t* a = alpha ? bmp.AlphaScanLine(y) : nullptr;
+            for (int x = 0; x < bmp.Width(); ++x, d += 3) {
+                const int cover = qAlpha(src[x]);
+                if (cover == 0)
+                    continue;
+                // The object over the background ("over" with the background's own alpha): the colour is
+                // the premultiplied sum divided by the alpha that results.
+                const int da = a ? a[x] : 255;
+                const int rest = (da * (255 - cover) + 127) / 255; // background share, 0..255
+                const int outA = cover + rest;
+                const int s[3] = {qBlue(src[x]), qGreen(src[x]), qRed(src[x])};
+                for (int k = 0; k < 3; ++k)
+                    d[k] = static_cast<uint8_t>(std::min(255, (s[k] * 255 + d[k] * rest + outA / 2) / outA));
+                if (a)
+                    a[x] = static_cast<uint8_t>(outA);
+            }
+        }
+    }
+    Refresh();
+}
+
+void TVectorView::SetAlphaForColorRange(TBGR lo, TBGR hi, uint8_t alpha) {
+    TImageBitmap& bmp = LayerAt(0).Bitmap;
+    bmp.EnsureAlphaChannel();
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x) {
+            const TBGR c = bmp.Pixel(x, y);
+            if (c.b >= lo.b && c.b <= hi.b && c.g >= lo.g && c.g <= hi.g && c.r >= lo.r && c.r <= hi.r)
+                bmp.AlphaScanLine(y)[x] = alpha;
+        }
+    Refresh();
+}
+
+void TVectorView::SaveObjectsFile(const std::string& fileName) const {
+    TVectorDesign d;
+    const TImageLayer& base = LayerAt(0);
+    d.Layer.Assign(base.Bitmap);
+    if (d.Layer.PixelFormat() != TIEPixelFormat::ie24RGB)
+        d.Layer.ConvertTo(TIEPixelFormat::ie24RGB);
+    d.Layer.RemoveAlphaChannel();
+    d.LayerX = base.PosX;
+    d.LayerY = base.PosY;
+    d.Transparency = base.Transparency;
+    for (int h : order_)
+        d.Objects.push_back(objects_.at(h));
+    SaveVectorDesignFile(fileName, d);
+}
+
+bool TVectorView::LoadObjectsFile(const std::string& fileName) {
+    TVectorDesign d;
+    if (!LoadVectorDesignFile(fileName, d))
+        return false;
+    RemoveAllObjects();
+    RemoveUpperLayers();
+    TImageLayer& base = LayerAt(0);
+    base.Bitmap = std::move(d.Layer);
+    base.PosX = d.LayerX;
+    base.PosY = d.LayerY;
+    base.Transparency = d.Transparency;
+    for (const TVectorObject& o : d.Objects)
+        AddObject(o);
+    Refresh();
+    return true;
+}
+
+void TVectorView::PaintOverlay(QPainter& p) const {
+    for (int h : order_) {
+        if (h == editing_)
+            continue;
+        PaintTextObject(p, objects_.at(h));
+    }
+    QPen pen(QColor(0, 120, 215));
+    pen.setStyle(Qt::DashLine);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    for (int h : selected_) {
+        const TVectorObject& o = objects_.at(h);
+        p.drawRect(QRectF(o.Left, o.Top, o.Width, o.Height));
+    }
+    if (banding_)
+        p.drawRect(QRectF(pressAt_, lastAt_).normalized());
+}
+
+int TVectorView::ObjectAt(QPointF c) const {
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        const TVectorObject& o = objects_.at(*it);
+        QTransform t;
+        const QPointF centre(o.Left + o.Width / 2.0, o.Top + o.Height / 2.0);
+        t.translate(centre.x(), centre.y());
+        t.rotate(-o.AngleTenths / 10.0);
+        t.translate(-centre.x(), -centre.y());
+        const QPointF local = t.inverted().map(c);
+        if (QRectF(o.Left, o.Top, o.Width, o.Height).contains(local))
+            return *it;
+    }
+    return -1;
+}
+
+void TVectorView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return;
+    setFocus();
+    if (editing_ >= 0)
+        SetEditingObject(-1);
+    const QPointF c = ViewToContent(e->position());
+    if (mode_ == TMouseInteractVt::miPutText) {
+        const int h =
+            AddNewObjectAt(static_cast<int>(std::floor(c.x())), static_cast<int>(std::floor(c.y())));
+        selected_.clear();
+        selected_.push_back(h);
+        SelectionChanged();
+        if (OnNewObject)
+            OnNewObject(h);
+        if (objects_.count(h) && objects_.at(h).Editable)
+            SetEditingObject(h);
+        return;
+    }
+    const int hit = ObjectAt(c);
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    pressAt_ = lastAt_ = c;
+    if (hit >= 0) {
+        if (shift && IsSelected(hit)) {
+            selected_.erase(std::remove(selected_.begin(), selected_.end(), hit), selected_.end());
+            SelectionChanged();
+            return;
+        }
+        if (!IsSelected(hit)) {
+            if (!shift)
+                selected_.clear();
+            selected_.push_back(hit);
+            SelectionChanged();
+        }
+        dragging_ = true;
+    } else {
+        if (!shift)
+            UnSelAllObjects();
+        banding_ = true;
+    }
+}
+
+void TVectorView::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF c = ViewToContent(e->position());
+    if (dragging_) {
+        const int dx = static_cast<int>(std::round(c.x() - lastAt_.x()));
+        const int dy = static_cast<int>(std::round(c.y() - lastAt_.y()));
+        if (dx != 0 || dy != 0) {
+            for (int h : selected_)
+                MoveObject(h, dx, dy);
+            lastAt_ += QPointF(dx, dy);
+        }
+    } else if (banding_) {
+        lastAt_ = c;
+        Refresh();
+    }
+}
+
+void TVectorView::mouseReleaseEvent(QMouseEvent* e) {
+    if (banding_) {
+        lastAt_ = ViewToContent(e->position());
+        const QRectF band = QRectF(pressAt_, lastAt_).normalized();
+        bool changed = false;
+        for (int h : order_) {
+            const TVectorObject& o = objects_.at(h);
+            if (band.intersects(QRectF(o.Left, o.Top, o.Width, o.Height)) && !IsSelected(h)) {
+                selected_.push_back(h);
+                changed = true;
+            }
+        }
+        banding_ = false;
+        if (changed)
+            SelectionChanged();
+        Refresh();
+    }
+    dragging_ = false;
+}
+
+void TVectorView::mouseDoubleClickEvent(QMouseEvent* e) {
+    const int hit = ObjectAt(ViewToContent(e->position()));
+    if (hit >= 0 && objects_.at(hit).Editable)
+        SetEditingObject(hit);
+}
+
+void TVectorView::keyPressEvent(QKeyEvent* e) {
+    if (OnKeyDown)
+        OnKeyDown(e->key(), e->modifiers());
+    TLayeredView::keyPressEvent(e);
+}
+
+} // namespace clipmint

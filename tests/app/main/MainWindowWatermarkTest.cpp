@@ -1,0 +1,110 @@
+// The main window's preview and watermark buttons: the preview opens beside the window and follows
+// the size options, the colour count and the watermark (not speed, thinning or loop); the watermark
+// dialog's result reaches the thumbnail, the position label and the GIF's watermark.
+#include "app/preview/FrmPreveiw.h"
+#include "app/watermark/FrmWaterMark.h"
+#include "platform/ui/Buttons.h"
+#include "tests/app/main/VideoWindowSupport.h"
+
+#include <QCoreApplication>
+
+using namespace clipmint;
+
+namespace {
+
+struct WatermarkWindow : ::testing::Test {
+    apptest::FakeVideoWindow w;
+    void SetUp() override { w.Open(); }
+    void TearDown() override {
+        SetModalHook({});
+        ClosePreview();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TImageBitmap Square(int side) {
+        TImageBitmap b;
+        b.Allocate(side, side, TIEPixelFormat::ie24RGB);
+        b.FillArea(0, 0, side - 1, side - 1, TBGR{0, 0, 255});
+        return b;
+    }
+};
+
+} // namespace
+
+TEST_F(WatermarkWindow, PreviewOpensBesideTheWindowAndFollowsTheOptionsThatShapeTheFrame) {
+    TFrmClipmintTestAccess& f = *w.form;
+    f.BtnPreview->Click();
+    TFrmPreveiw* p = PreviewWindow();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pos(), QPoint(f.x() + f.width() + 6, f.y() + 36));
+    EXPECT_EQ(p->windowTitle(), f.BtnPreview->Caption());
+    const QString before = p->LabelInfoGif->Caption();
+    // Speed, thinning and loop leave it alone.
+    f.SpinEditSpeed->SetValue(200);
+    f.ComboBoxFrameCount->SetItemIndex(3);
+    f.LabelGifLoop->SetChecked(!f.LabelGifLoop->Checked());
+    EXPECT_EQ(p->LabelInfoGif->Caption(), before);
+    // The colour count and the size re-render it.
+    f.ComboBoxColor->SetItemIndex(2);
+    f.ComboBoxColor->OnChange();
+    EXPECT_TRUE(p->LabelInfoGif->Caption().endsWith(QStringLiteral(": 16")));
+    f.SpinEditScale->SetValue(50);
+    EXPECT_TRUE(p->LabelInfoVideo->Caption().contains(QStringLiteral("32x24")))
+        << p->LabelInfoVideo->Caption().toStdString();
+    // A second click renders in place; Refresh goes through the same button.
+    p->move(10, 10);
+    f.BtnPreview->Click();
+    EXPECT_EQ(PreviewWindow(), p);
+    EXPECT_EQ(p->pos(), QPoint(10, 10));
+    p->BtnRefresh->Click();
+    EXPECT_EQ(PreviewWindow(), p);
+}
+
+TEST_F(WatermarkWindow, WatermarkDialogResultReachesThumbnailLabelAndPreview) {
+    TFrmClipmintTestAccess& f = *w.form;
+    f.BtnPreview->Click();
+    const TImageBitmap square = Square(12);
+    SetModalHook([&](TForm& form) {
+        auto* d = qobject_cast<TFrmWaterMark*>(&form);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), f.BtnWM->Caption());
+        d->WatermarkSource = square;
+        d->SetWatermarkLayer(square);
+        d->SyncSizeFromLayer();
+        d->SpinWMx->SetValue(4);
+        d->SpinWMy->SetValue(6);
+        d->BtnOk->Click();
+    });
+    f.BtnWM->Click();
+    EXPECT_EQ(f.WatermarkBitmap.Width(), 12);
+    EXPECT_EQ(f.State.WMPosX, 4);
+    EXPECT_EQ(f.LabelPos->Caption(), QStringLiteral("X: 4  Y: 6"));
+    EXPECT_FALSE(f.ImageWM->Picture().isNull());
+    const TImageBitmap& shown = PreviewWindow()->ImageView1->LayerAt(1).Bitmap;
+    EXPECT_EQ(shown.Pixel(5, 7), (TBGR{0, 0, 255})) << "the preview shows the new watermark";
+
+    // Remove and OK: no watermark, the thumbnail cleared to its one pixel, the position kept.
+    SetModalHook([&](TForm& form) {
+        auto* d = qobject_cast<TFrmWaterMark*>(&form);
+        w.folder.dialogs.answers.push_back(TMsgResult::Yes);
+        d->BtnClear->Click();
+        d->SpinWMx->SetValue(9);
+        d->BtnOk->Click();
+    });
+    f.BtnWM->Click();
+    EXPECT_FALSE(f.HasWatermark());
+    EXPECT_EQ(f.WatermarkBitmap.Width(), 1);
+    EXPECT_TRUE(f.ImageWM->Picture().isNull());
+    EXPECT_EQ(f.LabelPos->Caption(), QStringLiteral("X: 9  Y: 6"));
+
+    // Cancel changes nothing.
+    SetModalHook([&](TForm& form) { qobject_cast<TFrmWaterMark*>(&form)->BtnCancel->Click(); });
+    f.BtnWM->Click();
+    EXPECT_EQ(f.State.WMPosX, 9);
+}
+
+TEST_F(WatermarkWindow, ClosingTheMainWindowClosesThePreview) {
+    w.form->BtnPreview->Click();
+    ASSERT_NE(PreviewWindow(), nullptr);
+    w.form->close();
+    EXPECT_EQ(PreviewWindow(), nullptr);
+}

@@ -1,0 +1,168 @@
+// The vector view: text objects by handle, the template, mouse selection and placing, in-place
+// editing, flattening into layer 0 with coverage, the colour-range alpha and the design file.
+#include "platform/views/VectorView.h"
+#include "tests/support/QtTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+using namespace clipmint;
+
+namespace {
+
+void Mouse(QWidget& w, QEvent::Type type, QPointF at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, w.mapToGlobal(at), Qt::LeftButton, buttons, mods);
+    QApplication::sendEvent(&w, &e);
+}
+
+void Click(TVectorView& v, QPointF content, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPointF at = v.ContentToView(content);
+    Mouse(v, QEvent::MouseButtonPress, at, mods);
+    Mouse(v, QEvent::MouseButtonRelease, at, mods);
+}
+
+struct ViewFixture : ::testing::Test {
+    TVectorView view{nullptr};
+    void SetUp() override {
+        view.resize(400, 300);
+        view.LayerAt(0).Bitmap.Allocate(200, 100, TIEPixelFormat::ie24RGB);
+        view.LayerAt(0).Bitmap.FillArea(0, 0, 199, 99, TBGR{255, 255, 255});
+    }
+    int Add(int x, int y, const std::string& text) {
+        TVectorObject o;
+        o.Left = x;
+        o.Top = y;
+        o.Width = 40;
+        o.Height = 20;
+        o.Text = text;
+        o.Font.Height = 16;
+        return view.AddObject(o);
+    }
+};
+
+} // namespace
+
+TEST_F(ViewFixture, AnglesAreKeptInTruncatedTenthsWithinNinetyDegrees) {
+    const int h = Add(0, 0, "a");
+    for (auto [in, tenths] : {std::pair{12.37, 123}, {-12.37, -123}, {95.0, 900}, {-200.0, -900}}) {
+        view.SetObjectTextAngle(h, in);
+        EXPECT_EQ(view.Object(h).AngleTenths, tenths) << in;
+    }
+}
+
+TEST_F(ViewFixture, ClickSelectsShiftAddsBandSelectsAndDragMoves) {
+    const int a = Add(10, 10, "a");
+    const int b = Add(100, 10, "b");
+    const int c = Add(10, 60, "c");
+    int changes = 0;
+    view.OnSelectObject = [&] { ++changes; };
+    Click(view, {15, 15});
+    ASSERT_EQ(view.SelectedObjectsCount(), 1);
+    EXPECT_EQ(view.SelectedObject(0), a);
+    Click(view, {105, 15}, Qt::ShiftModifier);
+    ASSERT_EQ(view.SelectedObjectsCount(), 2);
+    EXPECT_EQ(view.SelectedObject(1), b);
+    EXPECT_EQ(changes, 2);
+    // Empty space clears; a rubber band takes what it touches.
+    Mouse(view, QEvent::MouseButtonPress, view.ContentToView({5, 50}));
+    EXPECT_EQ(view.SelectedObjectsCount(), 0);
+    Mouse(view, QEvent::MouseMove, view.ContentToView({30, 95}));
+    Mouse(view, QEvent::MouseButtonRelease, view.ContentToView({30, 95}));
+    ASSERT_EQ(view.SelectedObjectsCount(), 1);
+    EXPECT_EQ(view.SelectedObject(0), c);
+    // Dragging moves the selection by the mouse's way in content pixels.
+    Mouse(view, QEvent::MouseButtonPress, view.ContentToView({15, 65}));
+    Mouse(view, QEvent::MouseMove, view.ContentToView({22, 61}));
+    Mouse(view, QEvent::MouseButtonRelease, view.ContentToView({22, 61}));
+    EXPECT_EQ(view.Object(c).Left, 17);
+    EXPECT_EQ(view.Object(c).Top, 56);
+    EXPECT_EQ(view.Object(a).Left, 10);
+}
+
+TEST_F(ViewFixture, PlaceTextModeAddsACopyOfTheTemplateAndEditsItInPlace) {
+    view.Object(TVectorView::kTemplate).Font.Height = 21;
+    view.SetMouseInteractVt(TMouseInteractVt::miPutText);
+    int placed = -2;
+    view.OnNewObject = [&](int h) { placed = h; };
+    Click(view, {30, 40});
+    ASSERT_EQ(view.ObjectsCount(), 1);
+    EXPECT_EQ(placed, view.ObjectHandle(0));
+    EXPECT_EQ(view.Object(placed).Left, 30);
+    EXPECT_EQ(view.Object(placed).Font.Height, 21);
+    ASSERT_EQ(view.EditingObject(), placed);
+    auto* editor = view.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Hello"));
+    view.SetEditingObject(-1);
+    EXPECT_EQ(view.Object(placed).Text, "Hello");
+    EXPECT_EQ(view.EditingObject(), -1);
+}
+
+TEST_F(ViewFixture, FlattenPaintsTextWithItsOwnCoverageOverATransparentBackground) {
+    const int h = Add(20, 20, "HHHH");
+    view.Object(h).Font.Height = 40;
+    view.Object(h).Font.Color = 0x0000FF;
+    view.SetAlphaForColorRange(TBGR{255, 255, 255}, TBGR{255, 255, 255}, 0);
+    view.FlattenObjects();
+    const TImageBitmap& b = view.LayerAt(0).Bitmap;
+    ASSERT_TRUE(b.HasAlphaChannel());
+    int opaqueBlue = 0;
+    int partial = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            const uint8_t a = b.Alpha(x, y);
+            if (a == 255 && b.Pixel(x, y) == TBGR{255, 0, 0})
+                ++opaqueBlue;
+            else if (a > 0 && a < 255) {
+                ++partial;
+                EXPECT_EQ(b.Pixel(x, y), (TBGR{255, 0, 0})) << "edge pixels keep the text colour";
+            }
+        }
+    EXPECT_GT(opaqueBlue, 50);
+    EXPECT_GT(partial, 0);
+    EXPECT_EQ(b.Alpha(2, 2), 0);
+}
+
+TEST_F(ViewFixture, ShadowDarkensBesideTheText) {
+    const int h = Add(20, 20, "I");
+    view.Object(h).Font.Height = 50;
+    view.Object(h).Font.Color = 0xFFFFFF;
+    view.Object(h).Shadow = true;
+    view.FlattenObjects();
+    int darker = 0;
+    const TImageBitmap& with = view.LayerAt(0).Bitmap;
+    for (int y = 0; y < with.Height(); ++y)
+        for (int x = 0; x < with.Width(); ++x)
+            darker += with.Pixel(x, y).r < 200;
+    EXPECT_GT(darker, 10);
+}
+
+TEST_F(ViewFixture, ObjectsFileRestoresLayerAndObjects) {
+    testsupport::TempDir dir;
+    Add(3, 4, "one");
+    const int b = Add(50, 6, "two");
+    view.SetObjectShadow(b, true);
+    view.LayerAt(0).Transparency = 90;
+    view.SaveObjectsFile(dir.file("w.tmp"));
+    TVectorView other(nullptr);
+    ASSERT_TRUE(other.LoadObjectsFile(dir.file("w.tmp")));
+    ASSERT_EQ(other.ObjectsCount(), 2);
+    EXPECT_EQ(other.Object(other.ObjectHandle(1)), view.Object(b));
+    EXPECT_EQ(other.LayerAt(0).Width(), 200);
+    EXPECT_EQ(other.LayerAt(0).Transparency, 90);
+    // A bad file changes nothing.
+    std::ofstream(dir.file("bad.tmp")) << "garbage";
+    EXPECT_FALSE(other.LoadObjectsFile(dir.file("bad.tmp")));
+    EXPECT_EQ(other.ObjectsCount(), 2);
+}
+
+TEST_F(ViewFixture, KeysReachTheHandler) {
+    std::vector<int> keys;
+    view.OnKeyDown = [&](int key, Qt::KeyboardModifiers) { keys.push_back(key); };
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::ShiftModifier);
+    QApplication::sendEvent(&view, &del);
+    EXPECT_EQ(keys, std::vector<int>{Qt::Key_Delete});
+}

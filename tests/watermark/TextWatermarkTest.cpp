@@ -1,0 +1,289 @@
+// The text-watermark editor driven through its controls: the first design, rendering with and
+// without background, the design file (kept, restored, refused when corrupt, its folder made), the
+// toolbar on several selected objects, the keys, and the screenshot.
+#include "tests/watermark/WatermarkTestSupport.h"
+
+#include <QKeyEvent>
+
+using namespace clipmint;
+using wmtest::AddText;
+using wmtest::Fixture;
+
+namespace {
+
+void Key(QWidget& w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
+
+int Count(const TImageBitmap& b, const std::function<bool(int x, int y)>& pred) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            n += pred(x, y);
+    return n;
+}
+
+} // namespace
+
+TEST_F(Fixture, FirstDesignHasTheGifSizeTransparentWhiteWithABlackFont) {
+    driveEditor = [&](TFrmTextWatermark& e) {
+        const TImageLayer& base = e.VectorView1->LayerAt(0);
+        EXPECT_EQ(base.Width(), 320);
+        EXPECT_EQ(base.Height(), 180);
+        EXPECT_EQ(base.Transparency, 0);
+        EXPECT_EQ(base.Bitmap.Pixel(5, 5), (TBGR{255, 255, 255}));
+        EXPECT_EQ(e.SpinEditTran->IntValue(), 0);
+        EXPECT_EQ(e.ColorComboBoxFont->Selected(), QColor(Qt::black));
+        EXPECT_EQ(e.FontComboBoxName->FontName(), QFont(QStringLiteral("Tahoma")).family());
+        EXPECT_EQ(e.SpinEditFontSize->IntValue(), 8);
+        e.BtnCancel->Click();
+    };
+    TImageBitmap target;
+    EXPECT_FALSE(EditText(target));
+    EXPECT_EQ(editorRuns, 1);
+    EXPECT_FALSE(std::filesystem::exists(DesignFile())) << "Cancel writes nothing";
+}
+
+TEST_F(Fixture, OkWithNoTextAndNoBackgroundRendersNothingAndKeepsTheDesignFile) {
+    std::ofstream(DesignFile(), std::ios::binary) << "previous design";
+    driveEditor = [&](TFrmTextWatermark& e) { e.BtnOk->Click(); };
+    TImageBitmap target = wmtest::Stripes(4, 4);
+    EXPECT_FALSE(EditText(target));
+    EXPECT_EQ(target.Width(), 4);
+    EXPECT_EQ(testsupport::ReadFile(DesignFile()), "previous design");
+}
+
+TEST_F(Fixture, TextAloneOnFullTransparency) {
+    driveEditor = [&](TFrmTextWatermark& e) {
+        e.SpinEditFontSize->SetValue(30);
+        const int h = AddText(e, {20, 20}, QStringLiteral("WWW"));
+        EXPECT_EQ(e.VectorView1->Object(h).Font.Height, 40) << "30 pt at 96 pixels per inch";
+        e.BtnOk->Click();
+    };
+    TImageBitmap target;
+    ASSERT_TRUE(EditText(target));
+    ASSERT_EQ(target.Width(), 320);
+    ASSERT_TRUE(target.HasAlphaChannel());
+    EXPECT_EQ(target.Alpha(300, 170), 0);
+    const int solid = Count(target, [&](int x, int y) { return target.Alpha(x, y) == 255; });
+    EXPECT_GT(solid, 100);
+    EXPECT_EQ(Count(target,
+                    [&](int x, int y) { return target.Alpha(x, y) == 255 && target.Pixel(x, y) != TBGR{}; }),
+              0)
+        << "the text is black and opaque";
+    EXPECT_TRUE(std::filesystem::exists(DesignFile()));
+}
+
+TEST_F(Fixture, TextOfTheBackColourStaysOpaque) {
+    driveEditor = [&](TFrmTextWatermark& e) {
+        e.SpinEditFontSize->SetValue(30);
+        e.ColorComboBoxFont->SetSelected(Qt::white); // the back colour
+        AddText(e, {20, 20}, QStringLiteral("WWW"));
+        e.BtnOk->Click();
+    };
+    TImageBitmap target;
+    ASSERT_TRUE(EditText(target));
+    EXPECT_GT(Count(target,
+                    [&](int x, int y) {
+                        return target.Alpha(x, y) == 255 && target.Pixel(x, y) == TBGR{255, 255, 255};
+                    }),
+              100)
+        << "the text is painted after the alpha step";
+}
+
+TEST_F(Fixture, FullOpacityOnRedGivesAnOpaqueRedBoxUnderTheText) {
+    dialogs.color = QColor(255, 0, 0);
+    driveEditor = [&](TFrmTextWatermark& e) {
+        e.PanelColor->OnClick();
+        e.SpinEditTran->SetValue(255);
+        e.SpinEditWidth->SetValue(200);
+        e.SpinEditHeight->SetValue(60);
+        AddText(e, {10, 10}, QStringLiteral("Hi"));
+        e.BtnOk->Click();
+    };
+    TImageBitmap target;
+    ASSERT_TRUE(EditText(target));
+    ASSERT_EQ(target.Width(), 200);
+    ASSERT_EQ(target.Height(), 60);
+    EXPECT_EQ(Count(target, [&](int x, int y) { return target.Alpha(x, y) != 255; }), 0);
+    EXPECT_EQ(target.Pixel(190, 50), (TBGR{0, 0, 255}));
+    EXPECT_GT(Count(target, [&](int x, int y) { return target.Pixel(x, y).r < 100; }), 10) << "the dark text";
+}
+
+TEST_F(Fixture, DesignSavedAt320x180ReopensAtThatSizeWithItsTexts) {
+    driveEditor = [&](TFrmTextWatermark& e) {
+        const int h = AddText(e, {30, 40}, QStringLiteral("kept"));
+        e.VectorView1->SetObjectTextAngle(h, 30);
+        e.VectorView1->SetObjectShadow(h, true);
+        e.BtnOk->Click();
+    };
+    TImageBitmap target;
+    ASSERT_TRUE(EditText(target));
+    driveEditor = [&](TFrmTextWatermark& e) {
+        EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 320);
+        EXPECT_EQ(e.VectorView1->LayerAt(0).Height(), 180);
+        ASSERT_EQ(e.VectorView1->ObjectsCount(), 1);
+        const TVectorObject& o = e.VectorView1->Object(e.VectorView1->ObjectHandle(0));
+        EXPECT_EQ(o.Text, "kept");
+        EXPECT_EQ(o.Left, 30);
+        EXPECT_EQ(o.AngleTenths, 300);
+        EXPECT_TRUE(o.Shadow);
+        // The last object comes selected, and the toolbar shows it.
+        EXPECT_EQ(e.VectorView1->SelectedObjectsCount(), 1);
+        EXPECT_EQ(e.SpinEditAngle->IntValue(), 30);
+        EXPECT_TRUE(e.CheckBoxShadow->Checked());
+        e.BtnCancel->Click();
+    };
+    EXPECT_FALSE(EditText(target, 640, 360));
+}
+
+TEST_F(Fixture, LargeGifSizeShowsAtMost500InTheBoxes) {
+    driveEditor = [&](TFrmTextWatermark& e) {
+        EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 640);
+        EXPECT_EQ(e.SpinEditWidth->IntValue(), 500);
+        EXPECT_EQ(e.SpinEditHeight->IntValue(), 360);
+        AddText(e, {600, 10}, QStringLiteral("far right")); // any box change would bring the layer to 500
+        e.BtnOk->Click();
+    };
+    // Through the watermark dialog, which brings the rendered picture to 500 x 360.
+    TImageBitmap wm;
+    int x = 0, y = 0;
+    driveDialog = [&](TFrmWaterMark& d) {
+        d.BtnText->Click();
+        ASSERT_EQ(d.VectWM->LayerCount(), 2);
+        EXPECT_EQ(d.WatermarkSource.Width(), 640);
+        d.BtnOk->Click();
+    };
+    ASSERT_TRUE(Edit(wm, x, y, {true, 100, 640, 360, 0, 0}));
+    EXPECT_EQ(wm.Width(), 500);
+    EXPECT_EQ(wm.Height(), 360);
+}
+
+TEST_F(Fixture, ToolbarChangesEverySelectedObjectKeepingTheirOwnFonts) {
+    driveEditor = [&](TFrmTextWatermark& e) {
+        TVectorView& v = *e.VectorView1;
+        const int a = AddText(e, {10, 10}, QStringLiteral("one"));
+        e.SpinEditFontSize->SetValue(20); // nothing selected? the new object is: it takes 20 pt
+        v.UnSelAllObjects();
+        e.SpinEditFontSize->SetValue(14); // no selection: changes nothing now
+        const int b = AddText(e, {10, 100}, QStringLiteral("two"));
+        EXPECT_EQ(v.ObjectFont(b).Height, FontHeightFromPoints(14)) << "the next text takes the new size";
+        v.Object(b).Font.Name = "DejaVu Serif";
+        v.Object(b).Font.Color = 0x00FF00;
+        const TObjectFont fa = v.ObjectFont(a);
+        const TObjectFont fb = v.ObjectFont(b);
+        v.UnSelAllObjects();
+        wmtest::ClickDesign(v, {12, 12});
+        wmtest::ClickDesign(v, {12, 102}, Qt::ShiftModifier);
+        ASSERT_EQ(v.SelectedObjectsCount(), 2);
+        EXPECT_FALSE(e.BtnBold->Down()) << "the toolbar shows the first selected";
+        e.BtnBold->Click();
+        for (auto [h, before] : {std::pair{a, fa}, std::pair{b, fb}}) {
+            const TObjectFont& f = v.ObjectFont(h);
+            EXPECT_TRUE(f.Bold);
+            EXPECT_EQ(f.Name, before.Name);
+            EXPECT_EQ(f.Height, before.Height);
+            EXPECT_EQ(f.Color, before.Color);
+        }
+        e.CheckBoxShadow->SetChecked(true);
+        EXPECT_TRUE(v.ObjectShadow(a));
+        EXPECT_TRUE(v.ObjectShadow(b));
+        e.BtnCancel->Click();
+    };
+    TImageBitmap target;
+    EditText(target);
+}
+
+TEST_F(Fixture, DeleteRemovesEverySelectedAndArrowsMoveThemByOnePixel) {
+    driveEditor = [&](TFrmTextWatermark& e) {
+        TVectorView& v = *e.VectorView1;
+        for (int i = 0; i < 4; ++i)
+            AddText(e, {10.0 + 60 * i, 10}, QStringLiteral("t%1").arg(i));
+        v.UnSelAllObjects();
+        for (int i = 0; i < 3; ++i)
+            v.AddSelectObject(v.ObjectHandle(i));
+        const int left0 = v.Object(v.ObjectHandle(0)).Left;
+        Key(v, Qt::Key_Right);
+        Key(v, Qt::Key_Up);
+        EXPECT_EQ(v.Object(v.ObjectHandle(0)).Left, left0 + 1);
+        EXPECT_EQ(v.Object(v.ObjectHandle(2)).Top, 9);
+        EXPECT_EQ(v.Object(v.ObjectHandle(3)).Top, 10) << "not selected";
+        Key(v, Qt::Key_Delete);
+        EXPECT_EQ(v.ObjectsCount(), 1);
+        EXPECT_EQ(v.Object(v.ObjectHandle(0)).Text, "t3");
+        e.BtnCancel->Click();
+    };
+    TImageBitmap target;
+    EditText(target);
+}
+
+TEST_F(Fixture, MissingTempFolderIsMadeWhenTheDesignIsSaved) {
+    std::filesystem::remove(dir.path() / "Temp");
+    driveEditor = [&](TFrmTextWatermark& e) {
+        AddText(e, {5, 5}, QStringLiteral("x"));
+        e.BtnOk->Click();
+    };
+    TImageBitmap target;
+    ASSERT_TRUE(EditText(target));
+    EXPECT_TRUE(std::filesystem::exists(DesignFile()));
+}
+
+TEST_F(Fixture, DesignThatCannotBeWrittenShowsTheErrorAndKeepsTheDialogsWatermark) {
+    std::filesystem::remove(dir.path() / "Temp");
+    std::ofstream(dir.file("Temp")) << "a file where the folder should be";
+    driveEditor = [&](TFrmTextWatermark& e) {
+        AddText(e, {5, 5}, QStringLiteral("x"));
+        e.BtnOk->Click();
+    };
+    TImageBitmap wm = wmtest::Stripes(30, 20);
+    int x = 0, y = 0;
+    driveDialog = [&](TFrmWaterMark& d) {
+        d.BtnText->Click();
+        EXPECT_EQ(d.VectWM->LayerAt(1).Width(), 30);
+        EXPECT_EQ(d.WatermarkSource.Width(), 30);
+        d.BtnOk->Click();
+    };
+    ASSERT_TRUE(Edit(wm, x, y));
+    EXPECT_EQ(wm.Width(), 30);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
+}
+
+TEST_F(Fixture, CorruptDesignFileOpensANewDesign) {
+    std::vector<char> junk(5000, '\x7f');
+    std::ofstream(DesignFile(), std::ios::binary).write(junk.data(), std::streamsize(junk.size()));
+    driveEditor = [&](TFrmTextWatermark& e) {
+        EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 320);
+        EXPECT_EQ(e.VectorView1->ObjectsCount(), 0);
+        e.BtnCancel->Click();
+    };
+    TImageBitmap target;
+    EXPECT_FALSE(EditText(target));
+    EXPECT_EQ(editorRuns, 1);
+}
+
+TEST_F(Fixture, EditorRelabelsAndScreenshot) {
+    std::filesystem::create_directory(dir.path() / "Languages");
+    std::filesystem::copy(std::filesystem::path(GetAppDir()) / "Languages", dir.path() / "Languages",
+                          std::filesystem::copy_options::overwrite_existing);
+    driveEditor = [&](TFrmTextWatermark& e) {
+        EXPECT_EQ(e.objectName(), QStringLiteral("FrmTextWatermark"));
+        EXPECT_EQ(e.BtnAdd->Caption(), QStringLiteral("Add text"));
+        EXPECT_EQ(e.BtnBold->toolTip().contains(QStringLiteral("Bold")), true);
+        e.SpinEditFontSize->SetValue(20);
+        AddText(e, {20, 30}, QStringLiteral("Clipmint"));
+        e.VectorView1->SetObjectShadow(e.VectorView1->ObjectHandle(0), true);
+        const int h = AddText(e, {150, 100}, QStringLiteral("Angled"));
+        e.VectorView1->SetObjectTextAngle(h, 20);
+        e.VectorView1->AddSelectObject(h);
+        QApplication::processEvents();
+        EXPECT_EQ(e.grab().size(), QSize(TFrmTextWatermark::kClientWidth, TFrmTextWatermark::kClientHeight));
+        testsupport::SaveScreenshot(e, QStringLiteral("text-watermark"), CLIPMINT_SCREENSHOT_DIR);
+        e.BtnCancel->Click();
+    };
+    TWatermarkSetup s = WmSetup();
+    s.Language = QStringLiteral("English");
+    TImageBitmap target;
+    EXPECT_FALSE(EditTextWatermark(s, QStringLiteral("Text watermark"), 320, 180, target));
+}
