@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/preview/FrmPreveiw.h"
 #include "app/shell/MainFormBase.h"
 #include "legacy-gifwriter/MultiImageView.h"
 #include "legacy/core/LegacyConversion.h"
@@ -43,6 +44,7 @@ class TFrmClipmint : public TMainFormBase {
     void ShowCurrentFrame() override;
     void TrackBarPlayChange() override;
     QString TimeLabelText() const override;
+    void ClosePreview() override;
     QString HelpPageAddress() const override;
     QString HomePageAddress() const override;
 
@@ -69,7 +71,12 @@ class TFrmClipmint : public TMainFormBase {
     // ---- option handlers: a change of the size or the colours opens (or refreshes) the preview
     void SpinEditScaleChange();
     void CheckBoxStretchClick();
+    // Opens the preview window beside the main window, or renders the open one again.
     void BtnPreviewClick();
+    // The options on the controls, as the preview takes them.
+    TPreviewOptions PreviewOptions() const;
+    // Runs the watermark dialog; a confirmed watermark brings up the preview.
+    void BtnWMClick();
 
     // ---- saving the GIF
     void BtnSaveClick();

@@ -13,6 +13,7 @@ void TFrmClipmint::BindWindowEvents() {
     ComboBoxColor->OnChange = change;
     CheckBoxStretch->OnClick = Handler([this] { CheckBoxStretchClick(); });
     BtnPreview->OnClick = Handler([this] { BtnPreviewClick(); });
+    BtnWM->OnClick = Handler([this] { BtnWMClick(); });
 }
 
 void TFrmClipmint::SpinEditScaleChange() {
@@ -26,10 +27,6 @@ void TFrmClipmint::CheckBoxStretchClick() {
     SpinEditY->setEnabled(offsets);
     if (!State.SuppressChange)
         BtnPreviewClick();
-}
-
-void TFrmClipmint::BtnPreviewClick() {
-    // The preview window shows the frame as the conversion builds it once it is part of this program.
 }
 
 // ---- settings
