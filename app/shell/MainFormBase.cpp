@@ -70,6 +70,26 @@ TLabel* TMainFormBase::NewLabel(QWidget* parent, const QString& name, QPoint at,
     return l;
 }
 
+void TMainFormBase::CreateCommandRow(QRect helpGeometry) {
+    BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"),
+                        TButtonStyle::Command);
+    BtnOpen->SetGlyph(MakeGlyph(TGlyph::Open));
+    BtnSave = NewButton(this, QStringLiteral("BtnSave"), QRect(140, 36, 126, 36),
+                        QStringLiteral("Save as GIF"), TButtonStyle::Command);
+    BtnSave->SetGlyph(MakeGlyph(TGlyph::Save));
+    BtnHelp = NewButton(this, QStringLiteral("BtnHelp"), helpGeometry, QStringLiteral("Help"),
+                        TButtonStyle::Command);
+    BtnHelp->SetGlyph(MakeGlyph(TGlyph::Help));
+}
+
+TFileDialog* TMainFormBase::NewGifSaveDialog() {
+    auto* d = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
+    d->SetDefaultExt(QStringLiteral("gif"));
+    d->SetFilter(QStringLiteral("GIF Image (*.gif)|*.gif"));
+    d->SetAskOverwrite(true);
+    return d;
+}
+
 void TMainFormBase::CreateStepButtons(QWidget* parent, int top, int prevKeyLeft, int nextLeft,
                                       int nextKeyLeft) {
     BtnPrvKeyFrame = NewButton(parent, QStringLiteral("BtnPrvKeyFrame"), QRect(prevKeyLeft, top, 100, 26),

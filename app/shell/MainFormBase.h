@@ -113,6 +113,10 @@ class TMainFormBase : public TForm {
     TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
                              TButtonStyle style);
     TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
+    // The command row: Open and Save as GIF at the left, Help at the given place.
+    void CreateCommandRow(QRect helpGeometry);
+    // The save dialog of a GIF file: extension gif, asks before overwriting.
+    TFileDialog* NewGifSaveDialog();
     // The three step buttons (previous key frame, next frame, next key frame), 100 x 26 at the given
     // lefts on the row at top, disabled.
     void CreateStepButtons(QWidget* parent, int top, int prevKeyLeft, int nextLeft, int nextKeyLeft);

@@ -49,7 +49,6 @@ class TFrmClipmint : public TMainFormBase {
     QString HomePageAddress() const override;
 
     // ---- layout
-    void CreateCommandRow();
     void CreateVideoSection();
     void CreateClipSection();
     void CreateGifSection();

@@ -45,26 +45,11 @@ TLabel* FixedLabel(QWidget* parent, const QString& name, QRect r, const QString&
 } // namespace
 
 void TFrmClipmint::CreateLayout() {
-    CreateCommandRow();
+    CreateCommandRow(QRect(342, 36, 126, 36));
     CreateVideoSection();
     CreateClipSection();
     CreateGifSection();
-    SaveDialog1 = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
-    SaveDialog1->SetDefaultExt(QStringLiteral("gif"));
-    SaveDialog1->SetFilter(QStringLiteral("GIF Image (*.gif)|*.gif"));
-    SaveDialog1->SetAskOverwrite(true);
-}
-
-void TFrmClipmint::CreateCommandRow() {
-    BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"),
-                        TButtonStyle::Command);
-    BtnOpen->SetGlyph(MakeGlyph(TGlyph::Open));
-    BtnSave = NewButton(this, QStringLiteral("BtnSave"), QRect(140, 36, 126, 36),
-                        QStringLiteral("Save as GIF"), TButtonStyle::Command);
-    BtnSave->SetGlyph(MakeGlyph(TGlyph::Save));
-    BtnHelp = NewButton(this, QStringLiteral("BtnHelp"), QRect(342, 36, 126, 36), QStringLiteral("Help"),
-                        TButtonStyle::Command);
-    BtnHelp->SetGlyph(MakeGlyph(TGlyph::Help));
+    SaveDialog1 = NewGifSaveDialog();
 }
 
 void TFrmClipmint::CreateVideoSection() {

@@ -65,12 +65,7 @@ namespace legacytest {
 
 class LegacyWindowFolder {
   public:
-    LegacyWindowFolder() {
-        const std::filesystem::path shipped = std::filesystem::path(CLIPMINT_LEGACY_BIN) / "Languages";
-        std::filesystem::create_directories(dir.path() / "Languages");
-        for (const auto& e : std::filesystem::directory_iterator(shipped))
-            std::filesystem::copy_file(e.path(), dir.path() / "Languages" / e.path().filename());
-    }
+    LegacyWindowFolder() { apptest::CopyLanguages(CLIPMINT_LEGACY_BIN, dir.path()); }
     std::string Path() const { return apptest::Folder(dir); }
     std::unique_ptr<clipmint::legacy::TFrmClipmintTestAccess> Open() {
         clipmint::TMainWindowSetup setup;
