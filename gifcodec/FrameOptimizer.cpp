@@ -30,6 +30,21 @@ bool DisposesArea(const TGIFSubImage& frame) {
     return g && (g->DisposalMethod() == dpRestoreBackground || g->DisposalMethod() == dpRestorePrevious);
 }
 
+bool ClearsArea(const TGIFSubImage& frame) {
+    const TGIFGraphicControlExtension* g = frame.GraphicControl();
+    return g && g->DisposalMethod() == dpRestoreBackground;
+}
+
+// A transparent frame left as a single transparent pixel at its corner: it keeps its blocks, so its
+// display time and disposal still count where dropping the frame would change the animation.
+void ShrinkToOneTransparentPixel(TGIFSubImage& frame) {
+    const uint8_t t = frame.GraphicControl()->TransparentIndex();
+    frame.ApplyFrameBounds(frame.FrameLeft(), frame.FrameTop(), 1, 1);
+    frame.FrameRow(0)[0] = t;
+    frame.DropCachedBitmap();
+    frame.DropMask();
+}
+
 bool AllTransparent(const TGIFSubImage& frame) {
     const uint8_t t = frame.GraphicControl()->TransparentIndex();
     const uint8_t* p = frame.FramePixels();
@@ -63,10 +78,15 @@ int ChooseTransparentIndex(TGIFSubImage& frame) {
     if (frame.LocalColorMap().Count() > 0)
         return frame.LocalColorMap().AppendColor(clBlack);
     TGIFImage* image = frame.OwnerImage();
+    // Another frame's transparent entry of the global table serves only when this frame does not
+    // show that entry as a colour.
     for (int i = 0; i < image->FrameCount(); ++i) {
         TGIFSubImage& other = image->FrameAt(i);
-        if (&other != &frame && other.HasTransparency() && other.LocalColorMap().Count() == 0)
-            return other.GraphicControl()->TransparentIndex();
+        if (&other != &frame && other.HasTransparency() && other.LocalColorMap().Count() == 0) {
+            const uint8_t t = other.GraphicControl()->TransparentIndex();
+            if (!ContainsIndex(frame.FramePixels(), t, frame.PixelBytes()))
+                return t;
+        }
     }
     return image->GlobalColorMap().AppendColor(clBlack);
 }
@@ -244,9 +264,20 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
             for (int i = count - 1; i >= 0; --i) {
                 ++done;
                 TGIFSubImage& f = FrameAt(i);
-                if (f.IsEmpty() || !f.HasTransparency())
+                // A frame whose disposal clears its rectangle clears the transparent border too.
+                if (f.IsEmpty() || !f.HasTransparency() || ClearsArea(f))
                     continue;
                 const uint16_t delay = f.GraphicControl()->FrameDelay();
+                // A frame that shows nothing is dropped, its time going to the frame before, unless
+                // that would change what is shown: the time of a first frame, or of a frame after
+                // one that clears or restores its area (whose picture is not what this frame shows),
+                // or the image's last frame.
+                if (AllTransparent(f) &&
+                    (FrameCount() == 1 || (delay > 0 && (i == 0 || DisposesArea(FrameAt(i - 1)))))) {
+                    ShrinkToOneTransparentPixel(f);
+                    report();
+                    continue;
+                }
                 // The loop block of a first frame that is about to go moves to the new first frame.
                 std::vector<std::unique_ptr<TGIFItem>> loops;
                 if (i == 0 && AllTransparent(f))

@@ -79,4 +79,6 @@ namespace clipmint::gifmsg {
 // Our own addition: GIF stores sizes and positions in 16 bits, so larger values are refused rather
 // than cut.
 inline constexpr const char* sDimensionTooLarge = "Image dimensions exceed the GIF limit of 65535 pixels";
+// Our own addition: the frames of one image read from a stream may hold only so many pixels together.
+inline constexpr const char* sImageTooLarge = "Image frames exceed the memory limit";
 } // namespace clipmint::gifmsg

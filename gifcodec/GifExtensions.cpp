@@ -145,16 +145,20 @@ TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage& frame) : 
         frame.SetGraphicControl(this);
 }
 
+// Only the block linked to the frame speaks for its transparency: a second graphic control block
+// before the same image is kept and written, but its flag must not pair with the first one's index.
 TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
     TGIFSubImage& frame = OwnerFrame();
-    if (TransparentFlag())
-        frame.SetHasTransparency(false);
-    if (frame.GraphicControl() == this)
+    if (frame.GraphicControl() == this) {
+        if (TransparentFlag())
+            frame.SetHasTransparency(false);
         frame.SetGraphicControl(nullptr);
+    }
 }
 
 void TGIFGraphicControlExtension::SetTransparentFlag(bool value) {
-    OwnerFrame().SetHasTransparency(value);
+    if (OwnerFrame().GraphicControl() == this)
+        OwnerFrame().SetHasTransparency(value);
     controlFlags_ = static_cast<uint8_t>(value ? (controlFlags_ | 0x01) : (controlFlags_ & ~0x01));
 }
 
@@ -184,7 +188,7 @@ void TGIFGraphicControlExtension::LoadFromStream(TStream& stream) {
     controlFlags_ = body[1];
     frameDelay_ = GetLE16(body + 2);
     transparentIndex_ = body[4];
-    if (controlFlags_ & 0x01)
+    if ((controlFlags_ & 0x01) && OwnerFrame().GraphicControl() == this)
         OwnerFrame().SetHasTransparency(true);
 }
 
@@ -286,9 +290,10 @@ const TGIFExtensionClass& TGIFUnknownAppExtension::Class() {
 }
 
 void TGIFUnknownAppExtension::WriteAppData(TStream& stream) {
-    for (const TGIFBlock& b : DataBlocks) {
-        PutByte(stream, b.BlockLength());
-        stream.WriteBuffer(b.BlockData.data(), b.BlockLength());
+    for (size_t i = 0; i < DataBlocks.size(); ++i) {
+        const std::string_view b = DataBlocks[i];
+        PutByte(stream, static_cast<uint8_t>(b.size()));
+        stream.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
     }
     PutByte(stream, 0);
 }
@@ -296,10 +301,10 @@ void TGIFUnknownAppExtension::WriteAppData(TStream& stream) {
 void TGIFUnknownAppExtension::ReadAppData(TStream& stream) {
     DataBlocks.clear();
     uint8_t n = 0;
+    char block[255];
     while (TryGetByte(stream, n) && n != 0) {
-        TGIFBlock block(n);
-        ReadExactly(stream, block.BlockData.data(), n);
-        DataBlocks.push_back(std::move(block));
+        ReadExactly(stream, block, n);
+        DataBlocks.push_back(std::string_view(block, n));
     }
 }
 

@@ -131,20 +131,14 @@ class TGIFApplicationExtension : public TGIFExtension {
     virtual void ReadAppData(TStream& stream) = 0;
 };
 
-// One raw data sub-block.
-struct TGIFBlock {
-    explicit TGIFBlock(uint8_t length) : BlockData(length, 0) {}
-    uint8_t BlockLength() const { return static_cast<uint8_t>(BlockData.size()); }
-    std::vector<uint8_t> BlockData;
-};
-
 class TGIFUnknownAppExtension final : public TGIFApplicationExtension {
   public:
     explicit TGIFUnknownAppExtension(TGIFSubImage& frame) : TGIFApplicationExtension(frame) {}
     static const TGIFExtensionClass& Class();
     const TGIFExtensionClass& ClassInfo() const override { return Class(); }
 
-    std::vector<TGIFBlock> DataBlocks;
+    // The data sub-blocks as they were read, one entry each.
+    TStringList DataBlocks;
 
     void WriteAppData(TStream& stream) override;
     void ReadAppData(TStream& stream) override;

@@ -9,6 +9,7 @@
 #include "gifcodec/Dib.h"
 #include "gifcodec/GifError.h"
 #include "gifcodec/GifImage.h"
+#include "gifcodec/Interlace.h"
 #include "gifcodec/LzwDecoder.h"
 #include "gifcodec/LzwEncoder.h"
 #include "gifcodec/RleEncoder.h"
@@ -381,6 +382,10 @@ void TGIFSubImage::EncodePixels(TStream& stream) {
 }
 
 void TGIFSubImage::LoadFromStream(TStream& stream) {
+    LoadFromStream(stream, kMaxImagePixels);
+}
+
+void TGIFSubImage::LoadFromStream(TStream& stream, uint64_t pixelBudget) {
     ResetFrame();
     extensions_->LoadFromStream(stream, *this);
     uint8_t b = 0;
@@ -406,21 +411,36 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
         }
         ReportWarning(1, gifmsg::sBadDimension);
     }
+    if (uint64_t{descriptor_.Width} * descriptor_.Height > pixelBudget)
+        RaiseGifError(gifmsg::sImageTooLarge);
     if (descriptor_.Flags & 0x80)
         localColorMap_->ReadTable(stream, 2 << (descriptor_.Flags & 7));
     DecodePixels(stream);
 }
 
 void TGIFSubImage::DecodePixels(TStream& stream) {
-    AllocatePixels();
-    if (HasTransparency())
-        std::fill(pixels_.begin(), pixels_.end(), graphicControl_->TransparentIndex());
+    ReleasePixels();
+    const int64_t count = int64_t{descriptor_.Width} * descriptor_.Height;
+    if (static_cast<uint64_t>(count) > kMaxFramePixels)
+        throw EOutOfRange("Frame of " + std::to_string(descriptor_.Width) + " x " +
+                          std::to_string(descriptor_.Height) + " pixels is too large");
     TLZWDecoder decoder;
     decoder.OnWarning = [this](int severity, const std::string& text) {
         ReportWarning(static_cast<uint8_t>(severity), text);
     };
-    decoder.DecodePixels(stream, FrameWidth(), FrameHeight(), IsInterlaced(),
-                         std::span<uint8_t>(pixels_.data(), pixels_.size()));
+    std::vector<uint8_t> decoded;
+    if (decoder.DecodeSequence(stream, count, decoded) < count)
+        RaiseGifError(gifmsg::sOutOfData);
+    if (!IsInterlaced() || FrameHeight() < 2 || count == 0) {
+        pixels_ = std::move(decoded);
+        return;
+    }
+    pixels_.resize(decoded.size());
+    const size_t w = static_cast<size_t>(FrameWidth());
+    const uint8_t* src = decoded.data();
+    int pass = 0;
+    for (int32_t row = 0; row >= 0; row = NextInterlacedRow(row, pass, FrameHeight()), src += w)
+        std::memcpy(pixels_.data() + static_cast<size_t>(row) * w, src, w);
 }
 
 } // namespace clipmint

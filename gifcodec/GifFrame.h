@@ -16,6 +16,10 @@ namespace clipmint {
 // Largest pixel buffer a frame may hold (GIF allows 65535 x 65535, which no frame of ours needs).
 inline constexpr uint64_t kMaxFramePixels = uint64_t{1} << 30;
 inline constexpr int kMaxGifDimension = 65535;
+// Largest number of pixels all frames of one image read from a stream may hold together. Each frame
+// is checked against what is left before its pixels are read, so that a small file declaring many
+// large frames is refused instead of taking the memory.
+inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 30;
 
 // A frame's transparency mask: FrameHeight rows of whole 16-bit words, pixel x of a row at bit
 // 0x80 shr (x and 7) of byte x shr 3, 1 where the pixel is transparent.
@@ -140,7 +144,12 @@ class TGIFSubImage final : public TGIFItem {
     void PrepareDescriptor();
     void SaveToStream(TStream& stream) override;
     void LoadFromStream(TStream& stream) override;
+    // Reads the frame; a frame of more than pixelBudget pixels raises "Image frames exceed the
+    // memory limit" before its pixels are read.
+    void LoadFromStream(TStream& stream, uint64_t pixelBudget);
     void EncodePixels(TStream& stream);
+    // Reads the image data. The pixels take memory only as the data deliver them; a frame whose data
+    // end before its last pixel raises "Premature end of data".
     void DecodePixels(TStream& stream);
 
   private:

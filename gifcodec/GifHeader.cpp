@@ -59,6 +59,10 @@ void TGIFHeader::PrepareDescriptor() {
         resolution = image->MaxColorResolution();
         bits = image->MaxBitsPerPixel();
     }
+    // The size field says how many entries follow the descriptor, so with a global table it is that
+    // table's own size; the frames' larger local tables are written with the frames.
+    if (globalColorMap_->Count() > 0)
+        bits = ScreenBitsPerPixel();
     flags |= static_cast<uint8_t>((static_cast<unsigned>(resolution) << 4) & 0x70);
     flags |= static_cast<uint8_t>(static_cast<unsigned>(bits - 1) & 0x07);
     ScreenFlags = flags;

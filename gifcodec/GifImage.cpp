@@ -15,6 +15,29 @@ uint8_t Percent(int64_t done, int64_t total) {
         return 0;
     return static_cast<uint8_t>(std::clamp<int64_t>((done * 100 + total / 2) / total, 0, 100));
 }
+// A GIF may carry no colour table at all, and readers then show the pixels through a palette of
+// their own. We read such frames as a grey ramp of as many entries as their bit depth allows and
+// keep that ramp as the global table, so the image can be saved as it was shown.
+void GiveGreyRampWhereNoTable(TGIFImage& image) {
+    if (image.GlobalColorMap().Count() > 0)
+        return;
+    int highest = -1;
+    for (int i = 0; i < image.FrameCount(); ++i) {
+        TGIFSubImage& f = image.FrameAt(i);
+        if (f.LocalColorMap().Count() > 0 || f.IsEmpty())
+            continue;
+        const uint8_t* p = f.FramePixels();
+        highest = std::max<int>(highest, *std::max_element(p, p + f.PixelBytes()));
+    }
+    if (highest < 0)
+        return;
+    const int n = 1 << std::max(1, BitsForColors(highest + 1));
+    for (int i = 0; i < n; ++i) {
+        const auto v = static_cast<uint8_t>(i * 255 / (n - 1));
+        image.GlobalColorMap().AppendColor(RGBColor(v, v, v));
+    }
+}
+
 } // namespace
 
 // ---- the frame list ----
@@ -39,11 +62,13 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage& parent) {
     };
     if (!next())
         return;
+    uint64_t pixels = 0;
     while (b != 0x3B) {
         stream.Seek(-1, TSeekOrigin::soCurrent);
         if (b == 0x21 || b == 0x2C) {
             auto frame = std::make_unique<TGIFSubImage>(&parent);
-            frame->LoadFromStream(stream);
+            frame->LoadFromStream(stream, kMaxImagePixels - pixels);
+            pixels += static_cast<uint64_t>(frame->PixelBytes());
             AppendItem(std::move(frame));
             parent.Progress(this, TProgressStage::psRunning, Percent(stream.Position(), stream.Size()), false,
                             gifmsg::sProgressLoading);
@@ -237,10 +262,12 @@ void TGIFImage::LoadFromStream(TStream& stream) {
         try {
             header_->LoadFromStream(stream);
             frameList_->LoadFromStream(stream, *this);
+            GiveGreyRampWhereNoTable(*this);
             FitScreenToFrames();
             TGIFTrailer trailer(this);
             trailer.LoadFromStream(stream);
         } catch (...) {
+            GiveGreyRampWhereNoTable(*this);
             stream.SetPosition(start);
             throw;
         }

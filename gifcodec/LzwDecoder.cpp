@@ -1,5 +1,6 @@
 #include "gifcodec/LzwDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gifcodec/GifError.h"
@@ -8,16 +9,11 @@
 
 namespace clipmint {
 
-void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
-                               std::span<uint8_t> pixels) {
-    const int64_t count = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
-    if (static_cast<int64_t>(pixels.size()) < count)
-        RaiseGifError(gifmsg::sInvalidImageDimensions);
-
+bool TLZWDecoder::BeginBlock(TStream& stream) {
     stream_ = &stream;
     uint8_t size = 0;
     if (!TryGetByte(stream, size))
-        return;
+        return false;
     codeSize_ = size > 8 ? 8 : size;
     clearCode_ = 1 << codeSize_;
     endCode_ = clearCode_ + 1;
@@ -29,7 +25,36 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
     validBytes_ = 0;
     terminatorSeen_ = false;
     initialClear_ = true;
+    tableReady_ = false;
     stackTop_ = 0;
+    return true;
+}
+
+void TLZWDecoder::PassOverAfterError() noexcept {
+    // The rest of the block is still passed over where it can be; the first error is the one that
+    // counts.
+    try {
+        NextDecodedValue();
+    } catch (...) {
+    }
+}
+
+void TLZWDecoder::EndBlock() {
+    // For a complete block this reads the end code, which skips what is left of the block. A block
+    // that holds more codes than the frame has pixels is passed over up to its terminator as well, so
+    // that the next block is read from its own first byte.
+    NextDecodedValue();
+    if (!terminatorSeen_)
+        SkipRemainingBlocks();
+}
+
+void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
+                               std::span<uint8_t> pixels) {
+    const int64_t count = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
+    if (static_cast<int64_t>(pixels.size()) < count)
+        RaiseGifError(gifmsg::sInvalidImageDimensions);
+    if (!BeginBlock(stream))
+        return;
 
     auto fill = [&] {
         if (count == 0)
@@ -57,20 +82,86 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
     try {
         fill();
     } catch (...) {
-        // The rest of the block is still passed over where it can be; the first error is the one
-        // that counts.
-        try {
-            NextDecodedValue();
-        } catch (...) {
-        }
+        PassOverAfterError();
         throw;
     }
-    // For a complete block this reads the end code, which skips what is left of the block. A block
-    // that holds more codes than the frame has pixels is passed over up to its terminator as well, so
-    // that the next block is read from its own first byte.
-    NextDecodedValue();
-    if (!terminatorSeen_)
-        SkipRemainingBlocks();
+    EndBlock();
+}
+
+int64_t TLZWDecoder::DecodeSequence(TStream& stream, int64_t count, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!BeginBlock(stream))
+        return 0;
+    // The buffer starts small and doubles as pixels arrive.
+    constexpr int64_t kFirstChunk = 64 * 1024;
+    int64_t n = 0;
+    auto room = [&](int64_t wanted) {
+        if (wanted > static_cast<int64_t>(out.size()))
+            out.resize(static_cast<size_t>(std::min(count, std::max({wanted, kFirstChunk, 2 * n}))));
+    };
+    try {
+        while (n < count) {
+            if (stackTop_ > 0) {
+                // The rest of a string cut by the general way waits on the stack, last value first.
+                const int64_t take = std::min<int64_t>(stackTop_, count - n);
+                room(n + take);
+                uint8_t* dst = out.data() + n;
+                for (int64_t k = 0; k < take; ++k)
+                    dst[k] = stack_[static_cast<size_t>(--stackTop_)];
+                n += take;
+                continue;
+            }
+            int code = ReadCodeBits(codeWidth_);
+            if (code < 0)
+                break;
+            if (code == clearCode_ || code == endCode_) {
+                const int v = DecodeCode(code);
+                if (v < 0)
+                    break;
+                room(n + 1);
+                out[static_cast<size_t>(n++)] = static_cast<uint8_t>(v);
+                continue;
+            }
+            // The string goes straight into place, last value first; a chain that does not end at
+            // a root after exactly its length takes the general way.
+            const bool known = code < nextFreeCode_;
+            const int chainStart = known ? code : previousCode_;
+            const int length = chainStart >= 0 && chainStart < kMaxCodes
+                                   ? length_[static_cast<size_t>(chainStart)] + (known ? 0 : 1)
+                                   : 0;
+            if (length > 0 && n + length <= count) {
+                room(n + length);
+                uint8_t* last = out.data() + n + length - 1;
+                uint8_t* p = last;
+                int c = chainStart;
+                if (!known)
+                    --p; // the last value is the string's own first value, set below
+                while (c >= clearCode_ && p > out.data() + n) {
+                    *p-- = suffix_[static_cast<size_t>(c)];
+                    c = prefix_[static_cast<size_t>(c)];
+                }
+                if (c < clearCode_ && p == out.data() + n) {
+                    if (!known)
+                        *last = static_cast<uint8_t>(firstValue_);
+                    firstValue_ = suffix_[static_cast<size_t>(c)];
+                    *p = static_cast<uint8_t>(firstValue_);
+                    AddEntry();
+                    previousCode_ = code;
+                    n += length;
+                    continue;
+                }
+            }
+            const int v = DecodeString(code);
+            room(n + 1);
+            out[static_cast<size_t>(n++)] = static_cast<uint8_t>(v);
+        }
+    } catch (...) {
+        PassOverAfterError();
+        throw;
+    }
+    EndBlock();
+    out.resize(static_cast<size_t>(n));
+    return n;
 }
 
 int TLZWDecoder::ReadCodeBits(int width) {
@@ -95,13 +186,15 @@ int TLZWDecoder::ReadCodeBits(int width) {
                 return kNoData;
             if (n == 0)
                 terminatorSeen_ = true;
-            const int64_t left = stream_->Size() - stream_->Position();
-            if (n > left) {
-                Warn(gifmsg::sOutOfData);
-                n = static_cast<uint8_t>(left > 0 ? left : 0);
+            // A sub-block that runs past the end of the stream gives what is there. (Asking the
+            // stream for its size and position instead would cost a file two system calls a block.)
+            if (n > 0) {
+                const int64_t got = stream_->Read(bitBuffer_.data() + keep, n);
+                if (got < n) {
+                    Warn(gifmsg::sOutOfData);
+                    n = static_cast<uint8_t>(got > 0 ? got : 0);
+                }
             }
-            if (n > 0)
-                ReadExactly(*stream_, bitBuffer_.data() + keep, n);
             validBytes_ = keep + n;
             bitPosition_ -= 8 * from;
             bitEnd_ = validBytes_ * 8;
@@ -121,10 +214,23 @@ int TLZWDecoder::ReadCodeBits(int width) {
 }
 
 void TLZWDecoder::ResetTable() {
-    for (int k = 0; k < kMaxCodes; ++k) {
-        prefix_[static_cast<size_t>(k)] = 0;
-        suffix_[static_cast<size_t>(k)] = k < clearCode_ ? static_cast<uint8_t>(k) : 0;
+    // The whole table is set up once a block; later clears only undo the entries made since, which
+    // spares broken data full of clear codes 4096 writes a code. The lengths need no reset: a string
+    // is only written from its length after its chain has been checked.
+    if (!tableReady_)
+        for (int k = 0; k < clearCode_; ++k) {
+            suffix_[static_cast<size_t>(k)] = static_cast<uint8_t>(k);
+            length_[static_cast<size_t>(k)] = 1;
+        }
+    const int first = clearCode_;
+    const int to = tableReady_ ? highestEntry_ : kMaxCodes;
+    if (to > first) {
+        const size_t n = static_cast<size_t>(to - first);
+        std::memset(prefix_.data() + first, 0, n * sizeof(prefix_[0]));
+        std::memset(suffix_.data() + first, 0, n * sizeof(suffix_[0]));
     }
+    tableReady_ = true;
+    highestEntry_ = clearCode_ + 2;
     codeWidth_ = codeSize_ + 1;
     widthLimit_ = 2 * clearCode_;
     nextFreeCode_ = clearCode_ + 2;
@@ -139,9 +245,13 @@ void TLZWDecoder::SkipRemainingBlocks() {
 }
 
 int TLZWDecoder::DecodeNextString() {
-    int code = ReadCodeBits(codeWidth_);
+    const int code = ReadCodeBits(codeWidth_);
     if (code < 0)
         return code;
+    return DecodeCode(code);
+}
+
+int TLZWDecoder::DecodeCode(int code) {
     if (code == clearCode_) {
         ResetTable();
         do {
@@ -157,6 +267,10 @@ int TLZWDecoder::DecodeNextString() {
             SkipRemainingBlocks();
         return kEndOfData;
     }
+    return DecodeString(code);
+}
+
+int TLZWDecoder::DecodeString(int code) {
     const int incoming = code;
     if (code >= nextFreeCode_) {
         // A string not in the table yet: the previous string followed by its own first value.
@@ -173,17 +287,26 @@ int TLZWDecoder::DecodeNextString() {
     }
     firstValue_ = suffix_[static_cast<size_t>(code)];
     stack_[static_cast<size_t>(stackTop_++)] = static_cast<uint8_t>(firstValue_);
-    if (nextFreeCode_ <= kMaxCodes - 1) {
-        prefix_[static_cast<size_t>(nextFreeCode_)] = static_cast<uint16_t>(previousCode_);
-        suffix_[static_cast<size_t>(nextFreeCode_)] = static_cast<uint8_t>(firstValue_);
-        ++nextFreeCode_;
-        if (nextFreeCode_ >= widthLimit_ && widthLimit_ <= kMaxCodes - 1) {
-            widthLimit_ *= 2;
-            ++codeWidth_;
-        }
-    }
+    AddEntry();
     previousCode_ = incoming;
     return stack_[static_cast<size_t>(--stackTop_)];
+}
+
+void TLZWDecoder::AddEntry() {
+    if (nextFreeCode_ > kMaxCodes - 1)
+        return;
+    const size_t k = static_cast<size_t>(nextFreeCode_);
+    prefix_[k] = static_cast<uint16_t>(previousCode_);
+    suffix_[k] = static_cast<uint8_t>(firstValue_);
+    const int previousLength =
+        previousCode_ >= 0 && previousCode_ < kMaxCodes ? length_[static_cast<size_t>(previousCode_)] : 1;
+    length_[k] = static_cast<uint16_t>(std::min(previousLength + 1, kMaxCodes + 1));
+    ++nextFreeCode_;
+    highestEntry_ = std::max(highestEntry_, nextFreeCode_);
+    if (nextFreeCode_ >= widthLimit_ && widthLimit_ <= kMaxCodes - 1) {
+        widthLimit_ *= 2;
+        ++codeWidth_;
+    }
 }
 
 int TLZWDecoder::NextDecodedValue() {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/core/Events.h"
 #include "platform/core/Stream.h"
@@ -26,6 +27,10 @@ class TLZWDecoder {
     // under-run" and leave the rest of the pixels as they were.
     void DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
                       std::span<uint8_t> pixels);
+    // Decodes up to count pixels in the order they are stored into out, which grows with the data
+    // and never beyond count, so that data cut short cost no more memory than they hold. Returns how
+    // many pixels the data gave; errors and warnings as DecodePixels.
+    int64_t DecodeSequence(TStream& stream, int64_t count, std::vector<uint8_t>& out);
 
     // Receives the warnings, always of severity 1.
     TWarningEvent OnWarning;
@@ -37,10 +42,21 @@ class TLZWDecoder {
     static constexpr int kNoData = -1;
     static constexpr int kEndOfData = -2;
 
+    // Reads the code-size byte and sets up the table; false when the stream holds no byte.
+    bool BeginBlock(TStream& stream);
+    // Reads the end of the block after the last pixel wanted, up to its terminator.
+    void EndBlock();
+    // After an error: one more value, so the block is passed over as far as it goes; errors dropped.
+    void PassOverAfterError() noexcept;
     // The next code of width bits, or kNoData when the data have run out.
     int ReadCodeBits(int width);
     // The first pixel value of the next string (the rest wait on the stack), kNoData, or kEndOfData.
     int DecodeNextString();
+    // The same for a code already read, and for one that is neither the clear nor the end code.
+    int DecodeCode(int code);
+    int DecodeString(int code);
+    // Enters the previous string followed by firstValue_ as the next free code.
+    void AddEntry();
     // The next pixel value, kNoData or kEndOfData.
     int NextDecodedValue();
     void ResetTable();
@@ -58,6 +74,10 @@ class TLZWDecoder {
     // ever reach a pixel, so bytes hold them.
     std::array<uint16_t, kMaxCodes> prefix_{};
     std::array<uint8_t, kMaxCodes> suffix_{};
+    // The length each entry's string had when it was made. DecodeSequence writes a string straight
+    // into place from it, and checks the chain on the way: an entry that pointed ahead of the table
+    // (possible only in broken data) takes the general way through the stack.
+    std::array<uint16_t, kMaxCodes> length_{};
     int firstValue_ = 0;
     int previousCode_ = 0;
     std::array<uint8_t, kStackSize> stack_{};
@@ -69,6 +89,8 @@ class TLZWDecoder {
     int bitPosition_ = 0;
     int bitEnd_ = 0;
     bool initialClear_ = false;
+    bool tableReady_ = false;
+    int highestEntry_ = 0; // entries at and above it are as the last clear left them
     bool terminatorSeen_ = false;
 };
 

@@ -64,7 +64,7 @@ class THashTable {
     // The table as a plain pointer to its slots: what the encoder's inner loop works with, so that
     // the compiler keeps the address in a register.
     struct TView {
-        uint32_t* slots;
+        uint32_t* cells;
 
         // Looks the key up. Returns its code, or -1 with slot set to the empty slot where the key belongs
         // (kNoSlot when every slot is taken). The first two slots of the probe are read together and
@@ -72,8 +72,8 @@ class THashTable {
         int Probe(uint32_t key, uint32_t& slot) const {
             const uint32_t h1 = HashSlot(key);
             const uint32_t h2 = NextProbeSlot(h1);
-            const uint32_t s1 = slots[h1];
-            const uint32_t s2 = slots[h2];
+            const uint32_t s1 = cells[h1];
+            const uint32_t s2 = cells[h2];
             // All ones when the first slot holds the key or is empty; masks rather than a conditional,
             // which compilers tend to turn back into a branch.
             const uint32_t first =
@@ -92,13 +92,13 @@ class THashTable {
         void StoreAt(uint32_t slot, uint32_t key, uint16_t code) {
             if (slot == kNoSlot)
                 RaiseFull();
-            slots[slot] = (key << 12) | (code & 0xFFFu);
+            cells[slot] = (key << 12) | (code & 0xFFFu);
         }
 
         // The whole probe: doubling round its cycle, then every slot in order.
         int ProbeSlowly(uint32_t key, uint32_t& slot) const {
             auto check = [&](uint32_t h, int& result) {
-                const uint32_t s = slots[h];
+                const uint32_t s = cells[h];
                 if ((s >> 12) == key) {
                     result = static_cast<int>(s & 0xFFF);
                     return true;

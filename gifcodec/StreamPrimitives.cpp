@@ -4,8 +4,33 @@
 #include <cstring>
 
 #include "gifcodec/GifError.h"
+#include "platform/core/Exceptions.h"
 
 namespace clipmint {
+
+TStringList::TStringList(std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines)
+        push_back(line);
+}
+
+std::string_view TStringList::operator[](size_t i) const {
+    const size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+}
+
+void TStringList::push_back(std::string_view line) {
+    if (line.size() > UINT32_MAX - text_.size())
+        throw EOutOfRange("Text of more than 4 GiB");
+    text_.append(line);
+    ends_.push_back(static_cast<uint32_t>(text_.size()));
+}
+
+void TStringList::clear() {
+    text_.clear();
+    text_.shrink_to_fit();
+    ends_.clear();
+    ends_.shrink_to_fit();
+}
 
 int BitsForColors(int count) {
     if (count <= 0)
@@ -49,7 +74,8 @@ void SkipExactly(TStream& stream, int64_t count) {
 
 void WriteTextBlocks(TStream& stream, const TStringList& lines) {
     uint8_t block[256];
-    for (const std::string& line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
         size_t done = 0;
         while (done < line.size()) {
             const size_t n = std::min<size_t>(255, line.size() - done);
@@ -68,7 +94,7 @@ void ReadTextBlocks(TStream& stream, TStringList& lines) {
     char data[255];
     while (TryGetByte(stream, n) && n != 0) {
         ReadExactly(stream, data, n);
-        lines.emplace_back(data, ::strnlen(data, n));
+        lines.push_back(std::string_view(data, ::strnlen(data, n)));
     }
 }
 

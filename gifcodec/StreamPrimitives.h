@@ -2,7 +2,9 @@
 // Small helpers every block reader and writer of the codec uses: bits for a colour count, single
 // bytes, exact reads, and text carried as GIF data sub-blocks.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Bitmap.h" // AlignedRowBytes
@@ -10,8 +12,25 @@
 
 namespace clipmint {
 
-// Lines of text, as the comment and plain-text blocks hold them.
-using TStringList = std::vector<std::string>;
+// Lines of text, as the comment and plain-text blocks hold them (one line a data sub-block), or the
+// raw sub-blocks of application data. All lines share one buffer: a file may hold millions of
+// 1-byte sub-blocks, and a string object each would cost many times the bytes read.
+class TStringList {
+  public:
+    TStringList() = default;
+    TStringList(std::initializer_list<std::string_view> lines);
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](size_t i) const;
+    // Lines beyond 4 GiB of text in all raise EOutOfRange.
+    void push_back(std::string_view line);
+    void clear();
+    friend bool operator==(const TStringList&, const TStringList&) = default;
+
+  private:
+    std::string text_;
+    std::vector<uint32_t> ends_; // where each line ends in text_
+};
 
 // 0 for 0 colours, else the smallest b >= 1 with 2^b >= count (8 for 129..256).
 int BitsForColors(int count);

@@ -1,6 +1,7 @@
 #include "app/core/GifClipSink.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -34,21 +35,32 @@ TBitmap BuildFrame(const TFrameBitmap& picture, TImageBitmap& scratch, const TGi
     return exported;
 }
 
+// The decoded pictures that frames in the making may hold at most, together. Each one in the making
+// also holds its working images, about twice the picture again, so large pictures are built fewer
+// at a time: the GIF's own frames are what a long clip must be able to keep.
+inline constexpr uint64_t kInFlightPictureBudget = uint64_t{16} << 20;
+
 // How many kept pictures may be in the making at once: the frames are built in parallel while the
-// loop goes on decoding, and each one held costs a copy of the decoded picture.
-size_t FramesInFlight() {
+// loop goes on decoding, one per core, within the budget above (but always two, so decoding and
+// building still overlap).
+size_t FramesInFlight(const TFrameBitmap& picture) {
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<size_t>(cores, 1, 8);
+    const uint64_t bytes = std::max<uint64_t>(1, static_cast<uint64_t>(picture.Width()) *
+                                                     static_cast<uint64_t>(picture.Height()) * 4);
+    const auto byBudget = static_cast<size_t>(std::max<uint64_t>(2, kInFlightPictureBudget / bytes));
+    return std::min(std::clamp<size_t>(cores, 1, 8), byBudget);
 }
 
 } // namespace
 
 TGifClipSink::TGifClipSink(const TGifOptions& options, const TWatermark& watermark)
-    : options_(options), watermark_(watermark), delays_(options.SpeedFactor), inFlight_(FramesInFlight()) {}
+    : options_(options), watermark_(watermark), delays_(options.SpeedFactor) {}
 
 TGifClipSink::~TGifClipSink() = default;
 
 void TGifClipSink::AddPicture(const TFrameBitmap& picture, bool atEnd, double displayMs) {
+    if (inFlight_ == 0)
+        inFlight_ = FramesInFlight(picture);
     if (pending_.size() >= inFlight_)
         AddOldest();
     std::unique_ptr<TFrameBuffers> buffers;

@@ -50,7 +50,7 @@ class TGifClipSink final : public IClipFrameSink {
     TGIFImage gif_;
     std::vector<std::unique_ptr<TFrameBuffers>> spare_;
     std::deque<TPendingFrame> pending_; // after the GIF and spare: waited for before they go
-    size_t inFlight_;
+    size_t inFlight_ = 0;               // decided by the size of the first picture
 };
 
 } // namespace clipmint

@@ -2,6 +2,9 @@
 // Animations built the way the converter builds them (8-bit bitmaps with 256-entry tables, a graphic
 // control extension with the delay on every frame, a loop block), and their timelines as ImageMagick
 // plays them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,7 +58,7 @@ inline std::unique_ptr<clipmint::TGIFImage> BuildLikeConverter(const Clip& clip)
 }
 
 // The pictures ImageMagick shows, each with how long it stays: equal pictures in a row are merged
-// and pictures shown for no time at all are left out.
+// and pictures shown for no time at all are left out; fully transparent pixels count as one colour.
 struct Timeline {
     std::string error;
     std::vector<std::pair<std::string, int>> shots;
@@ -66,6 +69,18 @@ struct Timeline {
         return t;
     }
 };
+
+// Both play the same pictures for the same times.
+inline void ExpectSamePlay(const Timeline& expected, const Timeline& actual) {
+    EXPECT_EQ(expected.error, "");
+    EXPECT_EQ(actual.error, "");
+    EXPECT_EQ(actual.Total(), expected.Total());
+    EXPECT_EQ(actual.shots.size(), expected.shots.size());
+    for (size_t i = 0; i < std::min(expected.shots.size(), actual.shots.size()); ++i) {
+        EXPECT_EQ(actual.shots[i].second, expected.shots[i].second) << "picture " << i;
+        EXPECT_TRUE(actual.shots[i].first == expected.shots[i].first) << "picture " << i;
+    }
+}
 
 inline Timeline CoalescedTimeline(const std::string& path, int width, int height) {
     Timeline t;
@@ -91,6 +106,10 @@ inline Timeline CoalescedTimeline(const std::string& path, int width, int height
         if (d[i] == 0)
             continue;
         std::string pic = pixels.output.substr(i * frameBytes, frameBytes);
+        // A pixel nobody sees has no colour: ImageMagick keeps whatever the table held there.
+        for (size_t p = 0; p < pic.size(); p += 4)
+            if (pic[p + 3] == 0)
+                pic[p] = pic[p + 1] = pic[p + 2] = 0;
         if (!t.shots.empty() && t.shots.back().first == pic)
             t.shots.back().second += d[i];
         else

@@ -144,7 +144,7 @@ TEST(ApplicationExtension, OddSizesAndCutBlocks) {
     auto& ten = dynamic_cast<TGIFUnknownAppExtension&>(f.Extensions().ExtensionAt(0));
     EXPECT_EQ(ten.Identifier[10], 0);
     ASSERT_EQ(ten.DataBlocks.size(), 1u);
-    EXPECT_EQ(ten.DataBlocks[0].BlockData, Bytes{'z'});
+    EXPECT_EQ(ten.DataBlocks[0], "z");
     EXPECT_EQ(giftest::Saved(ten), Concat({{0x21, 0xFF, 11}, Text("ABCDEFGHIJ"), {0, 1, 'z', 0}}));
 
     struct Case {

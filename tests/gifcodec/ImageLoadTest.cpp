@@ -3,43 +3,11 @@
 #include "tests/gifcodec/ConverterClip.h"
 #include "tests/gifcodec/GifTestUtil.h"
 #include "tests/gifcodec/GiflibFile.h"
+#include "tests/gifcodec/LoadsLikeGiflib.h"
 #include "tests/support/TestSupport.h"
 
 using namespace clipmint;
 using giftest::Bytes;
-
-namespace {
-
-uint32_t Rgb(TColor c) {
-    return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
-}
-
-// Our reading of a file against giflib's, frame by frame and pixel by pixel.
-void ExpectSameAsGiflib(const Bytes& file, const std::string& what) {
-    const giflibtest::SlurpedFile g = giflibtest::SlurpWithGiflib(file);
-    ASSERT_EQ(g.error, "") << what;
-    TGIFImage image;
-    auto ms = giftest::StreamOf(file);
-    image.LoadFromStream(*ms);
-    EXPECT_EQ(image.Width(), g.screenWidth) << what;
-    EXPECT_EQ(image.Height(), g.screenHeight) << what;
-    ASSERT_EQ(image.FrameCount(), static_cast<int>(g.frames.size())) << what;
-    for (int i = 0; i < image.FrameCount(); ++i) {
-        TGIFSubImage& f = image.FrameAt(i);
-        const giflibtest::SlurpedFrame& gf = g.frames[static_cast<size_t>(i)];
-        EXPECT_EQ(f.FrameBounds(), (TRect{gf.left, gf.top, gf.left + gf.width, gf.top + gf.height})) << what;
-        EXPECT_EQ(f.GraphicControl() ? f.GraphicControl()->FrameDelay() : -1, gf.delay) << what;
-        EXPECT_EQ(f.HasTransparency() ? f.GraphicControl()->TransparentIndex() : -1, gf.transparent) << what;
-        ASSERT_EQ(f.PixelBytes(), static_cast<int64_t>(gf.indexes.size())) << what;
-        EXPECT_TRUE(std::equal(gf.indexes.begin(), gf.indexes.end(), f.FramePixels()))
-            << what << " frame " << i;
-        TGIFColorMap& map = f.EffectiveColorMap();
-        for (size_t p = 0; p < gf.rgb.size(); p += 7)
-            ASSERT_EQ(Rgb(map.ColorAt(f.FramePixels()[p])), gf.rgb[p]) << what << " frame " << i;
-    }
-}
-
-} // namespace
 
 TEST(GifImageLoad, ReadsBackWhatItWrote) {
     giftest::Clip clip{12, 9, {}, {3, 4, 5}, true};
@@ -74,7 +42,7 @@ TEST(GifImageLoad, ReadsBackWhatItWrote) {
         EXPECT_EQ(again.frames[i].left, first.frames[i].left);
     }
     EXPECT_EQ(again.loopCount, 0);
-    ExpectSameAsGiflib(file, "ours");
+    giftest::ExpectSameAsGiflib(file, "ours");
 }
 
 TEST(GifImageLoad, ReadsFilesOfOtherEncoders) {
@@ -92,7 +60,7 @@ TEST(GifImageLoad, ReadsFilesOfOtherEncoders) {
               0);
     for (const std::string& path : {a, b}) {
         const std::string data = testsupport::ReadFile(path);
-        ExpectSameAsGiflib(Bytes(data.begin(), data.end()), path);
+        giftest::ExpectSameAsGiflib(Bytes(data.begin(), data.end()), path);
     }
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "gifcodec/GifError.h"
 #include "gifcodec/LzwEncoder.h"
@@ -303,5 +306,75 @@ TEST(LzwDecoder, GarbageNeverReadsOutsideItsBuffers) {
                    {});
         } catch (const GIFException&) {
         }
+    }
+}
+
+TEST(LzwDecoder, SequenceDecodingAgreesWithPixelDecoding) {
+    // The frame reader's DecodeSequence writes strings straight into place; it must give what the
+    // pixel-by-pixel DecodePixels gives, with the same warnings, errors and stream position, on good
+    // blocks, damaged ones and garbage.
+    struct Outcome {
+        std::string error;
+        std::vector<std::string> warnings;
+        int64_t position = 0;
+    };
+    auto run = [](const Bytes& block, const std::function<void(TLZWDecoder&, TStream&)>& decode) {
+        Outcome o;
+        TMemoryStream in;
+        in.WriteBuffer(block.data(), static_cast<int64_t>(block.size()));
+        in.SetPosition(0);
+        TLZWDecoder decoder;
+        decoder.OnWarning = [&](int, const std::string& text) { o.warnings.push_back(text); };
+        try {
+            decode(decoder, in);
+        } catch (const GIFException& e) {
+            o.error = e.what();
+        }
+        o.position = in.Position();
+        return o;
+    };
+    std::mt19937 rng(91);
+    for (int i = 0; i < 4000; ++i) {
+        const int w = 1 + static_cast<int>(rng() % 80), h = 1 + static_cast<int>(rng() % 40);
+        Bytes block;
+        if (i % 3 == 0) {
+            block.resize(rng() % 700);
+            for (auto& b : block)
+                b = static_cast<uint8_t>(rng());
+            if (!block.empty())
+                block[0] = static_cast<uint8_t>(2 + rng() % 7);
+        } else {
+            const int bits = 1 + static_cast<int>(rng() % 8);
+            // Runs and noise, so that long strings and clear codes both occur; then some damage.
+            const int ew = 1 + static_cast<int>(rng() % 90), eh = 1 + static_cast<int>(rng() % 60);
+            Bytes pixels(static_cast<size_t>(ew * eh));
+            for (size_t k = 0; k < pixels.size(); ++k)
+                pixels[k] = static_cast<uint8_t>((rng() % 4 == 0 ? rng() : k / 37) % (1u << bits));
+            TMemoryStream ms;
+            TLZWEncoder encoder;
+            encoder.EncodeImage(ms, static_cast<uint8_t>(bits), ew, eh, false, pixels, 1 << bits);
+            block = ms.Bytes();
+            for (int d = static_cast<int>(rng() % 4); d > 0 && block.size() > 2; --d)
+                block[1 + rng() % (block.size() - 1)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+        }
+        const int64_t count = int64_t{w} * h;
+        Bytes zeros(static_cast<size_t>(count), 0), ones(static_cast<size_t>(count), 0xFF), sequence;
+        int64_t n = -1;
+        const Outcome a =
+            run(block, [&](TLZWDecoder& d, TStream& s) { d.DecodePixels(s, w, h, false, zeros); });
+        run(block, [&](TLZWDecoder& d, TStream& s) { d.DecodePixels(s, w, h, false, ones); });
+        const Outcome b =
+            run(block, [&](TLZWDecoder& d, TStream& s) { n = d.DecodeSequence(s, count, sequence); });
+        ASSERT_EQ(b.error, a.error) << "block " << i;
+        ASSERT_EQ(b.warnings, a.warnings) << "block " << i;
+        ASSERT_EQ(b.position, a.position) << "block " << i;
+        if (!a.error.empty())
+            continue;
+        ASSERT_EQ(static_cast<int64_t>(sequence.size()), n) << "block " << i;
+        ASSERT_TRUE(std::equal(sequence.begin(), sequence.end(), zeros.begin())) << "block " << i;
+        // Where the sequence ends, the pixel decoding left its fill.
+        for (int64_t k = n; k < count; ++k)
+            ASSERT_TRUE(zeros[static_cast<size_t>(k)] == 0 && ones[static_cast<size_t>(k)] == 0xFF)
+                << "block " << i;
     }
 }

@@ -181,8 +181,7 @@ TEST(OptimizeFrames, LoopBlockMovesWhenTheFirstFrameGoes) {
     a.Extensions().AppendItem(std::make_unique<TGIFAppExtNSLoop>(a));
     auto g = std::make_unique<TGIFGraphicControlExtension>(a);
     g->SetTransparentFlag(true);
-    g->SetTransparentIndex(1); // transparent everywhere
-    g->SetFrameDelay(4);
+    g->SetTransparentIndex(1); // transparent everywhere, shown for no time
     a.Extensions().AppendItem(std::move(g));
     giftest::AddRawFrame(image, 3, 3, Bytes(9, 0), 2);
     giftest::AddRawFrame(image, 3, 3, Bytes(9, 1), 2);
