@@ -43,7 +43,6 @@ class TFrmClipmint : public TMainFormBase {
     QString HomePageAddress() const override;
 
     // ---- layout
-    void CreateCommandRow();
     void CreateVideoPanel();
     void CreateClipPanel();
     void CreateOptionsPanel();

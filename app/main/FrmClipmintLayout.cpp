@@ -13,26 +13,11 @@ const QColor kCaptionBlue(22, 66, 128);
 } // namespace
 
 void TFrmClipmint::CreateLayout() {
-    CreateCommandRow();
+    CreateCommandRow(QRect(376, 36, 90, 36));
     CreateVideoPanel();
     CreateClipPanel();
     CreateOptionsPanel();
-    SaveDialog1 = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
-    SaveDialog1->SetDefaultExt(QStringLiteral("gif"));
-    SaveDialog1->SetFilter(QStringLiteral("GIF Image (*.gif)|*.gif"));
-    SaveDialog1->SetAskOverwrite(true);
-}
-
-void TFrmClipmint::CreateCommandRow() {
-    BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"),
-                        TButtonStyle::Command);
-    BtnOpen->SetGlyph(MakeGlyph(TGlyph::Open));
-    BtnSave = NewButton(this, QStringLiteral("BtnSave"), QRect(140, 36, 126, 36),
-                        QStringLiteral("Save as GIF"), TButtonStyle::Command);
-    BtnSave->SetGlyph(MakeGlyph(TGlyph::Save));
-    BtnHelp = NewButton(this, QStringLiteral("BtnHelp"), QRect(376, 36, 90, 36), QStringLiteral("Help"),
-                        TButtonStyle::Command);
-    BtnHelp->SetGlyph(MakeGlyph(TGlyph::Help));
+    SaveDialog1 = NewGifSaveDialog();
 }
 
 void TFrmClipmint::CreateVideoPanel() {
@@ -77,33 +62,8 @@ void TFrmClipmint::CreateVideoPanel() {
     TrackBarPlay->SetMax(500);
     TrackBarPlay->setEnabled(false);
 
-    BtnPrvKeyFrame = NewButton(PanelVideo, QStringLiteral("BtnPrvKeyFrame"), QRect(78, 260, 100, 26),
-                               QString(), TButtonStyle::Tool);
-    BtnPrvKeyFrame->SetGlyph(MakeGlyph(TGlyph::PrevKeyFrame));
-    SetHint(BtnPrvKeyFrame, QStringLiteral("Previous key frame (Left)"));
-    BtnNextFrame = NewButton(PanelVideo, QStringLiteral("BtnNextFrame"), QRect(178, 260, 100, 26), QString(),
-                             TButtonStyle::Tool);
-    BtnNextFrame->SetGlyph(MakeGlyph(TGlyph::NextFrame));
-    SetHint(BtnNextFrame, QStringLiteral("Next frame (Shift+Right)"));
-    BtnNextKeyFrame = NewButton(PanelVideo, QStringLiteral("BtnNextKeyFrame"), QRect(278, 260, 100, 26),
-                                QString(), TButtonStyle::Tool);
-    BtnNextKeyFrame->SetGlyph(MakeGlyph(TGlyph::NextKeyFrame));
-    SetHint(BtnNextKeyFrame, QStringLiteral("Next key frame (Right)"));
-    for (TBitmapButton* b : {BtnPrvKeyFrame, BtnNextFrame, BtnNextKeyFrame})
-        b->setEnabled(false);
-
-    PanelState = new TPanel(PanelVideo, QStringLiteral("PanelState"));
-    PanelState->setGeometry(93, 85, 271, 71);
-    PanelState->SetFace(QColor(255, 255, 255), QColor(60, 110, 180), 6);
-    LabelWait =
-        NewLabel(PanelState, QStringLiteral("LabelWait"), QPoint(12, 8), QStringLiteral("Processing......"));
-    LabelWait->SetTextColor(kCaptionBlue);
-    RzProgressBar1 = new TProgressBar(PanelState, QStringLiteral("RzProgressBar1"));
-    RzProgressBar1->setGeometry(12, 25, 247, 16);
-    RzProgressBar1->setTextVisible(false);
-    BtnCancel = NewButton(PanelState, QStringLiteral("BtnCancel"), QRect(179, 45, 80, 22),
-                          QStringLiteral("Cancel"), TButtonStyle::Tool);
-    PanelState->hide();
+    CreateStepButtons(PanelVideo, 260, 78, 178, 278);
+    CreateProgressPanel(PanelVideo, QPoint(93, 85));
 }
 
 void TFrmClipmint::CreateClipPanel() {

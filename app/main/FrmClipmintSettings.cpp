@@ -25,20 +25,8 @@ void TFrmClipmint::LoadOptions() {
         State.WMPosY = o.WMPosY;
         LabelPos->SetCaption(QStringLiteral("X: %1  Y: %2").arg(State.WMPosX).arg(State.WMPosY));
         const std::string picture = WatermarkPictureToLoad(dir, o);
-        if (!picture.empty()) {
-            // A picture that cannot be read, or is too large, means no watermark; start-up goes on.
-            TImageBitmap loaded;
-            bool ok = false;
-            try {
-                ok = loaded.LoadImageFile(picture);
-            } catch (const std::exception&) {
-                ok = false;
-            }
-            if (ok) {
-                WatermarkBitmap = std::move(loaded);
-                RefreshWatermarkView();
-            }
-        }
+        if (!picture.empty())
+            LoadWatermarkPicture(picture);
     }
 }
 

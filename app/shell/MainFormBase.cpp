@@ -70,6 +70,59 @@ TLabel* TMainFormBase::NewLabel(QWidget* parent, const QString& name, QPoint at,
     return l;
 }
 
+void TMainFormBase::CreateCommandRow(QRect helpGeometry) {
+    BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"),
+                        TButtonStyle::Command);
+    BtnOpen->SetGlyph(MakeGlyph(TGlyph::Open));
+    BtnSave = NewButton(this, QStringLiteral("BtnSave"), QRect(140, 36, 126, 36),
+                        QStringLiteral("Save as GIF"), TButtonStyle::Command);
+    BtnSave->SetGlyph(MakeGlyph(TGlyph::Save));
+    BtnHelp = NewButton(this, QStringLiteral("BtnHelp"), helpGeometry, QStringLiteral("Help"),
+                        TButtonStyle::Command);
+    BtnHelp->SetGlyph(MakeGlyph(TGlyph::Help));
+}
+
+TFileDialog* TMainFormBase::NewGifSaveDialog() {
+    auto* d = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
+    d->SetDefaultExt(QStringLiteral("gif"));
+    d->SetFilter(QStringLiteral("GIF Image (*.gif)|*.gif"));
+    d->SetAskOverwrite(true);
+    return d;
+}
+
+void TMainFormBase::CreateStepButtons(QWidget* parent, int top, int prevKeyLeft, int nextLeft,
+                                      int nextKeyLeft) {
+    BtnPrvKeyFrame = NewButton(parent, QStringLiteral("BtnPrvKeyFrame"), QRect(prevKeyLeft, top, 100, 26),
+                               QString(), TButtonStyle::Tool);
+    BtnPrvKeyFrame->SetGlyph(MakeGlyph(TGlyph::PrevKeyFrame));
+    SetHint(BtnPrvKeyFrame, QStringLiteral("Previous key frame (Left)"));
+    BtnNextFrame = NewButton(parent, QStringLiteral("BtnNextFrame"), QRect(nextLeft, top, 100, 26), QString(),
+                             TButtonStyle::Tool);
+    BtnNextFrame->SetGlyph(MakeGlyph(TGlyph::NextFrame));
+    SetHint(BtnNextFrame, QStringLiteral("Next frame (Shift+Right)"));
+    BtnNextKeyFrame = NewButton(parent, QStringLiteral("BtnNextKeyFrame"), QRect(nextKeyLeft, top, 100, 26),
+                                QString(), TButtonStyle::Tool);
+    BtnNextKeyFrame->SetGlyph(MakeGlyph(TGlyph::NextKeyFrame));
+    SetHint(BtnNextKeyFrame, QStringLiteral("Next key frame (Right)"));
+    for (TBitmapButton* b : {BtnPrvKeyFrame, BtnNextFrame, BtnNextKeyFrame})
+        b->setEnabled(false);
+}
+
+void TMainFormBase::CreateProgressPanel(QWidget* parent, QPoint at) {
+    PanelState = new TPanel(parent, QStringLiteral("PanelState"));
+    PanelState->setGeometry(at.x(), at.y(), 271, 71);
+    PanelState->SetFace(QColor(255, 255, 255), QColor(60, 110, 180), 6);
+    LabelWait =
+        NewLabel(PanelState, QStringLiteral("LabelWait"), QPoint(12, 8), QStringLiteral("Processing......"));
+    LabelWait->SetTextColor(QColor(22, 66, 128));
+    RzProgressBar1 = new TProgressBar(PanelState, QStringLiteral("RzProgressBar1"));
+    RzProgressBar1->setGeometry(12, 25, 247, 16);
+    RzProgressBar1->setTextVisible(false);
+    BtnCancel = NewButton(PanelState, QStringLiteral("BtnCancel"), QRect(179, 45, 80, 22),
+                          QStringLiteral("Cancel"), TButtonStyle::Tool);
+    PanelState->hide();
+}
+
 void TMainFormBase::CreateTitleStrip() {
     LabelFormTop = new TLabel(this, QStringLiteral("LabelFormTop"));
     LabelFormTop->SetAutoSize(false);

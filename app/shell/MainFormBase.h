@@ -81,6 +81,8 @@ class TMainFormBase : public TForm {
     // The controls' state for an open video, or for none.
     virtual void SetVideoLoaded(bool loaded) = 0;
     virtual void ShowCurrentFrame();
+    // The time label's text for the time shown: Clipmint's gives the time and the duration.
+    virtual QString TimeLabelText() const;
     virtual void TrackBarPlayChange();
     virtual void BtnSetStartClick();
     virtual void BtnSetEndClick();
@@ -111,6 +113,16 @@ class TMainFormBase : public TForm {
     TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
                              TButtonStyle style);
     TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
+    // The command row: Open and Save as GIF at the left, Help at the given place.
+    void CreateCommandRow(QRect helpGeometry);
+    // The save dialog of a GIF file: extension gif, asks before overwriting.
+    TFileDialog* NewGifSaveDialog();
+    // The three step buttons (previous key frame, next frame, next key frame), 100 x 26 at the given
+    // lefts on the row at top, disabled.
+    void CreateStepButtons(QWidget* parent, int top, int prevKeyLeft, int nextLeft, int nextKeyLeft);
+    // The progress panel (PanelState with LabelWait, RzProgressBar1 and BtnCancel) at the given place,
+    // hidden.
+    void CreateProgressPanel(QWidget* parent, QPoint at);
 
     // ---- languages
     void BuildLanguageMenu();
@@ -126,6 +138,8 @@ class TMainFormBase : public TForm {
     void ClearWatermark();
     // Shows WatermarkBitmap in the thumbnail view after it was changed.
     void RefreshWatermarkView();
+    // Loads the kept watermark picture at start-up; one that cannot be read means no watermark.
+    void LoadWatermarkPicture(const std::string& path);
 
     // ---- opening and closing a video
     void BtnOpenClick();
@@ -151,6 +165,9 @@ class TMainFormBase : public TForm {
     void BtnNextFrameClick();
     void BtnNextKeyFrameClick();
     void TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed);
+    // Moves the decoder for the track bar: one position on from lastPosition decodes the next picture,
+    // one back goes back a picture, any other move seeks fast to target; the picture found is shown.
+    void MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target);
     void PanelPlayBkClick();
 
     // ---- clip marks

@@ -67,7 +67,11 @@ void TMainFormBase::CloseVideo() {
     PanelViewBk->hide();
     State.ForgetVideo();
     SetVideoLoaded(false);
-    LabelPTS->SetCaption(QString::fromStdString(FormatMediaTime(0) + " / " + FormatMediaTime(0)));
+    LabelPTS->SetCaption(TimeLabelText());
+}
+
+QString TMainFormBase::TimeLabelText() const {
+    return TimeText(State.CurrentPts) + QStringLiteral(" / ") + TimeText(State.Duration);
 }
 
 void TMainFormBase::ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon) {
@@ -103,8 +107,7 @@ void TMainFormBase::ShowCurrentFrame() {
     const TMediaTime now = Decoder().CurrentFrameTime();
     if (now >= 0)
         State.CurrentPts = now; // a missing time is negative
-    LabelPTS->SetCaption(
-        QString::fromStdString(FormatMediaTime(State.CurrentPts) + " / " + FormatMediaTime(State.Duration)));
+    LabelPTS->SetCaption(TimeLabelText());
     if (!State.TrackBarSync && State.Duration > 0)
         SyncTrackBar(State.CurrentPts);
     if (Decoder().RenderFrameToBitmap(FrameBitmap))
@@ -205,14 +208,19 @@ void TMainFormBase::TrackBarPlayChange() {
             f.State.TrackBarSync = false;
         }
     } finish{*this};
-    if (position == State.LastTrackPosition + 1) {
+    MoveToTrackPosition(position, State.LastTrackPosition,
+                        TimeOfTrackPosition(position, TrackBarPlay->Max(), State.Duration));
+}
+
+void TMainFormBase::MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target) {
+    if (position == lastPosition + 1) {
         if (Decoder().Decode())
             ShowCurrentFrame();
-    } else if (position == State.LastTrackPosition - 1) {
+    } else if (position == lastPosition - 1) {
         if (Decoder().BackOneFrame())
             ShowCurrentFrame();
     } else {
-        SeekTo(false, false, TimeOfTrackPosition(position, TrackBarPlay->Max(), State.Duration), false);
+        SeekTo(false, false, target, false);
         ShowCurrentFrame();
     }
 }
@@ -333,6 +341,20 @@ void TMainFormBase::ClearWatermark() {
                                   static_cast<uint8_t>(kFormColor.green()),
                                   static_cast<uint8_t>(kFormColor.red())});
     RefreshWatermarkView();
+}
+
+void TMainFormBase::LoadWatermarkPicture(const std::string& path) {
+    TImageBitmap loaded;
+    bool ok = false;
+    try {
+        ok = loaded.LoadImageFile(path);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok) {
+        WatermarkBitmap = std::move(loaded);
+        RefreshWatermarkView();
+    }
 }
 
 void TMainFormBase::RefreshWatermarkView() {

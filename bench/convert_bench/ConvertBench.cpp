@@ -1,9 +1,13 @@
 // convert_bench INPUT OUTPUT --start SEC --end SEC (--scale PCT | --width W --height H [--stretch]
 //               [--x X --y Y]) [--speed PCT] [--step N] [--colors N] [--loop 0|1]
+//               [--legacy [--quality PCT]]
 // Converts the clip the way the main window does and prints what it took, with the peak memory and
-// the most it should be (1.2 x frames x width x height + 100 MB).
+// the most it should be (1.2 x frames x width x height + 100 MB). --legacy converts the way Clipmint
+// Legacy's window does (frame list and legacy writer; --colors is rounded to a power of two); its
+// memory goal is 400 MB whatever the clip's length.
 #include "app/core/Conversion.h"
 #include "app/core/VideoNavigation.h"
+#include "legacy/core/LegacyConversion.h"
 #include "platform/core/Numeric.h"
 #include "platform/media/CodecLibraries.h"
 #include "platform/media/FFDecoder.h"
@@ -11,6 +15,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +28,8 @@
 using namespace clipmint;
 
 namespace {
+
+constexpr long kLegacyRssLimitKb = 400L * 1024;
 
 class HeadlessHost : public IConversionHost {
   public:
@@ -43,7 +50,8 @@ class HeadlessHost : public IConversionHost {
 int Usage() {
     std::fprintf(
         stderr, "usage: convert_bench INPUT OUTPUT --start SEC --end SEC (--scale PCT | --width W --height H "
-                "[--stretch] [--x X --y Y]) [--speed PCT] [--step N] [--colors N] [--loop 0|1]\n");
+                "[--stretch] [--x X --y Y]) [--speed PCT] [--step N] [--colors N] [--loop 0|1] "
+                "[--legacy [--quality PCT]]\n");
     return 2;
 }
 
@@ -57,7 +65,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> opt;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--stretch") {
+        if (a == "--stretch" || a == "--legacy") {
             opt[a] = "1";
         } else if (a.rfind("--", 0) == 0 && i + 1 < argc) {
             opt[a] = argv[++i];
@@ -101,11 +109,27 @@ int main(int argc, char** argv) {
     o.Loop = number("--loop", 1) != 0;
 
     HeadlessHost host(decoder, clip.FrameDurationMs);
+    const bool legacyWay = opt.count("--legacy") != 0;
     const auto t0 = std::chrono::steady_clock::now();
     bool written = false;
     TConversionStats stats;
     try {
-        written = ConvertClip(decoder, host, output, clip, o, {}, &stats);
+        if (legacyWay) {
+            legacy::TLegacyGifOptions lo;
+            lo.Geometry = {g.Stretch, g.Scale, g.Width, g.Height, g.X, g.Y};
+            lo.FrameStep = o.FrameStep;
+            lo.ColorBits = std::clamp(static_cast<int>(Round(std::log2(std::max(o.ColorCount, 4)))), 2, 8);
+            lo.Quality = static_cast<int>(Round(number("--quality", 70)));
+            lo.Loop = o.Loop;
+            lo.SpeedFactor = o.SpeedFactor;
+            legacy::TMultiImageView store;
+            written = legacy::ConvertLegacyClip(decoder, host, output,
+                                                {clip.ClipStart, clip.ClipEnd, clip.FrameDurationMs / 1000.0},
+                                                lo, {}, store);
+            stats.FramesWritten = store.ImageTotal();
+        } else {
+            written = ConvertClip(decoder, host, output, clip, o, {}, &stats);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "convert_bench: %s\n", e.what());
         return 1;
@@ -119,7 +143,8 @@ int main(int argc, char** argv) {
     ::getrusage(RUSAGE_SELF, &ru);
     // The memory goal: the frames' indexes with a fifth more, and 100 MB for the program and the decoder.
     const double indexBytes = static_cast<double>(stats.FramesWritten) * g.Width * g.Height;
-    const auto rssLimitKb = static_cast<long>((1.2 * indexBytes + 100.0 * 1024 * 1024) / 1024);
+    const auto rssLimitKb =
+        legacyWay ? kLegacyRssLimitKb : static_cast<long>((1.2 * indexBytes + 100.0 * 1024 * 1024) / 1024);
     std::printf("frames=%d bytes=%lld seconds=%.3f peak_rss_kb=%ld rss_limit_kb=%ld\n", stats.FramesWritten,
                 static_cast<long long>(std::filesystem::file_size(output)), seconds, ru.ru_maxrss,
                 rssLimitKb);

@@ -173,3 +173,18 @@ TTrackRange UpdatedTrackRange(int estimate, int currentMax, int currentPosition)
 }
 
 } // namespace clipmint::legacy
+
+namespace clipmint::legacy {
+
+void BuildPreviewFrame(const TImageBitmap& picture, TImageBitmap& frame, const TLegacyGeometry& geometry,
+                       const TImageBitmap* watermark, int watermarkX, int watermarkY, int colorBits) {
+    ScaleCropFrame(picture, frame, geometry);
+    if (frame.IsEmpty())
+        return;
+    if (watermark != nullptr && watermark->Width() >= 1 && watermark->Height() >= 1)
+        watermark->BlendOnto(frame, watermarkX, watermarkY);
+    ReduceColorCount(frame, 1 << std::clamp(colorBits, 1, 8));
+    LiftDarkPixels(frame, DarkFloorForBits(colorBits));
+}
+
+} // namespace clipmint::legacy

@@ -94,3 +94,14 @@ inline constexpr int kMaxTrackRange = 32767;
 TTrackRange UpdatedTrackRange(int estimate, int currentMax, int currentPosition);
 
 } // namespace clipmint::legacy
+
+namespace clipmint::legacy {
+
+// The preview's frame: the picture sized as the conversion sizes it, the watermark (when at least
+// 1 x 1) drawn at (watermarkX, watermarkY), the colours reduced to 2^colorBits without diffusion and
+// the dark pixels lifted to the floor of that depth (even at 4 colours, which the conversion leaves
+// alone). The frame stays true colour.
+void BuildPreviewFrame(const TImageBitmap& picture, TImageBitmap& frame, const TLegacyGeometry& geometry,
+                       const TImageBitmap* watermark, int watermarkX, int watermarkY, int colorBits);
+
+} // namespace clipmint::legacy

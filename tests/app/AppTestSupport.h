@@ -19,4 +19,11 @@ inline void Write(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Copies every file of a program's Languages folder into folder/Languages.
+inline void CopyLanguages(const std::filesystem::path& programFolder, const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "Languages");
+    for (const auto& e : std::filesystem::directory_iterator(programFolder / "Languages"))
+        std::filesystem::copy_file(e.path(), folder / "Languages" / e.path().filename());
+}
+
 } // namespace apptest

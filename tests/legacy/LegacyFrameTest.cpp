@@ -171,3 +171,34 @@ TEST(LegacyFrame, PictureCountAndTrackRange) {
 
 } // namespace
 } // namespace clipmint::legacy
+
+namespace clipmint::legacy {
+namespace {
+
+TEST(LegacyPreviewFrame, ReducedWithoutDiffusionAndLiftedAtEveryDepth) {
+    TImageBitmap picture;
+    picture.Allocate(16, 4, TIEPixelFormat::ie24RGB);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x)
+            picture.SetPixel(x, y, TBGR{uint8_t(x * 16), uint8_t(y * 60), uint8_t(x * 8)});
+    const TLegacyGeometry g{false, 100, 16, 4, 0, 0};
+    for (int bits : {2, 8}) {
+        SCOPED_TRACE(bits);
+        TImageBitmap frame;
+        BuildPreviewFrame(picture, frame, g, nullptr, 0, 0, bits);
+        ASSERT_EQ(frame.Width(), 16);
+        ASSERT_EQ(frame.PixelFormat(), TIEPixelFormat::ie24RGB);
+        std::set<std::tuple<int, int, int>> colours;
+        const int floor = DarkFloorForBits(bits);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const TBGR c = frame.Pixel(x, y);
+                colours.insert({c.r, c.g, c.b});
+                EXPECT_FALSE(IsDarkPixel(floor, c)) << x << "," << y;
+            }
+        EXPECT_LE(colours.size(), size_t(1) << bits);
+    }
+}
+
+} // namespace
+} // namespace clipmint::legacy

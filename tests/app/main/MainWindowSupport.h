@@ -129,12 +129,7 @@ namespace apptest {
 
 class MainWindowFolder {
   public:
-    MainWindowFolder() {
-        const std::filesystem::path shipped = std::filesystem::path(clipmint::GetAppDir()) / "Languages";
-        std::filesystem::create_directories(dir.path() / "Languages");
-        for (const auto& e : std::filesystem::directory_iterator(shipped))
-            std::filesystem::copy_file(e.path(), dir.path() / "Languages" / e.path().filename());
-    }
+    MainWindowFolder() { CopyLanguages(clipmint::GetAppDir(), dir.path()); }
     std::string Path() const { return Folder(dir); }
     std::unique_ptr<clipmint::TFrmClipmintTestAccess> Open(const QString& systemLanguage = "English") {
         clipmint::TMainWindowSetup setup;

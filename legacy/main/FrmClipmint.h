@@ -1,0 +1,136 @@
+#pragma once
+// Clipmint Legacy's main window on the shared shell: the layout in three titled sections (video, clip,
+// GIF) with free size and margin options, the picture-count estimate that sizes the track bar, the
+// time label without the duration, the language menu, its message table and settings keys, and saving
+// through the frame list and the legacy GIF writer.
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "app/preview/FrmPreveiw.h"
+#include "app/shell/MainFormBase.h"
+#include "legacy-gifwriter/MultiImageView.h"
+#include "legacy/core/LegacyConversion.h"
+#include "legacy/core/LegacySettings.h"
+
+namespace clipmint::legacy {
+
+class TFrmClipmintTestAccess; // the tests' view of the window's controls and handlers
+
+class TFrmClipmint : public TMainFormBase {
+    Q_OBJECT
+  public:
+    TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup);
+    ~TFrmClipmint() override;
+
+  private:
+    friend class TFrmClipmintTestAccess;
+    class TWindowClipHost;
+
+    // ---- the shell's hooks
+    void CreateLayout() override;
+    void BindWindowEvents() override;
+    void FinishCreate() override;
+    QString ShellText(TShellText text) const override;
+    void LoadOptions() override;
+    void SaveOptions() override;
+    void LoadMessages(const QString& fileName) override;
+    void BeforeRelabel() override;
+    void AfterRelabel(const QString& language) override;
+    void LayoutSeparators() override;
+    void ShowVideoInfo(bool clear) override;
+    int32_t OpenVideo(const QString& fileName) override;
+    void SetVideoLoaded(bool loaded) override;
+    void ShowCurrentFrame() override;
+    void TrackBarPlayChange() override;
+    QString TimeLabelText() const override;
+    void ClosePreview() override;
+    QString HelpPageAddress() const override;
+    QString HomePageAddress() const override;
+
+    // ---- layout
+    void CreateVideoSection();
+    void CreateClipSection();
+    void CreateGifSection();
+
+    // ---- messages
+    QString MsgText(std::string TLegacyMessages::*field) const {
+        return QString::fromStdString(Messages.*field);
+    }
+    void ShowMessageBox(std::string TLegacyMessages::*text, std::string TLegacyMessages::*caption,
+                        TMsgIcon icon);
+
+    // ---- opening a video
+    void AfterOpen();
+    // The controls' state for an open video (steppable: the step buttons work too), or for none.
+    void SetVideoLoaded(bool loaded, bool steppable);
+    // The track bar's range follows FrameCountEstimate, one position a picture.
+    void UpdateTrackRange();
+
+    // ---- option handlers: a change of the size or the colours opens (or refreshes) the preview
+    void SpinEditScaleChange();
+    void CheckBoxStretchClick();
+    // Opens the preview window beside the main window, or renders the open one again.
+    void BtnPreviewClick();
+    // The options on the controls, as the preview takes them.
+    TPreviewOptions PreviewOptions() const;
+    // Runs the watermark dialog; a confirmed watermark brings up the preview.
+    void BtnWMClick();
+
+    // ---- saving the GIF
+    void BtnSaveClick();
+    // The options on the controls, as the conversion takes them.
+    TLegacyGifOptions GifOptions() const;
+    void ConvertClipToGif(const QString& fileName, const TLegacyGifOptions& options);
+    // The frame list's progress while the file is written.
+    void GifProgress(int percent);
+
+    TLegacyMessages Messages;
+    double FrameDurationSec = -1.0;
+    int32_t FrameCountEstimate = 0;
+    TMultiImageView FrameStore;
+    bool steppable_ = false;
+    int relabelFrameIndex_ = 0;
+    int relabelColorIndex_ = 0;
+
+    // ---- Clipmint Legacy's own controls
+    TLabel* LabelVideo = nullptr;
+    TSeparator* SeparatorVideo = nullptr;
+    TLabel* LabelClip = nullptr;
+    TSeparator* SeparatorClip = nullptr;
+    TLabel* LabelGif = nullptr;
+    TSeparator* SeparatorGif = nullptr;
+    TLabel* LabelVideoScale = nullptr;
+    TSpinEdit* SpinEditScale = nullptr;
+    TLabel* Label3 = nullptr;
+    TLabel* LabelGifSize = nullptr;
+    TLabel* LabelGifWidth = nullptr;
+    TSpinEdit* SpinEditWidth = nullptr;
+    TLabel* LabelGifHeight = nullptr;
+    TSpinEdit* SpinEditHeight = nullptr;
+    TCheckBox* CheckBoxStretch = nullptr;
+    TLabel* LabelMargin = nullptr;
+    TLabel* LabelX = nullptr;
+    TSpinEdit* SpinEditX = nullptr;
+    TLabel* LabelY = nullptr;
+    TSpinEdit* SpinEditY = nullptr;
+    TLabel* LabelGifSpeed = nullptr;
+    TSpinEdit* SpinEditSpeed = nullptr;
+    TLabel* Label7 = nullptr;
+    TLabel* LabelGifFrame = nullptr;
+    TComboBox* ComboBoxFrameCount = nullptr;
+    TLabel* LabelGifColor = nullptr;
+    TComboBox* ComboBoxColor = nullptr;
+    TLabel* LabelQuality = nullptr;
+    TSpinEdit* SpinEditQuality = nullptr;
+    TLabel* Label2 = nullptr;
+    TCheckBox* LabelGifLoop = nullptr;
+    TBitmapButton* BtnPreview = nullptr;
+    TBitmapButton* BtnWM = nullptr;
+    TLabel* LabelPos = nullptr;
+    TSeparator* RzSeparator1 = nullptr;
+    TPanel* PanelWM = nullptr;
+    TFileDialog* SaveDialog1 = nullptr;
+};
+
+} // namespace clipmint::legacy

@@ -1,0 +1,203 @@
+// The legacy window's controls: the command row and three titled sections (the video, the clip marks,
+// the GIF options), each control at its place with its design caption, range and state.
+#include "app/shell/Skin.h"
+#include "legacy/main/FrmClipmint.h"
+#include "platform/ui/Properties.h"
+
+namespace clipmint::legacy {
+
+namespace {
+
+const QColor kPanelBorder(172, 190, 214);
+const QColor kCaptionBlue(22, 66, 128);
+const QColor kSkyBlue(166, 202, 240);
+
+// A section caption: 13-pixel bold Tahoma.
+TLabel* SectionCaption(QWidget* parent, const QString& name, QPoint at, const QString& caption) {
+    auto* l = new TLabel(parent, name);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(13);
+    f.setBold(true);
+    l->setFont(f);
+    l->move(at);
+    l->SetCaption(caption);
+    l->SetTextColor(kCaptionBlue);
+    return l;
+}
+
+TSeparator* SectionLine(QWidget* parent, const QString& name, QPoint at) {
+    auto* s = new TSeparator(parent, name);
+    s->setGeometry(at.x(), at.y(), 400, 2);
+    return s;
+}
+
+// A label of fixed size with its text centred (the time and the clip marks).
+TLabel* FixedLabel(QWidget* parent, const QString& name, QRect r, const QString& caption) {
+    auto* l = new TLabel(parent, name);
+    l->SetAutoSize(false);
+    l->setGeometry(r);
+    l->setAlignment(Qt::AlignCenter);
+    l->SetCaption(caption);
+    l->SetTextColor(kCaptionBlue);
+    return l;
+}
+
+} // namespace
+
+void TFrmClipmint::CreateLayout() {
+    CreateCommandRow(QRect(342, 36, 126, 36));
+    CreateVideoSection();
+    CreateClipSection();
+    CreateGifSection();
+    SaveDialog1 = NewGifSaveDialog();
+}
+
+void TFrmClipmint::CreateVideoSection() {
+    LabelVideo =
+        SectionCaption(this, QStringLiteral("LabelVideo"), QPoint(12, 75), QStringLiteral("Original video"));
+    SeparatorVideo = SectionLine(this, QStringLiteral("SeparatorVideo"), QPoint(12, 84));
+    LabelVideoSize = NewLabel(this, QStringLiteral("LabelVideoSize"), QPoint(12, 95), QStringLiteral("N/A"));
+
+    PanelVideo = new TPanel(this, QStringLiteral("PanelVideo"));
+    PanelVideo->setGeometry(12, 114, 455, 257);
+    PanelVideo->SetFace(QColor(244, 247, 251), kPanelBorder, 5);
+    ImageViewBk = new TImage(PanelVideo, QStringLiteral("ImageViewBk"));
+    ImageViewBk->setGeometry(161, 36, 128, 128);
+    ImageViewBk->SetPicture(MakeOpenVideoPicture());
+    ImageViewBk->setCursor(Qt::PointingHandCursor);
+
+    PanelViewBk = new TPanel(PanelVideo, QStringLiteral("PanelViewBk"));
+    PanelViewBk->setGeometry(22, 12, 412, 180);
+    PanelViewBk->SetColor(kSkyBlue);
+    PanelViewBk->hide();
+    PanelPlayBk = new TPanel(PanelViewBk, QStringLiteral("PanelPlayBk"));
+    PanelPlayBk->setGeometry(0, 0, 412, 180);
+    PanelPlayBk->SetColor(Qt::black);
+    ImagePlay = new TImage(PanelPlayBk, QStringLiteral("ImagePlay"));
+    ImagePlay->setGeometry(0, 0, 412, 180);
+
+    TrackBarPlay = new TTrackBar(PanelVideo, QStringLiteral("TrackBarPlay"));
+    TrackBarPlay->setGeometry(1, 197, 453, 23);
+    TrackBarPlay->SetMin(0);
+    TrackBarPlay->SetMax(100);
+    TrackBarPlay->setEnabled(false);
+    LabelPTS = FixedLabel(PanelVideo, QStringLiteral("LabelPTS"), QRect(107, 227, 94, 21),
+                          QStringLiteral("00:00:00.000"));
+
+    CreateStepButtons(PanelVideo, 224, 6, 230, 330);
+    CreateProgressPanel(PanelVideo, QPoint(90, 74));
+}
+
+void TFrmClipmint::CreateClipSection() {
+    LabelClip =
+        SectionCaption(this, QStringLiteral("LabelClip"), QPoint(12, 380), QStringLiteral("Cut Clip"));
+    SeparatorClip = SectionLine(this, QStringLiteral("SeparatorClip"), QPoint(12, 390));
+    BtnSetStart = NewButton(this, QStringLiteral("BtnSetStart"), QRect(18, 402, 100, 26),
+                            QStringLiteral("Set Start"), TButtonStyle::Tool);
+    LabelStart =
+        FixedLabel(this, QStringLiteral("LabelStart"), QRect(119, 405, 94, 21), QStringLiteral("N/A"));
+    BtnGoToStart = NewButton(this, QStringLiteral("BtnGoToStart"), QRect(214, 402, 24, 26),
+                             QStringLiteral("..."), TButtonStyle::Tool);
+    SetHint(BtnGoToStart, QStringLiteral("Go To Start"));
+    BtnSetEnd = NewButton(this, QStringLiteral("BtnSetEnd"), QRect(242, 402, 100, 26),
+                          QStringLiteral("Set End"), TButtonStyle::Tool);
+    LabelEnd = FixedLabel(this, QStringLiteral("LabelEnd"), QRect(343, 405, 94, 21), QStringLiteral("N/A"));
+    BtnGoToEnd = NewButton(this, QStringLiteral("BtnGoToEnd"), QRect(438, 402, 24, 26), QStringLiteral("..."),
+                           TButtonStyle::Tool);
+    SetHint(BtnGoToEnd, QStringLiteral("Go To End"));
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnSetStart, BtnSetEnd, LabelStart, LabelEnd})
+        w->setEnabled(false);
+}
+
+void TFrmClipmint::CreateGifSection() {
+    LabelGif = SectionCaption(this, QStringLiteral("LabelGif"), QPoint(12, 431), QStringLiteral("GIF"));
+    SeparatorGif = SectionLine(this, QStringLiteral("SeparatorGif"), QPoint(12, 440));
+    PanelGif = new TPanel(this, QStringLiteral("PanelGif"));
+    PanelGif->setGeometry(8, 447, 465, 176);
+
+    const auto label = [this](const QString& name, QPoint at, const QString& caption) {
+        return NewLabel(PanelGif, name, at, caption);
+    };
+    // Every spin edit starts disabled, takes a blank field and typing.
+    const auto spin = [this](const QString& name, QPoint at, double min, double max, double value,
+                             double increment) {
+        auto* s = new TSpinEdit(PanelGif, name);
+        s->setGeometry(at.x(), at.y(), 50, 21);
+        s->SetMin(min);
+        s->SetMax(max);
+        s->SetIncrement(increment);
+        s->SetValue(value);
+        s->setEnabled(false);
+        return s;
+    };
+    const auto combo = [this](const QString& name, QPoint at, const QStringList& items, int index) {
+        auto* c = new TComboBox(PanelGif, name);
+        c->setGeometry(at.x(), at.y(), 110, 21);
+        c->SetItems(items);
+        c->SetItemIndex(index);
+        c->setEnabled(false);
+        return c;
+    };
+    const auto check = [this](const QString& name, QRect r, const QString& caption) {
+        auto* c = new TCheckBox(PanelGif, name);
+        c->setGeometry(r);
+        c->SetCaption(caption);
+        c->setEnabled(false);
+        return c;
+    };
+
+    BtnPreview = NewButton(PanelGif, QStringLiteral("BtnPreview"), QRect(10, 2, 100, 24),
+                           QStringLiteral("Preview"), TButtonStyle::Tool);
+    LabelVideoScale = label(QStringLiteral("LabelVideoScale"), QPoint(-1, 28), QStringLiteral("Video size"));
+    SpinEditScale = spin(QStringLiteral("SpinEditScale"), QPoint(83, 30), 5, 500, 20, 5);
+    Label3 = label(QStringLiteral("Label3"), QPoint(137, 34), QStringLiteral("%"));
+    LabelGifSize = label(QStringLiteral("LabelGifSize"), QPoint(182, 9), QStringLiteral("Gif size"));
+    LabelGifWidth = label(QStringLiteral("LabelGifWidth"), QPoint(223, 9), QStringLiteral("W"));
+    SpinEditWidth = spin(QStringLiteral("SpinEditWidth"), QPoint(236, 5), 10, 1500, 200, 5);
+    LabelGifHeight = label(QStringLiteral("LabelGifHeight"), QPoint(292, 9), QStringLiteral("H"));
+    SpinEditHeight = spin(QStringLiteral("SpinEditHeight"), QPoint(302, 5), 10, 1500, 100, 5);
+    CheckBoxStretch =
+        check(QStringLiteral("CheckBoxStretch"), QRect(357, 7, 90, 17), QStringLiteral("Stretch"));
+    LabelMargin = label(QStringLiteral("LabelMargin"), QPoint(184, 34), QStringLiteral("Margin"));
+    LabelX = label(QStringLiteral("LabelX"), QPoint(227, 34), QStringLiteral("X"));
+    SpinEditX = spin(QStringLiteral("SpinEditX"), QPoint(236, 30), 0, 1500, 0, 5);
+    LabelY = label(QStringLiteral("LabelY"), QPoint(293, 34), QStringLiteral("Y"));
+    SpinEditY = spin(QStringLiteral("SpinEditY"), QPoint(302, 30), 0, 1500, 0, 5);
+    RzSeparator1 = new TSeparator(PanelGif, QStringLiteral("RzSeparator1"));
+    RzSeparator1->setGeometry(83, 61, 370, 2);
+    LabelGifSpeed = label(QStringLiteral("LabelGifSpeed"), QPoint(48, 74), QStringLiteral("Speed"));
+    SpinEditSpeed = spin(QStringLiteral("SpinEditSpeed"), QPoint(83, 70), 10, 500, 100, 10);
+    Label7 = label(QStringLiteral("Label7"), QPoint(137, 74), QStringLiteral("%"));
+    LabelGifFrame = label(QStringLiteral("LabelGifFrame"), QPoint(-2, 98), QStringLiteral("Frame count"));
+    ComboBoxFrameCount =
+        combo(QStringLiteral("ComboBoxFrameCount"), QPoint(83, 94),
+              {QStringLiteral("Original video"), QStringLiteral("1/2"), QStringLiteral("1/3"),
+               QStringLiteral("1/4"), QStringLiteral("1/5"), QStringLiteral("1/6"), QStringLiteral("1/7"),
+               QStringLiteral("1/8"), QStringLiteral("1/9"), QStringLiteral("1/10")},
+              0);
+    LabelGifColor = label(QStringLiteral("LabelGifColor"), QPoint(53, 125), QStringLiteral("Color"));
+    ComboBoxColor = combo(QStringLiteral("ComboBoxColor"), QPoint(83, 121),
+                          {QStringLiteral("4 color"), QStringLiteral("8 color"), QStringLiteral("16 color"),
+                           QStringLiteral("32 color"), QStringLiteral("64 color"),
+                           QStringLiteral("128 color"), QStringLiteral("256 color")},
+                          4);
+    LabelQuality = label(QStringLiteral("LabelQuality"), QPoint(46, 149), QStringLiteral("Quality"));
+    SpinEditQuality = spin(QStringLiteral("SpinEditQuality"), QPoint(83, 145), 20, 100, 50, 1);
+    Label2 = label(QStringLiteral("Label2"), QPoint(137, 149), QStringLiteral("%"));
+    LabelGifLoop = check(QStringLiteral("LabelGifLoop"), QRect(208, 147, 110, 17), QStringLiteral("Loop"));
+
+    BtnWM = NewButton(PanelGif, QStringLiteral("BtnWM"), QRect(206, 66, 100, 24), QStringLiteral("Watermark"),
+                      TButtonStyle::Tool);
+    LabelPos = label(QStringLiteral("LabelPos"), QPoint(317, 75), QStringLiteral("X: 0  Y: 0"));
+    PanelWM = new TPanel(PanelGif, QStringLiteral("PanelWM"));
+    PanelWM->setGeometry(208, 94, 249, 48);
+    PanelWM->SetFace(kFormColor, kPanelBorder, 0);
+    ImageWM = new TImage(PanelWM, QStringLiteral("ImageWM"));
+    ImageWM->setGeometry(1, 1, 247, 46);
+    ImageWM->SetBackground(kFormColor);
+    ImageWM->SetFit(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM, ImageWM})
+        w->setEnabled(false);
+}
+
+} // namespace clipmint::legacy

@@ -1,0 +1,134 @@
+// The legacy window's options: their handlers, Options.ini mapped onto the controls, the message
+// table and the fonts of each language.
+#include "legacy/main/FrmClipmint.h"
+#include "platform/core/FlagScope.h"
+
+namespace clipmint::legacy {
+
+void TFrmClipmint::BindWindowEvents() {
+    BtnSave->OnClick = Handler([this] { BtnSaveClick(); });
+    const TNotifyEvent change = Handler([this] { SpinEditScaleChange(); });
+    for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
+        s->OnChange = change;
+    ComboBoxColor->OnChange = change;
+    CheckBoxStretch->OnClick = Handler([this] { CheckBoxStretchClick(); });
+    BtnPreview->OnClick = Handler([this] { BtnPreviewClick(); });
+    BtnWM->OnClick = Handler([this] { BtnWMClick(); });
+}
+
+void TFrmClipmint::SpinEditScaleChange() {
+    if (!State.SuppressChange)
+        BtnPreviewClick();
+}
+
+void TFrmClipmint::CheckBoxStretchClick() {
+    const bool offsets = !CheckBoxStretch->Checked() && CheckBoxStretch->isEnabled();
+    SpinEditX->setEnabled(offsets);
+    SpinEditY->setEnabled(offsets);
+    if (!State.SuppressChange)
+        BtnPreviewClick();
+}
+
+// ---- settings
+
+void TFrmClipmint::LoadOptions() {
+    const std::string dir = AppDir.toStdString();
+    const TLegacyOptions o = LoadLegacyOptions(dir);
+    TFlagScope suppress(State.SuppressChange);
+    CurrentLanguage = QString::fromStdString(o.Language);
+    AppVersion = QString::fromStdString(o.Version);
+    SpinEditScale->SetValue(o.Scale);
+    SpinEditWidth->SetValue(o.Width);
+    SpinEditHeight->SetValue(o.Height);
+    CheckBoxStretch->SetChecked(o.Stretch);
+    CheckBoxStretchClick();
+    SpinEditX->SetValue(o.MarginX);
+    SpinEditY->SetValue(o.MarginY);
+    SpinEditSpeed->SetValue(o.Speed);
+    ComboBoxFrameCount->SetItemIndex(o.FrameCount);
+    ComboBoxColor->SetItemIndex(o.Color);
+    LabelGifLoop->SetChecked(o.Loop);
+    SpinEditQuality->SetValue(o.Quality);
+    State.MaxFrameCountAsk = o.MaxFrameCountAsk;
+    State.WMPosX = o.WMPosX;
+    State.WMPosY = o.WMPosY;
+    LabelPos->SetCaption(QStringLiteral("X: %1  Y: %2").arg(State.WMPosX).arg(State.WMPosY));
+    const std::string picture = LegacyWatermarkPictureToLoad(dir, o);
+    if (!picture.empty())
+        LoadWatermarkPicture(picture);
+}
+
+void TFrmClipmint::SaveOptions() {
+    TLegacyOptions o;
+    o.Language = CurrentLanguage.toStdString();
+    o.Version = AppVersion.toStdString();
+    o.Scale = SpinEditScale->IntValue();
+    o.Width = SpinEditWidth->IntValue();
+    o.Height = SpinEditHeight->IntValue();
+    o.Stretch = CheckBoxStretch->Checked();
+    o.MarginX = SpinEditX->IntValue();
+    o.MarginY = SpinEditY->IntValue();
+    o.Speed = SpinEditSpeed->IntValue();
+    o.FrameCount = ComboBoxFrameCount->ItemIndex();
+    o.Color = ComboBoxColor->ItemIndex();
+    o.Loop = LabelGifLoop->Checked();
+    o.Quality = SpinEditQuality->IntValue();
+    o.MaxFrameCountAsk = State.MaxFrameCountAsk;
+    o.WMPosX = State.WMPosX;
+    o.WMPosY = State.WMPosY;
+    const TImageBitmap& wm = WatermarkBitmap;
+    try {
+        SaveLegacyOptions(AppDir.toStdString(), o, HasWatermark(),
+                          [&wm](const std::string& path) { wm.SaveImageFile(path); });
+    } catch (const std::exception& e) {
+        // The settings file is written whole or not at all; the user is told why it was not.
+        Application::ShowException(Dialogs(), this, QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- languages
+
+namespace {
+
+void SetFont(QWidget* w, const QString& family, int pointSize, bool bold) {
+    QFont f = w->font();
+    f.setFamily(family);
+    f.setPointSize(pointSize);
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+} // namespace
+
+void TFrmClipmint::LoadMessages(const QString& fileName) {
+    LoadLegacyMessages(fileName.toStdString(), Messages);
+}
+
+void TFrmClipmint::BeforeRelabel() {
+    relabelFrameIndex_ = ComboBoxFrameCount->ItemIndex();
+    relabelColorIndex_ = ComboBoxColor->ItemIndex();
+}
+
+void TFrmClipmint::AfterRelabel(const QString& name) {
+    ComboBoxFrameCount->SetItemIndex(relabelFrameIndex_);
+    ComboBoxColor->SetItemIndex(relabelColorIndex_);
+
+    const bool chinese = name == QLatin1String("Chinese");
+    if (chinese)
+        setFont(QFont(QStringLiteral("宋体"), 9));
+    const QString family = font().family();
+    const int size = font().pointSize();
+    SetFont(LabelTitle, family, chinese ? 10 : size, LabelTitle->font().bold());
+    SetFont(LabelLanguage, family, chinese || name == QLatin1String("Japanese") ? 10 : size,
+            LabelLanguage->font().bold());
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnOpen, BtnSave, BtnHelp})
+        SetFont(w, family, w->font().pointSize(), !chinese);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelVideo, LabelClip, LabelGif})
+        SetFont(w, family, chinese ? size : 10, !chinese);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelWait, BtnCancel, BtnSetStart, BtnSetEnd})
+        SetFont(w, family, size, w->font().bold());
+    for (TLabel* l : {LabelVideo, LabelClip, LabelGif, LabelWait})
+        l->AdjustBounds();
+}
+
+} // namespace clipmint::legacy

@@ -1,0 +1,97 @@
+// The legacy window's side of the preview and the watermark windows: it hands them its picture, its
+// watermark, the current options and the legacy way of building a frame, and takes the new watermark
+// back. Every change of the size or colour options, and a confirmed watermark, opens the preview.
+#include "app/core/FrameBuilder.h"
+#include "app/preview/FrmPreveiw.h"
+#include "app/watermark/FrmWaterMark.h"
+#include "legacy/main/FrmClipmint.h"
+
+namespace clipmint::legacy {
+
+namespace {
+
+const QString kChineseFont = QString::fromUtf8("宋体");
+
+// The legacy preview: the frame as the legacy conversion sizes it, reduced without diffusion and
+// lifted, over a fainter, unhatched picture in a smaller window.
+TPreviewProfile LegacyPreviewProfile() {
+    TPreviewProfile p;
+    p.BuildFrame = [](const TFrameBitmap& picture, TImageBitmap& frame, const TPreviewOptions& o,
+                      const TImageBitmap* watermark) {
+        TImageBitmap source;
+        CopyFrameToImage(picture, source);
+        BuildPreviewFrame(source, frame, {o.Stretch, o.Scale, o.Width, o.Height, o.X, o.Y}, watermark,
+                          o.WatermarkX, o.WatermarkY, o.ColorBits);
+    };
+    p.BackgroundTransparency = 50;
+    p.HatchCrop = false;
+    p.ChineseFont = kChineseFont;
+    p.ClientSize = QSize(500, 370);
+    p.Border = 0;
+    p.FontPixels = 11;
+    return p;
+}
+
+} // namespace
+
+TPreviewOptions TFrmClipmint::PreviewOptions() const {
+    return {CheckBoxStretch->Checked(),
+            SpinEditScale->IntValue(),
+            SpinEditWidth->IntValue(),
+            SpinEditHeight->IntValue(),
+            SpinEditX->IntValue(),
+            SpinEditY->IntValue(),
+            State.WMPosX,
+            State.WMPosY,
+            ComboBoxColor->ItemIndex() + 2};
+}
+
+void TFrmClipmint::BtnPreviewClick() {
+    TPreviewSetup setup;
+    setup.Dialogs = &Dialogs();
+    setup.AppDir = AppDir;
+    setup.Language = CurrentLanguage;
+    setup.Refresh = [this] { BtnPreviewClick(); };
+    setup.Profile = LegacyPreviewProfile();
+    ShowPreview(setup, BtnPreview->Caption(), x() + width() + 6, y() + 36, &FrameBitmap, &WatermarkBitmap,
+                PreviewOptions());
+}
+
+void TFrmClipmint::ClosePreview() {
+    clipmint::ClosePreview();
+}
+
+void TFrmClipmint::BtnWMClick() {
+    // The dialogs take Clipmint's message record; the legacy texts they show fill it.
+    TMessages texts;
+    texts.MS_Error = Messages.MS_Error;
+    texts.MS_Info = Messages.MS_Info;
+    texts.MS_InfoFileErr = Messages.MS_InfoFileErr;
+    texts.MS_InfoDelete = Messages.MS_InfoDelete;
+    TWatermarkSetup setup;
+    setup.Dialogs = &Dialogs();
+    setup.AppDir = AppDir;
+    setup.Language = CurrentLanguage;
+    setup.Messages = &texts;
+    setup.ScaleCrop = [](const TFrameBitmap& picture, TImageBitmap& frame, const TFrameGeometry& g) {
+        TImageBitmap source;
+        CopyFrameToImage(picture, source);
+        ScaleCropFrame(source, frame, TLegacyGeometry{g.Stretch, g.Scale, g.Width, g.Height, g.X, g.Y});
+    };
+    setup.ChineseFont = kChineseFont;
+    setup.DesignFile = QString::fromStdString(LegacyTextWatermarkPath(""));
+    const TFrameGeometry geometry{CheckBoxStretch->Checked(), SpinEditScale->IntValue(),
+                                  SpinEditWidth->IntValue(),  SpinEditHeight->IntValue(),
+                                  SpinEditX->IntValue(),      SpinEditY->IntValue()};
+    if (!EditWatermark(setup, BtnWM->Caption(), FrameBitmap, WatermarkBitmap, geometry, State.WMPosX,
+                       State.WMPosY))
+        return;
+    if (HasWatermark())
+        RefreshWatermarkView();
+    else
+        ClearWatermark();
+    LabelPos->SetCaption(QStringLiteral("X: %1  Y: %2").arg(State.WMPosX).arg(State.WMPosY));
+    SpinEditScaleChange();
+}
+
+} // namespace clipmint::legacy

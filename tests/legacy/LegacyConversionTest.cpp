@@ -1,0 +1,273 @@
+// The legacy conversion with a scripted decoder: the pictures taken, the delays, the frame parameters,
+// cancel, decode and seek failures, and the written file read back by giflib.
+#include "legacy/core/LegacyConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "legacy-gifwriter/MultiImageIO.h"
+#include "tests/legacy-gifwriter/GiflibRecords.h"
+#include "tests/support/FakeVideoDecoder.h"
+#include "tests/support/TestSupport.h"
+
+namespace clipmint::legacy {
+namespace {
+
+using testsupport::FakeVideoDecoder;
+
+constexpr int kW = 8, kH = 6;
+
+// Seeks the way the window's accurate seek ends up: on the first picture at or after the target.
+// Cancels once the progress was shown cancelAfter times during collection (-1: never).
+class ScriptedHost : public IClipHost {
+  public:
+    explicit ScriptedHost(FakeVideoDecoder& d) : d_(d) {}
+    bool SeekToClipStart(TMediaTime target) override {
+        if (seekFails || !d_.Seek(kSeekAny, target) || !d_.Decode())
+            return false;
+        while (d_.CurrentFrameTime() < target)
+            if (!d_.Decode())
+                return false;
+        return true;
+    }
+    void UpdateProgress(bool showCancel, TConversionStage stage, int64_t, int64_t) override {
+        if (showCancel && stage == TConversionStage::Processing)
+            ++shown;
+        stages.push_back(stage);
+    }
+    bool CancelRequested() override { return cancelAfter >= 0 && shown > cancelAfter; }
+
+    bool seekFails = false;
+    int cancelAfter = -1;
+    int shown = 0;
+    std::vector<TConversionStage> stages;
+
+  private:
+    FakeVideoDecoder& d_;
+};
+
+// count pictures at rateNum/rateDen; picture i has the blue value blueStep * i.
+void Video(FakeVideoDecoder& d, int count, int rateNum, int rateDen, int blueStep = 20) {
+    const TMediaTime step = TMediaTime{1000000} * rateDen / rateNum;
+    d.pictures = FakeVideoDecoder::Even(count, step, 1, kW, kH);
+    for (int i = 0; i < count; ++i)
+        d.pictures[i].bgra = 0xff000000u | uint32_t((i * blueStep) & 0xff);
+    d.rateNum = rateNum;
+    d.rateDen = rateDen;
+    d.OpenMediaFile("clip");
+}
+
+TLegacyClip WholeClip(const FakeVideoDecoder& d) {
+    return {0, d.pictures.back().time, double(d.rateDen) / d.rateNum};
+}
+
+TLegacyGifOptions Options(int colorBits = 2, int frameStep = 1, int speedPercent = 100, bool loop = true) {
+    TLegacyGifOptions o;
+    o.Geometry = {false, 100, kW, kH, 0, 0};
+    o.ColorBits = colorBits;
+    o.FrameStep = frameStep;
+    o.SpeedFactor = 100.0 / speedPercent;
+    o.Loop = loop;
+    o.Quality = 70;
+    return o;
+}
+
+std::vector<int> Delays(TMultiImageView& store) {
+    std::vector<int> d;
+    for (int i = 0; i < store.ImageTotal(); ++i)
+        d.push_back(store.ImageParams(i).GifDelay);
+    return d;
+}
+
+// The blue value of each frame's top-left pixel (4-colour frames are stored unchanged).
+std::vector<int> Blues(const TMultiImageView& store) {
+    std::vector<int> b;
+    for (int i = 0; i < store.ImageTotal(); ++i) {
+        TImageBitmap f;
+        store.GetImage(i, f);
+        b.push_back(f.Pixel(0, 0).b);
+    }
+    return b;
+}
+
+TEST(LegacyConversion, PicturesTakenAndDelaysFollowTheTables) {
+    struct Case {
+        const char* name;
+        int count, rateNum, rateDen, frameStep, speed;
+        std::vector<int> delays;
+        std::vector<int> blues; // the picture each frame shows (blue = 20 x index)
+    };
+    const std::vector<Case> cases = {
+        {"step 3 takes 1, 4, 7, 10", 10, 25, 1, 3, 100, {12, 12, 12, 4}, {0, 60, 120, 180}},
+        {"25 fps, six frames", 6, 25, 1, 1, 100, {4, 4, 4, 4, 4, 4}, {0, 20, 40, 60, 80, 100}},
+        {"30 fps carries the remainder", 10, 30, 1, 1, 100, {3, 4, 3, 3, 4, 3, 3, 4, 3, 3}, {}},
+        {"25 fps, speed 200, step 2", 9, 25, 1, 2, 200, {4, 4, 4, 4, 2}, {0, 40, 80, 120, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeVideoDecoder d;
+        Video(d, c.count, c.rateNum, c.rateDen);
+        ScriptedHost host(d);
+        TMultiImageView store;
+        ASSERT_EQ(CollectLegacyFrames(d, host, WholeClip(d), Options(2, c.frameStep, c.speed), {}, store),
+                  TLegacyCollectResult::Collected);
+        EXPECT_EQ(Delays(store), c.delays);
+        if (!c.blues.empty())
+            EXPECT_EQ(Blues(store), c.blues);
+    }
+}
+
+TEST(LegacyConversion, LastFrameHoldsWithoutLoopAndDelaysStayInTheField) {
+    {
+        FakeVideoDecoder d;
+        Video(d, 6, 25, 1);
+        ScriptedHost host(d);
+        TMultiImageView store;
+        CollectLegacyFrames(d, host, WholeClip(d), Options(2, 1, 100, false), {}, store);
+        EXPECT_EQ(Delays(store), (std::vector<int>{4, 4, 4, 4, 4, -1}));
+    }
+    {
+        // 100 pictures a second at speed 500: the rounded delays are 0 and are stored as 1.
+        FakeVideoDecoder d;
+        Video(d, 12, 100, 1);
+        ScriptedHost host(d);
+        TMultiImageView store;
+        CollectLegacyFrames(d, host, WholeClip(d), Options(2, 1, 500), {}, store);
+        ASSERT_EQ(store.ImageTotal(), 12);
+        for (int delay : Delays(store)) {
+            EXPECT_GE(delay, 1);
+            EXPECT_LE(delay, 65535);
+        }
+        EXPECT_EQ(Delays(store)[0], 1);
+    }
+}
+
+TEST(LegacyConversion, OneTakeGivesOneFrameOfItsPicture) {
+    for (bool loop : {true, false}) {
+        FakeVideoDecoder d;
+        Video(d, 5, 25, 1);
+        ScriptedHost host(d);
+        TMultiImageView store;
+        const TLegacyClip clip{40000, 40000, 0.04};
+        ASSERT_EQ(CollectLegacyFrames(d, host, clip, Options(2, 1, 100, loop), {}, store),
+                  TLegacyCollectResult::Collected);
+        EXPECT_EQ(Blues(store), std::vector<int>{20});
+        EXPECT_EQ(Delays(store), std::vector<int>{loop ? 4 : -1});
+    }
+}
+
+TEST(LegacyConversion, FrameParametersByColourDepth) {
+    for (int bits : {2, 6}) {
+        SCOPED_TRACE(bits);
+        FakeVideoDecoder d;
+        Video(d, 4, 25, 1, 60);
+        ScriptedHost host(d);
+        TMultiImageView store;
+        CollectLegacyFrames(d, host, WholeClip(d), Options(bits), {}, store);
+        ASSERT_EQ(store.ImageTotal(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const TIOParams& p = store.ImageParams(i);
+            EXPECT_EQ(p.BitsPerSample, bits);
+            EXPECT_EQ(p.GifDisposal, bits == 2 ? 2 : 1);
+            EXPECT_EQ(p.GifTransparent, bits != 2 && i > 0);
+        }
+        TImageBitmap first;
+        store.GetImage(0, first);
+        // Picture 0 is black: lifted to the floor with 64 colours, unchanged with 4.
+        const uint8_t expected = bits == 2 ? 0 : uint8_t(DarkFloorForBits(bits));
+        EXPECT_EQ(first.Pixel(0, 0), (TBGR{expected, expected, expected}));
+    }
+}
+
+TEST(LegacyConversion, CancelKeepsTheFramesSoFarWithANormalLastDelay) {
+    FakeVideoDecoder d;
+    Video(d, 20, 25, 1);
+    ScriptedHost host(d);
+    host.cancelAfter = 4;
+    TMultiImageView store;
+    ASSERT_EQ(CollectLegacyFrames(d, host, WholeClip(d), Options(2, 1, 100, false), {}, store),
+              TLegacyCollectResult::Collected);
+    EXPECT_EQ(Delays(store), (std::vector<int>{4, 4, 4, 4}));
+    EXPECT_EQ(Blues(store), (std::vector<int>{0, 20, 40, 60}));
+}
+
+TEST(LegacyConversion, CancelBeforeTheFirstTakeWritesNoFile) {
+    testsupport::TempDir dir;
+    const std::string target = dir.file("old.gif");
+    { std::ofstream(target) << "kept"; }
+    FakeVideoDecoder d;
+    Video(d, 5, 25, 1);
+    ScriptedHost host(d);
+    host.cancelAfter = 0;
+    TMultiImageView store;
+    EXPECT_FALSE(ConvertLegacyClip(d, host, target, WholeClip(d), Options(), {}, store));
+    EXPECT_EQ(testsupport::ReadFile(target), "kept");
+    EXPECT_EQ(store.ImageTotal(), 0);
+}
+
+// Decode fails after the given pictures without saying that the stream ended.
+class FailingDecoder : public FakeVideoDecoder {
+  public:
+    int goodDecodes = 0;
+    bool Decode(int stream = kFirstVideoStream) override {
+        if (goodDecodes-- <= 0)
+            return false;
+        return FakeVideoDecoder::Decode(stream);
+    }
+    bool EndReached() const override { return false; }
+};
+
+TEST(LegacyConversion, DecodeFailureEndsTheClipAndSeekFailureWritesNothing) {
+    FailingDecoder d;
+    d.pictures = FakeVideoDecoder::Even(10, 40000, 1, kW, kH);
+    d.OpenMediaFile("clip");
+    d.goodDecodes = 4; // the seek's decode and three more
+    ScriptedHost host(d);
+    TMultiImageView store;
+    ASSERT_EQ(CollectLegacyFrames(d, host, {0, 360000, 0.04}, Options(), {}, store),
+              TLegacyCollectResult::Collected);
+    EXPECT_EQ(store.ImageTotal(), 4);
+
+    testsupport::TempDir dir;
+    FakeVideoDecoder v;
+    Video(v, 5, 25, 1);
+    ScriptedHost failing(v);
+    failing.seekFails = true;
+    EXPECT_FALSE(ConvertLegacyClip(v, failing, dir.file("a.gif"), WholeClip(v), Options(), {}, store));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.gif")));
+}
+
+TEST(LegacyConversion, WrittenFileReadByGiflib) {
+    testsupport::TempDir dir;
+    const std::string target = dir.file("clip.gif");
+    FakeVideoDecoder d;
+    Video(d, 6, 25, 1, 40);
+    ScriptedHost host(d);
+    TMultiImageView store;
+    ASSERT_TRUE(ConvertLegacyClip(d, host, target, WholeClip(d), Options(6, 1, 100, false), {}, store));
+    const std::string bytes = testsupport::ReadFile(target);
+    const auto gif = legacytest::ReadGifRecords(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(gif.error, "");
+    ASSERT_EQ(gif.frames.size(), 6u);
+    EXPECT_EQ(gif.loopCount, 0);
+    EXPECT_EQ(gif.frames.back().delay, 0xFFFF);
+    EXPECT_EQ(gif.frames.front().transparent, -1);
+    EXPECT_GE(gif.frames[1].transparent, 0);
+    EXPECT_EQ(host.stages.back(), TConversionStage::Compressing);
+}
+
+TEST(LegacyConversion, FailedWriteRaisesAndKeepsTheFrames) {
+    testsupport::TempDir dir;
+    FakeVideoDecoder d;
+    Video(d, 3, 25, 1);
+    ScriptedHost host(d);
+    TMultiImageView store;
+    EXPECT_ANY_THROW(
+        ConvertLegacyClip(d, host, dir.file("missing/clip.gif"), WholeClip(d), Options(), {}, store));
+    EXPECT_EQ(store.ImageTotal(), 3);
+}
+
+} // namespace
+} // namespace clipmint::legacy

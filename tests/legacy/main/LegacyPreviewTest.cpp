@@ -1,0 +1,52 @@
+// The legacy window's preview: opened by the size and colour options, built the legacy way (no
+// diffusion, dark pixels lifted even at 4 colours) over a fainter picture in a smaller window.
+#include <gtest/gtest.h>
+
+#include "app/preview/FrmPreveiw.h"
+#include "tests/legacy/main/LegacyWindowSupport.h"
+
+using namespace clipmint;
+
+namespace {
+
+class LegacyPreview : public ::testing::Test {
+  protected:
+    void SetUp() override { w.Open(); }
+    void TearDown() override { ClosePreview(); }
+    legacytest::FakeLegacyWindow w;
+};
+
+TEST_F(LegacyPreview, SizeOptionsOpenThePreviewAndOthersDoNot) {
+    ASSERT_EQ(PreviewWindow(), nullptr);
+    w.form->SpinEditSpeed->SetValue(200);
+    w.form->SpinEditQuality->SetValue(40);
+    w.form->ComboBoxFrameCount->SetItemIndex(2);
+    w.form->LabelGifLoop->SetChecked(false);
+    EXPECT_EQ(PreviewWindow(), nullptr);
+    w.form->SpinEditScale->SetValue(40);
+    ASSERT_NE(PreviewWindow(), nullptr);
+    EXPECT_EQ(PreviewWindow()->size(), QSize(500, 370));
+    EXPECT_EQ(PreviewWindow()->windowTitle(), "Preview");
+}
+
+TEST_F(LegacyPreview, FourColourFrameIsLiftedOverAFainterPicture) {
+    // Crop mode at 4 colours: every pixel of the frame is at least the floor of 120.
+    w.form->ComboBoxColor->SetItemIndex(0);
+    w.form->CheckBoxStretch->SetChecked(false);
+    w.form->SpinEditScale->SetValue(100);
+    w.form->SpinEditWidth->SetValue(32);
+    w.form->SpinEditHeight->SetValue(24);
+    TFrmPreveiw* p = PreviewWindow();
+    ASSERT_NE(p, nullptr);
+    ASSERT_GE(p->ImageView1->LayerCount(), 2);
+    EXPECT_EQ(p->ImageView1->LayerAt(0).Transparency, 50);
+    const TImageBitmap& frame = p->ImageView1->LayerAt(1).Bitmap;
+    ASSERT_EQ(frame.Width(), 32);
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x) {
+            const TBGR c = frame.Pixel(x, y);
+            ASSERT_FALSE(c.r < 120 && c.g < 120 && c.b < 120) << x << "," << y;
+        }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#pragma once
+// Clipmint Legacy's window over a temporary program folder holding the shipped language files, with
+// scripted dialogs and, when asked, a scripted decoder.
+#include <QApplication>
+#include <QKeyEvent>
+#include <filesystem>
+#include <memory>
+
+#include "app/core/AppDir.h"
+#include "legacy/main/FrmClipmint.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/FakeVideoDecoder.h"
+#include "tests/support/QtTestSupport.h"
+
+namespace clipmint::legacy {
+
+// The tests' view of the legacy window: its controls, state and handlers.
+class TFrmClipmintTestAccess : public TFrmClipmint {
+  public:
+    using TFrmClipmint::BtnPreview;
+    using TFrmClipmint::BtnWM;
+    using TFrmClipmint::CheckBoxStretch;
+    using TFrmClipmint::ComboBoxColor;
+    using TFrmClipmint::ComboBoxFrameCount;
+    using TFrmClipmint::FrameCountEstimate;
+    using TFrmClipmint::FrameDurationSec;
+    using TFrmClipmint::FrameStore;
+    using TFrmClipmint::LabelClip;
+    using TFrmClipmint::LabelGif;
+    using TFrmClipmint::LabelGifLoop;
+    using TFrmClipmint::LabelVideo;
+    using TFrmClipmint::Messages;
+    using TFrmClipmint::SeparatorGif;
+    using TFrmClipmint::SpinEditHeight;
+    using TFrmClipmint::SpinEditQuality;
+    using TFrmClipmint::SpinEditScale;
+    using TFrmClipmint::SpinEditSpeed;
+    using TFrmClipmint::SpinEditWidth;
+    using TFrmClipmint::SpinEditX;
+    using TFrmClipmint::SpinEditY;
+    using TFrmClipmint::TFrmClipmint;
+    using TMainFormBase::ApplyLanguage;
+    using TMainFormBase::AppVersion;
+    using TMainFormBase::BtnOpen;
+    using TMainFormBase::BtnSave;
+    using TMainFormBase::BtnSetEnd;
+    using TMainFormBase::BtnSetStart;
+    using TMainFormBase::CurrentLanguage;
+    using TMainFormBase::Decoder;
+    using TMainFormBase::FrameBitmap;
+    using TMainFormBase::ImageLanguage;
+    using TMainFormBase::LabelLanguage;
+    using TMainFormBase::LabelPTS;
+    using TMainFormBase::LabelTitle;
+    using TMainFormBase::LabelVideoSize;
+    using TMainFormBase::PanelGif;
+    using TMainFormBase::State;
+    using TMainFormBase::TrackBarPlay;
+    using TMainFormBase::WatermarkBitmap;
+};
+
+} // namespace clipmint::legacy
+
+namespace legacytest {
+
+class LegacyWindowFolder {
+  public:
+    LegacyWindowFolder() { apptest::CopyLanguages(CLIPMINT_LEGACY_BIN, dir.path()); }
+    std::string Path() const { return apptest::Folder(dir); }
+    std::unique_ptr<clipmint::legacy::TFrmClipmintTestAccess> Open() {
+        clipmint::TMainWindowSetup setup;
+        setup.appDir = QString::fromStdString(Path());
+        setup.systemLanguage = [] { return QStringLiteral("English"); };
+        setup.makeEncoder = makeEncoder;
+        return std::make_unique<clipmint::legacy::TFrmClipmintTestAccess>(dialogs, setup);
+    }
+
+    testsupport::TempDir dir;
+    testsupport::ScriptedDialogs dialogs;
+    std::function<std::unique_ptr<clipmint::TFFEncoder>()> makeEncoder;
+};
+
+// The legacy window on a scripted decoder: 250 pictures of 64 x 48 at 25 a second (10 s), a key
+// every 12; the blue byte is the picture's index.
+class FakeLegacyWindow {
+  public:
+    FakeLegacyWindow() {
+        folder.makeEncoder = [this] {
+            auto d = std::make_unique<testsupport::FakeVideoDecoder>();
+            dec = d.get();
+            return std::make_unique<clipmint::TFFEncoder>(std::move(d),
+                                                          [](const std::string&) { return true; });
+        };
+        form = folder.Open();
+        dec->pictures = testsupport::FakeVideoDecoder::Even(250, 40000, 12, 64, 48);
+        dec->duration = 10000000;
+    }
+    void Open(const QString& file = QStringLiteral("clip.mp4")) {
+        folder.dialogs.files.push_back(file);
+        form->BtnOpen->Click();
+    }
+    int Shown() const { return form->FrameBitmap.IsEmpty() ? -1 : form->FrameBitmap.Bits()[0]; }
+    void Key(int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(form->TrackBarPlay, &press);
+    }
+
+    LegacyWindowFolder folder;
+    testsupport::FakeVideoDecoder* dec = nullptr;
+    std::unique_ptr<clipmint::legacy::TFrmClipmintTestAccess> form;
+};
+
+// Writes the window's picture as a PNG into the build folder and returns it.
+inline QImage Screenshot(QWidget& w, const std::string& name) {
+    QImage shot = w.grab().toImage();
+    shot.save(QString::fromStdString(clipmint::GetAppDir() + name));
+    return shot;
+}
+
+} // namespace legacytest

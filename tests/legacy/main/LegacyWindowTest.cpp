@@ -1,0 +1,210 @@
+// Clipmint Legacy's window on a scripted decoder: start-up and settings, opening a video with its
+// picture-count estimate, the track bar, the option controls, and saving.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/legacy-gifwriter/GiflibRecords.h"
+#include "tests/legacy/main/LegacyWindowSupport.h"
+
+using namespace clipmint;
+using namespace clipmint::legacy;
+
+namespace {
+
+const QString kNoVideoInfo = "Frame Width: N/A      Frame Height: N/A      Frame Delay: N/A";
+
+TEST(LegacyWindow, FirstStartShowsTheDefaultsAndNoVideo) {
+    legacytest::LegacyWindowFolder folder;
+    auto form = folder.Open();
+    EXPECT_EQ(form->LabelVideoSize->Caption(), kNoVideoInfo);
+    EXPECT_EQ(form->LabelPTS->Caption(), "00:00:00.000");
+    EXPECT_EQ(form->SpinEditScale->IntValue(), 20);
+    EXPECT_EQ(form->SpinEditWidth->IntValue(), 200);
+    EXPECT_EQ(form->SpinEditHeight->IntValue(), 100);
+    EXPECT_TRUE(form->CheckBoxStretch->Checked());
+    EXPECT_EQ(form->SpinEditSpeed->IntValue(), 100);
+    EXPECT_EQ(form->ComboBoxFrameCount->ItemIndex(), 3);
+    EXPECT_EQ(form->ComboBoxColor->ItemIndex(), 4);
+    EXPECT_TRUE(form->LabelGifLoop->Checked());
+    EXPECT_EQ(form->SpinEditQuality->IntValue(), 70);
+    EXPECT_EQ(form->State.MaxFrameCountAsk, 50);
+    EXPECT_EQ(form->AppVersion, "2.0.0.1");
+    EXPECT_EQ(form->FrameCountEstimate, 0);
+    EXPECT_FALSE(form->TrackBarPlay->isEnabled());
+    EXPECT_FALSE(form->SpinEditScale->isEnabled());
+    EXPECT_TRUE(form->BtnOpen->isEnabled());
+    EXPECT_TRUE(form->BtnSave->isEnabled());
+    EXPECT_FALSE(form->LabelLanguage->isHidden());
+    EXPECT_FALSE(form->ImageLanguage->isHidden());
+}
+
+TEST(LegacyWindow, SettingsAreReadAndWrittenInTheProgramFolder) {
+    legacytest::LegacyWindowFolder folder;
+    apptest::Write(folder.dir.path() / "Options.ini", "[GIF]\nWidth=3000\nQuality=5\nMaxWHAsk=9\n");
+    apptest::Write(folder.dir.path() / "wp.png", "old");
+    {
+        auto form = folder.Open();
+        EXPECT_EQ(form->SpinEditWidth->IntValue(), 1500);
+        EXPECT_EQ(form->SpinEditQuality->IntValue(), 20);
+        form->WatermarkBitmap.Allocate(2, 50, TIEPixelFormat::ie24RGB); // too small to count
+        form->SpinEditSpeed->SetValue(250);
+    }
+    const std::string ini = testsupport::ReadFile(folder.Path() + "Options.ini");
+    EXPECT_NE(ini.find("MaxWHAsk=9"), std::string::npos);
+    EXPECT_NE(ini.find("Speed=250"), std::string::npos);
+    EXPECT_NE(ini.find("WM=\n"), std::string::npos) << ini;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "wp.png"));
+}
+
+TEST(LegacyWindow, SettingsThatCannotBeWrittenAreReported) {
+    legacytest::LegacyWindowFolder folder;
+    {
+        auto form = folder.Open();
+        // A folder in the file's place: the settings cannot be written.
+        std::filesystem::create_directories(folder.dir.path() / "Options.ini");
+    }
+    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
+}
+
+TEST(LegacyWindow, OpenedVideoSizesTheTrackBarToItsPictures) {
+    legacytest::FakeLegacyWindow w;
+    w.Open();
+    EXPECT_TRUE(w.folder.dialogs.messages.empty());
+    EXPECT_EQ(w.form->FrameCountEstimate, 250);
+    EXPECT_EQ(w.form->TrackBarPlay->Max(), 250);
+    EXPECT_EQ(w.form->TrackBarPlay->pageStep(), 12);
+    EXPECT_EQ(w.form->LabelVideoSize->Caption(),
+              "Frame Width: 64      Frame Height: 48      Frame Delay: 40ms");
+    EXPECT_EQ(w.Shown(), 0);
+    // One position of the track bar is one picture, both ways.
+    w.Key(Qt::Key_Up);
+    EXPECT_EQ(w.Shown(), 1);
+    w.Key(Qt::Key_Up);
+    EXPECT_EQ(w.Shown(), 2);
+    w.Key(Qt::Key_Down);
+    EXPECT_EQ(w.Shown(), 1);
+    EXPECT_EQ(w.form->LabelPTS->Caption(), "00:00:00.040");
+    // The thumb is not snapped back while the user moves it.
+    w.form->TrackBarPlay->SetPosition(100);
+    EXPECT_EQ(w.form->TrackBarPlay->Position(), 100);
+    EXPECT_EQ(w.form->State.LastTrackPosition, 100);
+
+    // While a conversion runs the track bar does not move the decoder.
+    const int shown = w.Shown();
+    w.form->State.Busy = true;
+    w.Key(Qt::Key_Up);
+    EXPECT_EQ(w.Shown(), shown);
+    w.form->State.Busy = false;
+}
+
+TEST(LegacyWindow, RefusedFileShowsNoMessageAndResetsTheVideoArea) {
+    legacytest::FakeLegacyWindow w;
+    w.Open();
+    w.dec->rateNum = 0; // no usable frame rate: refused, as by Clipmint
+    w.Open(QStringLiteral("broken.mp4"));
+    EXPECT_TRUE(w.folder.dialogs.messages.empty());
+    EXPECT_EQ(w.form->LabelPTS->Caption(), "00:00:00.000");
+    EXPECT_EQ(w.form->LabelVideoSize->Caption(), kNoVideoInfo);
+    EXPECT_EQ(w.form->FrameCountEstimate, 0);
+    EXPECT_FALSE(w.form->TrackBarPlay->isEnabled());
+    EXPECT_FALSE(w.form->SpinEditScale->isEnabled());
+}
+
+TEST(LegacyWindow, StretchDisablesTheOffsets) {
+    legacytest::FakeLegacyWindow w;
+    w.Open();
+    EXPECT_TRUE(w.form->CheckBoxStretch->Checked());
+    EXPECT_FALSE(w.form->SpinEditX->isEnabled());
+    w.form->CheckBoxStretch->click();
+    EXPECT_TRUE(w.form->SpinEditX->isEnabled());
+    EXPECT_TRUE(w.form->SpinEditY->isEnabled());
+    w.form->CheckBoxStretch->click();
+    EXPECT_FALSE(w.form->SpinEditY->isEnabled());
+}
+
+TEST(LegacyWindow, SectionCaptionsFollowTheLanguage) {
+    legacytest::FakeLegacyWindow w;
+    apptest::Write(w.folder.dir.path() / "Languages/Lug.idx", "English\r\nJapanese\r\nChinese\r\n");
+    for (const char* name : {"Japanese", "Chinese"})
+        apptest::Write(w.folder.dir.path() / "Languages" / (std::string(name) + ".isl"), "[Messages]\n");
+    w.form = w.folder.Open();
+    EXPECT_TRUE(w.form->LabelVideo->font().bold());
+    w.form->ApplyLanguage("Japanese");
+    EXPECT_EQ(w.form->LabelLanguage->font().pointSize(), 10);
+    w.form->ApplyLanguage("Chinese");
+    EXPECT_FALSE(w.form->LabelClip->font().bold());
+    EXPECT_FALSE(w.form->LabelGif->font().bold());
+    EXPECT_EQ(w.form->font().family(), QStringLiteral("宋体"));
+}
+
+class LegacySave : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        w.Open();
+        // Clip from picture 10 to picture 30, stepped to one picture at a time.
+        for (int i = 0; i < 10; ++i)
+            w.Key(Qt::Key_Up);
+        w.form->BtnSetStart->Click();
+        for (int i = 0; i < 20; ++i)
+            w.Key(Qt::Key_Up);
+        w.form->BtnSetEnd->Click();
+        ASSERT_TRUE(w.form->State.ClipStart == 400000 && w.form->State.ClipEnd == 1200000);
+        w.form->CheckBoxStretch->SetChecked(true);
+        w.form->ComboBoxFrameCount->SetItemIndex(0);
+    }
+    std::string Target(const std::string& name) const { return w.folder.Path() + name; }
+
+    legacytest::FakeLegacyWindow w;
+};
+
+TEST_F(LegacySave, AsksAboutALongClipAndWritesTheGif) {
+    // The clip is under a second long: the estimate counts whole seconds and gives 1 frame.
+    w.form->State.MaxFrameCountAsk = 0;
+    w.folder.dialogs.answers.push_back(TMsgResult::No);
+    const size_t fileDialogs = w.folder.dialogs.fileRequests.size();
+    w.form->BtnSave->Click();
+    ASSERT_EQ(w.folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(w.folder.dialogs.messages[0].text, "More than 1 frames, do you really want to continue?");
+    EXPECT_EQ(w.folder.dialogs.fileRequests.size(), fileDialogs);
+
+    w.folder.dialogs.answers.push_back(TMsgResult::Yes);
+    w.folder.dialogs.files.push_back(QString::fromStdString(Target("clip.gif")));
+    w.form->BtnSave->Click();
+    EXPECT_EQ(w.form->FrameStore.ImageTotal(), 21);
+    const std::string bytes = testsupport::ReadFile(Target("clip.gif"));
+    const auto gif = legacytest::ReadGifRecords(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(gif.error, "");
+    EXPECT_EQ(gif.frames.size(), 21u);
+    EXPECT_EQ(gif.screenWidth, 200);
+    EXPECT_EQ(gif.screenHeight, 100);
+    EXPECT_FALSE(w.form->State.Busy);
+    EXPECT_TRUE(w.form->PanelGif->Enabled());
+}
+
+TEST_F(LegacySave, FailedWriteShowsAnErrorAndKeepsTheOldFileAndTheFrames) {
+    // The folder named is a file: nothing can be written there, whoever runs the test.
+    const std::string blocker = Target("old.gif");
+    apptest::Write(blocker, "old");
+    w.folder.dialogs.files.push_back(QString::fromStdString(blocker + "/clip.gif"));
+    w.form->BtnSave->Click();
+    ASSERT_EQ(w.folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
+    EXPECT_EQ(testsupport::ReadFile(blocker), "old");
+    EXPECT_EQ(w.form->FrameStore.ImageTotal(), 21);
+    EXPECT_FALSE(w.form->State.Busy);
+    EXPECT_TRUE(w.form->PanelGif->Enabled());
+}
+
+TEST_F(LegacySave, SaveWithoutVideoOrMarksExplains) {
+    legacytest::FakeLegacyWindow empty;
+    empty.form->BtnSave->Click();
+    ASSERT_EQ(empty.folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(empty.folder.dialogs.messages[0].text, "Please open a video file.");
+    empty.Open();
+    empty.form->BtnSave->Click();
+    EXPECT_EQ(empty.folder.dialogs.messages.back().text, "Please set the start and end points of the video.");
+}
+
+} // namespace
