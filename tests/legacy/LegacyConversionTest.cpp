@@ -114,8 +114,9 @@ TEST(LegacyConversion, PicturesTakenAndDelaysFollowTheTables) {
         ASSERT_EQ(CollectLegacyFrames(d, host, WholeClip(d), Options(2, c.frameStep, c.speed), {}, store),
                   TLegacyCollectResult::Collected);
         EXPECT_EQ(Delays(store), c.delays);
-        if (!c.blues.empty())
+        if (!c.blues.empty()) {
             EXPECT_EQ(Blues(store), c.blues);
+        }
     }
 }
 
