@@ -289,13 +289,10 @@ const TGIFExtensionClass& TGIFUnknownAppExtension::Class() {
     return cls;
 }
 
+// Blocks read from a file come back byte for byte; a longer entry is split into sub-blocks of 255 and
+// an empty one is left out, so the written data always parse.
 void TGIFUnknownAppExtension::WriteAppData(TStream& stream) {
-    for (size_t i = 0; i < DataBlocks.size(); ++i) {
-        const std::string_view b = DataBlocks[i];
-        PutByte(stream, static_cast<uint8_t>(b.size()));
-        stream.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
-    }
-    PutByte(stream, 0);
+    WriteTextBlocks(stream, DataBlocks);
 }
 
 void TGIFUnknownAppExtension::ReadAppData(TStream& stream) {

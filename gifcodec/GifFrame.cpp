@@ -6,7 +6,6 @@
 #include <span>
 
 #include "gifcodec/ColorReduction.h"
-#include "gifcodec/Dib.h"
 #include "gifcodec/GifError.h"
 #include "gifcodec/GifImage.h"
 #include "gifcodec/Interlace.h"
@@ -232,7 +231,7 @@ void TGIFSubImage::ImportGraphic(const TBitmap& source) {
         if (IsIndexedFormat(imported.PixelFormat())) {
             ImportIndexed(imported);
         } else {
-            TDIBReader reader(*reduced, TPixelFormat::pf24bit);
+            reduced->SetPixelFormat(TPixelFormat::pf24bit);
             ImportTrueColor(*reduced);
         }
         if (source.Transparent())

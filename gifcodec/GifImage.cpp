@@ -117,9 +117,9 @@ int TGIFImage::AddFrame(const TBitmap& source) {
 int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
     if (!frame)
         RaiseGifError(gifmsg::sUnsupportedClass);
-    const int index = frameList_->AppendItem(std::move(frame));
-    DropImageBitmap();
-    return index;
+    // Painter threads read the frame list: they are stopped before it changes.
+    StopPainters();
+    return frameList_->AppendItem(std::move(frame));
 }
 
 uint8_t TGIFImage::RequiredVersion() const {
@@ -165,8 +165,8 @@ void TGIFImage::SetScreenExtent(int value, bool horizontal) {
     }
     uint16_t& field = horizontal ? header_->LogicalScreenWidth : header_->LogicalScreenHeight;
     if (value != field) {
+        StopPainters();
         field = static_cast<uint16_t>(value);
-        DropImageBitmap();
     }
 }
 

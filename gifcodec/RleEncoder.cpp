@@ -1,8 +1,6 @@
 #include "gifcodec/RleEncoder.h"
 
 #include <array>
-#include <bit>
-#include <cstring>
 
 #include "gifcodec/GifError.h"
 
@@ -71,26 +69,8 @@ void TRLEEncoder::EmitClear() {
 
 void TRLEEncoder::EmitCounted(int code) {
     resetFlag_ = false;
-    // What the base's EmitCode does for every code but the end code, which never comes this way: the
-    // code joins the bit buffer, and its whole bytes go to the byte buffer with one store.
-    TCodePacker& p = packer_;
-    p.bits |= static_cast<uint64_t>(static_cast<uint32_t>(code)) << p.count;
-    p.count += codeWidth_;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes_.data() + p.fill, &p.bits, sizeof p.bits);
-        const int whole = p.count >> 3;
-        p.fill += static_cast<size_t>(whole);
-        p.bits >>= 8 * whole;
-        p.count &= 7;
-    } else {
-        while (p.count >= 8) {
-            bytes_[p.fill++] = static_cast<uint8_t>(p.bits);
-            p.bits >>= 8;
-            p.count -= 8;
-        }
-    }
-    if (p.fill >= kByteFlushMark)
-        FlushBytes();
+    // What the base's EmitCode does for every code but the end code, which never comes this way.
+    PackCode(static_cast<uint32_t>(code));
     ++codesSinceClear_;
     // The decoder widens its codes once its next free code reaches 2^width.
     if (codesSinceClear_ == nextBump_) {

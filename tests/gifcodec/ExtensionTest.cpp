@@ -146,6 +146,13 @@ TEST(ApplicationExtension, OddSizesAndCutBlocks) {
     ASSERT_EQ(ten.DataBlocks.size(), 1u);
     EXPECT_EQ(ten.DataBlocks[0], "z");
     EXPECT_EQ(giftest::Saved(ten), Concat({{0x21, 0xFF, 11}, Text("ABCDEFGHIJ"), {0, 1, 'z', 0}}));
+    // Data set by a program: an entry longer than a sub-block is split, an empty one left out.
+    ten.DataBlocks.clear();
+    ten.DataBlocks.push_back(std::string(300, 'q'));
+    ten.DataBlocks.push_back(std::string());
+    EXPECT_EQ(
+        giftest::Saved(ten),
+        Concat({{0x21, 0xFF, 11}, Text("ABCDEFGHIJ"), {0, 255}, Bytes(255, 'q'), {45}, Bytes(45, 'q'), {0}}));
 
     struct Case {
         Bytes bytes;
