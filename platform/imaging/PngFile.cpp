@@ -38,10 +38,6 @@ void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
     source->pos += length;
 }
 
-uint32_t BigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
 // Walks the chunks from the signature to IEND before libpng sees them, because libpng allocates what
 // a text chunk's length field says before it finds that the data is not there. Returns the length of
 // the file up to the end of IEND, or 0 when a chunk runs past the data, a chunk other than image data
@@ -53,7 +49,7 @@ size_t CheckedPngLength(const uint8_t* data, size_t size) {
         return 0;
     size_t pos = kSignatureBytes;
     while (size - pos >= kChunkFrameBytes) {
-        const uint32_t length = BigEndian32(data + pos);
+        const uint32_t length = png_get_uint_32(data + pos);
         const uint8_t* type = data + pos + 4;
         const bool imageData = std::memcmp(type, "IDAT", 4) == 0;
         if (length > size - pos - kChunkFrameBytes || (!imageData && length > kMaxPngChunkBytes))
@@ -93,6 +89,10 @@ bool ReadPngBody(png_structp png, png_infop info, TPngPixels& out) {
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_set_chunk_cache_max(png, 128);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    // Texts, colour profiles and suggested palettes are of no use here, and libpng would keep every
+    // compressed text inflated: a small file could cost a gigabyte. They are skipped unread.
+    static const png_byte kIgnoredChunks[] = "iCCP\0iTXt\0sPLT\0tEXt\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks, 5);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0, interlace = 0;

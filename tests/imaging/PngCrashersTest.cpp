@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 using namespace clipmint;
 
@@ -24,14 +27,14 @@ long PeakMemoryKb() {
     return usage.ru_maxrss;
 }
 
-// Whether every file is refused, read from a file and from a stream, and the growth of the peak
-// memory while doing so. Measured in a child process, whose peak starts at its present size.
+// Whether the work succeeded, and the growth of the peak memory while it ran. Measured in a child
+// process, whose peak starts at its present size.
 struct TRefusal {
     bool allRefused = false;
     long peakGrowthKb = -1;
 };
 
-TRefusal RefuseInChild(const std::vector<std::string>& files) {
+TRefusal MeasureInChild(const std::function<bool()>& work) {
     int fds[2];
     if (::pipe(fds) != 0)
         return {};
@@ -42,16 +45,7 @@ TRefusal RefuseInChild(const std::vector<std::string>& files) {
         ::close(fds[0]);
         TRefusal r;
         const long before = PeakMemoryKb();
-        r.allRefused = true;
-        for (const auto& file : files) {
-            TImageBitmap image;
-            r.allRefused = r.allRefused && !image.LoadImageFile(file) && image.IsEmpty();
-            const std::string bytes = testsupport::ReadFile(file);
-            TMemoryStream stream;
-            stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-            stream.SetPosition(0);
-            r.allRefused = r.allRefused && !LoadPngFromStream(stream, image) && image.IsEmpty();
-        }
+        r.allRefused = work();
         r.peakGrowthKb = PeakMemoryKb() - before;
         const bool sent = ::write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
         ::_exit(sent ? 0 : 1);
@@ -64,6 +58,43 @@ TRefusal RefuseInChild(const std::vector<std::string>& files) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return r;
+}
+
+// Whether every file is refused, read from a file and from a stream.
+TRefusal RefuseInChild(const std::vector<std::string>& files) {
+    return MeasureInChild([&] {
+        bool allRefused = true;
+        for (const auto& file : files) {
+            TImageBitmap image;
+            allRefused = allRefused && !image.LoadImageFile(file) && image.IsEmpty();
+            const std::string bytes = testsupport::ReadFile(file);
+            TMemoryStream stream;
+            stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+            stream.SetPosition(0);
+            allRefused = allRefused && !LoadPngFromStream(stream, image) && image.IsEmpty();
+        }
+        return allRefused;
+    });
+}
+
+void PutChunk(std::string& png, const char* type, const std::string& body) {
+    const auto be32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    be32(static_cast<uint32_t>(body.size()));
+    const std::string typed = std::string(type, 4) + body;
+    png += typed;
+    be32(static_cast<uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
+}
+
+std::string Deflated(const std::string& raw) {
+    uLongf size = ::compressBound(raw.size());
+    std::string out(size, '\0');
+    ::compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                raw.size(), 9);
+    out.resize(size);
+    return out;
 }
 
 } // namespace
@@ -81,4 +112,27 @@ TEST(PngCrashers, RefusedWithinTheChunkLimit) {
         // Nothing near the lengths the files claim (0.8 to 2 GB); well below the chunk limit too.
         EXPECT_LT(r.peakGrowthKb, static_cast<long>(kMaxPngChunkBytes / 1024));
     }
+}
+
+// A valid picture of a megabyte whose compressed text chunks would each inflate to several megabytes:
+// the reader has no use for text, so it never inflates them.
+TEST(PngCrashers, CompressedTextIsNeverInflated) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(png, "IHDR", std::string("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13));
+    const std::string text = std::string("k\0\0", 3) + Deflated(std::string(7 << 20, ' '));
+    for (int i = 0; i < 120; ++i)
+        PutChunk(png, "zTXt", text);
+    PutChunk(png, "IDAT", Deflated(std::string("\0\xff\0\0", 4)));
+    PutChunk(png, "IEND", "");
+    const testsupport::TempDir dir;
+    const std::string file = dir.file("text-bomb.png");
+    std::ofstream(file, std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
+
+    const TRefusal r = MeasureInChild([&] {
+        TImageBitmap image;
+        return image.LoadImageFile(file) && image.Width() == 1 && image.Pixel(0, 0) == TBGR{0, 0, 255};
+    });
+    EXPECT_TRUE(r.allRefused); // here: loaded, and red
+    ASSERT_GE(r.peakGrowthKb, 0);
+    EXPECT_LT(r.peakGrowthKb, static_cast<long>(kMaxPngChunkBytes / 1024));
 }
