@@ -47,7 +47,7 @@ struct TWatermark {
     const TImageBitmap* Bitmap = nullptr;
     int X = 0;
     int Y = 0;
-    bool Present() const { return Bitmap != nullptr && Bitmap->Width() > 2 && Bitmap->Height() > 2; }
+    bool Present() const { return IsWatermarkPicture(Bitmap); }
 };
 
 // What the conversion asks of its surroundings: the clip-frame source's host, and the GIF's progress.

@@ -55,7 +55,7 @@ void ReduceColorCount(TImageBitmap& bitmap, int colors) {
 void BuildGifImage(const TFrameBitmap& picture, TImageBitmap& working, const TFrameGeometry& geometry,
                    int colors, const TImageBitmap* watermark, int wx, int wy, TImageBitmap& scratch) {
     ScaleCropFrame(picture, working, geometry, scratch);
-    if (watermark && watermark->Width() > 2 && watermark->Height() > 2)
+    if (IsWatermarkPicture(watermark))
         watermark->BlendOnto(working, wx, wy);
     if (colors < 256)
         ReduceColorCount(working, colors);

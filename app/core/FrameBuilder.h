@@ -17,6 +17,12 @@ struct TFrameGeometry {
     int Y = 0;
 };
 
+// A watermark picture is blended only when it is wider and taller than 2 pixels: smaller ones (the
+// 1 x 1 picture that stands for "no watermark") mean none.
+inline bool IsWatermarkPicture(const TImageBitmap* picture) {
+    return picture != nullptr && picture->Width() > 2 && picture->Height() > 2;
+}
+
 // Copies a decoded 32-bit picture into a 24-bit image (the spare byte dropped): the palette quantizer
 // only works on 24-bit colours.
 void CopyFrameToImage(const TFrameBitmap& source, TImageBitmap& target);

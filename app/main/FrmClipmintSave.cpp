@@ -94,9 +94,10 @@ void TFrmClipmint::BtnSaveClick() {
 
 bool TFrmClipmint::ConvertClipToGif(const QString& fileName, const TGifOptions& options) {
     SetBusy(true);
-    Application::ProcessMessages();
+    // Busy before pending events run: a close request among them must find the conversion started.
     State.Busy = true;
     State.CancelRequested = false;
+    Application::ProcessMessages();
     const auto cleanUp = [this] {
         HideProgressPanel();
         ShowCurrentFrame();

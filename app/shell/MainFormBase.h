@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/core/FrameBuilder.h"
 #include "app/core/MainWindowState.h"
 #include "app/shell/FormShadow.h"
 #include "app/shell/Skin.h"
@@ -133,7 +134,7 @@ class TMainFormBase : public TForm {
     QString LanguageFile(const QString& name) const;
 
     // ---- the watermark
-    bool HasWatermark() const { return WatermarkBitmap.Width() > 2 && WatermarkBitmap.Height() > 2; }
+    bool HasWatermark() const { return IsWatermarkPicture(&WatermarkBitmap); }
     // Empties the thumbnail view: a 1 x 1 picture of its background colour, which counts as none.
     void ClearWatermark();
     // Shows WatermarkBitmap in the thumbnail view after it was changed.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/core/FrameBuilder.h"
 #include "app/shell/WindowLanguage.h"
 #include "app/watermark/DialogControls.h"
 #include "app/watermark/FrmTextWatermark.h"
@@ -161,7 +162,7 @@ bool EditWatermark(const TWatermarkSetup& setup, const QString& caption, const T
     TVectorView& view = *dlg->VectWM;
     view.LockUpdate();
     setup.ScaleCrop(frame, view.LayerAt(0).Bitmap, geometry);
-    if (watermark.Width() > 2 && watermark.Height() > 2) {
+    if (IsWatermarkPicture(&watermark)) {
         dlg->WatermarkSource.Assign(watermark);
         dlg->SetWatermarkLayer(dlg->WatermarkSource);
         dlg->SyncSizeFromLayer();

@@ -1,5 +1,6 @@
 #include "legacy/core/LegacyFrame.h"
 
+#include "app/core/FrameBuilder.h"
 #include "imageproc/ImageProc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Numeric.h"
@@ -178,12 +179,12 @@ namespace clipmint::legacy {
 
 void BuildPreviewFrame(const TImageBitmap& picture, TImageBitmap& frame, const TLegacyGeometry& geometry,
                        const TImageBitmap* watermark, int watermarkX, int watermarkY, int colorBits) {
-    ScaleCropFrame(picture, frame, geometry);
+    legacy::ScaleCropFrame(picture, frame, geometry);
     if (frame.IsEmpty())
         return;
-    if (watermark != nullptr && watermark->Width() >= 1 && watermark->Height() >= 1)
+    if (IsWatermarkPicture(watermark))
         watermark->BlendOnto(frame, watermarkX, watermarkY);
-    ReduceColorCount(frame, 1 << std::clamp(colorBits, 1, 8));
+    legacy::ReduceColorCount(frame, 1 << std::clamp(colorBits, 1, 8));
     LiftDarkPixels(frame, DarkFloorForBits(colorBits));
 }
 

@@ -97,10 +97,10 @@ TTrackRange UpdatedTrackRange(int estimate, int currentMax, int currentPosition)
 
 namespace clipmint::legacy {
 
-// The preview's frame: the picture sized as the conversion sizes it, the watermark (when at least
-// 1 x 1) drawn at (watermarkX, watermarkY), the colours reduced to 2^colorBits without diffusion and
-// the dark pixels lifted to the floor of that depth (even at 4 colours, which the conversion leaves
-// alone). The frame stays true colour.
+// The preview's frame: the picture sized as the conversion sizes it, the watermark (when the
+// conversion would blend it too: wider and taller than 2 pixels) drawn at (watermarkX, watermarkY), the
+// colours reduced to 2^colorBits without diffusion and the dark pixels lifted to the floor of that depth
+// (even at 4 colours, which the conversion leaves alone). The frame stays true colour.
 void BuildPreviewFrame(const TImageBitmap& picture, TImageBitmap& frame, const TLegacyGeometry& geometry,
                        const TImageBitmap* watermark, int watermarkX, int watermarkY, int colorBits);
 

@@ -1,6 +1,7 @@
 #include "legacy/core/LegacySettings.h"
 
 #include <climits>
+#include <exception>
 
 #include "platform/core/IniFile.h"
 #include "platform/core/Stream.h"
@@ -96,23 +97,32 @@ std::string LegacyWatermarkPictureToLoad(const std::string& appDir, const TLegac
 
 void SaveLegacyOptions(const std::string& appDir, const TLegacyOptions& options, bool hasWatermark,
                        const std::function<void(const std::string& path)>& saveWatermark) {
+    // The picture goes first: when it cannot be written, the settings say there is no watermark
+    // rather than pointing at an older picture, and the error is still shown.
     TLegacyOptions values = options;
+    const std::string picture = LegacyWatermarkPicturePath(appDir);
+    std::exception_ptr pictureError;
     if (hasWatermark) {
-        values.WM = kLegacyWatermarkKeyValue;
-    } else {
+        try {
+            if (saveWatermark)
+                saveWatermark(picture);
+            values.WM = kLegacyWatermarkKeyValue;
+        } catch (const std::exception&) {
+            pictureError = std::current_exception();
+            hasWatermark = false;
+        }
+    }
+    if (!hasWatermark) {
         values.WMPosX = values.WMPosY = 0;
         values.WM.clear();
+        if (!pictureError)
+            DeleteFile(picture);
     }
     TIniFile ini(appDir + kLegacyOptionsFileName);
     WriteOptionTable<TLegacyOptions>(ini, kOptionKeys, values);
     ini.UpdateFile();
-    const std::string picture = LegacyWatermarkPicturePath(appDir);
-    if (hasWatermark) {
-        if (saveWatermark)
-            saveWatermark(picture);
-    } else {
-        DeleteFile(picture);
-    }
+    if (pictureError)
+        std::rethrow_exception(pictureError);
 }
 
 TLegacyMessages::TLegacyMessages() {

@@ -262,6 +262,9 @@ void TVectorView::SetEditingObject(int handle) {
     editing_ = handle;
     editor_ = new QLineEdit(this);
     editor_->setObjectName(QStringLiteral("ObjectTextEditor"));
+    // No longer than a design file holds (in UTF-8 a character takes at most 4 bytes), so that a
+    // long text cannot make the saved design unreadable.
+    editor_->setMaxLength(static_cast<int>(kMaxObjectTextBytes / 4));
     editor_->setText(QString::fromStdString(o.Text));
     QFont f = FontOf(o.Font);
     f.setPixelSize(std::max(8, static_cast<int>(o.Font.Height * Zoom())));

@@ -88,6 +88,20 @@ TEST(LegacyFrame, EmptyPictureStaysEmptyStretchedAndBlackCropped) {
     EXPECT_EQ(frame.Pixel(5, 3), Rgb(0, 0, 0));
 }
 
+TEST(LegacyFrame, PreviewBlendsOnlyWhatTheConversionBlends) {
+    TImageBitmap picture;
+    picture.Allocate(8, 8, TIEPixelFormat::ie24RGB);
+    picture.FillArea(0, 0, 7, 7, Rgb(200, 200, 200));
+    TImageBitmap mark; // the 1 x 1 picture that stands for "no watermark"
+    mark.Allocate(1, 1, TIEPixelFormat::ie24RGB);
+    mark.SetPixel(0, 0, Rgb(10, 250, 10));
+    TImageBitmap with, without;
+    const TLegacyGeometry g{true, 100, 8, 8, 0, 0};
+    BuildPreviewFrame(picture, with, g, &mark, 2, 2, 8);
+    BuildPreviewFrame(picture, without, g, nullptr, 0, 0, 8);
+    EXPECT_EQ(with.Pixel(2, 2), without.Pixel(2, 2));
+}
+
 TEST(LegacyFrame, ReductionKeepsTrueColourWithAtMostTheColourCount) {
     TImageBitmap b;
     b.Allocate(32, 8, TIEPixelFormat::ie24RGB);

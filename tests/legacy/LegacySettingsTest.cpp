@@ -93,10 +93,13 @@ TEST(LegacySettings, WatermarkPictureIsKeptOrDeletedInTheProgramFolder) {
 TEST(LegacySettings, SaveFailureRaisesAndLeavesNoHalfFile) {
     testsupport::TempDir dir;
     EXPECT_ANY_THROW(SaveLegacyOptions(Dir(dir) + "missing/", TLegacyOptions(), false, nullptr));
-    // A watermark that cannot be stored is reported after the settings were written.
+    // A watermark that cannot be stored is reported after the settings were written, and they do not
+    // point at the older picture still lying there.
+    std::ofstream(dir.file("wp.png")) << "older picture";
     EXPECT_ANY_THROW(SaveLegacyOptions(Dir(dir), TLegacyOptions(), true,
                                        [](const std::string&) { throw std::runtime_error("disk full"); }));
     EXPECT_EQ(LoadLegacyOptions(Dir(dir)).Scale, 20);
+    EXPECT_EQ(LegacyWatermarkPictureToLoad(Dir(dir), LoadLegacyOptions(Dir(dir))), "");
 }
 
 TEST(LegacySettings, MessagesHaveTheirDefaultsAndIgnoreForeignKeys) {
