@@ -1,6 +1,7 @@
 // Clipmint's window in a language: its message table, the fonts, and the layout that depends on the
 // length of the texts.
 #include "app/main/FrmClipmint.h"
+#include "app/shell/WindowLanguage.h"
 
 namespace clipmint {
 
@@ -36,7 +37,7 @@ void TFrmClipmint::AfterRelabel(const QString& name) {
 
     const bool chinese = name == QLatin1String("Chinese");
     if (chinese)
-        setFont(QFont(QStringLiteral("微软雅黑"), 9));
+        setFont(QFont(kClipmintChineseFont, 9));
     for (QWidget* w : std::initializer_list<QWidget*>{BtnOpen, BtnSave, BtnHelp, LabelGif})
         SetBold(w, !chinese);
     for (QWidget* w : std::initializer_list<QWidget*>{

@@ -2,6 +2,7 @@
 // picture kept between runs.
 #include "app/core/Settings.h"
 #include "app/main/FrmClipmint.h"
+#include "app/shell/WindowLanguage.h"
 #include "platform/core/FlagScope.h"
 
 namespace clipmint {
@@ -23,7 +24,7 @@ void TFrmClipmint::LoadOptions() {
         State.MaxWHAsk = o.MaxWHAsk;
         State.WMPosX = o.WMPosX;
         State.WMPosY = o.WMPosY;
-        LabelPos->SetCaption(QStringLiteral("X: %1  Y: %2").arg(State.WMPosX).arg(State.WMPosY));
+        LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
         const std::string picture = WatermarkPictureToLoad(dir, o);
         if (!picture.empty())
             LoadWatermarkPicture(picture);

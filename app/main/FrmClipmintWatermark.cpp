@@ -2,6 +2,7 @@
 // watermark and the current options, and takes the new watermark back.
 #include "app/main/FrmClipmint.h"
 #include "app/preview/FrmPreveiw.h"
+#include "app/shell/WindowLanguage.h"
 #include "app/watermark/FrmWaterMark.h"
 
 namespace clipmint {
@@ -48,7 +49,7 @@ void TFrmClipmint::BtnWMClick() {
         RefreshWatermarkView();
     else
         ClearWatermark();
-    LabelPos->SetCaption(QStringLiteral("X: %1  Y: %2").arg(State.WMPosX).arg(State.WMPosY));
+    LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
     ComboBoxColorChange(); // the preview, when open, shows the new watermark
 }
 

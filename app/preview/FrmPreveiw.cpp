@@ -47,7 +47,7 @@ TPreviewProfile ClipmintPreviewProfile() {
         const int colors = static_cast<int>(Round(std::pow(2.0, std::clamp(o.ColorBits, 1, 8))));
         BuildGifImage(picture, frame, GeometryOf(o), colors, watermark, o.WatermarkX, o.WatermarkY, scratch);
     };
-    p.ChineseFont = QString::fromUtf8("微软雅黑");
+    p.ChineseFont = kClipmintChineseFont;
     return p;
 }
 

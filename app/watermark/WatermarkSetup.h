@@ -7,6 +7,7 @@
 
 #include "app/core/FrameBuilder.h"
 #include "app/core/Messages.h"
+#include "app/shell/WindowLanguage.h"
 #include "platform/ui/UiServices.h"
 
 namespace clipmint {
@@ -21,7 +22,7 @@ struct TWatermarkSetup {
         [](const TFrameBitmap& picture, TImageBitmap& frame, const TFrameGeometry& g) {
             ScaleCropFrame(picture, frame, g);
         };
-    QString ChineseFont = QString::fromUtf8("微软雅黑");
+    QString ChineseFont = kClipmintChineseFont;
     // The text-watermark design file, relative to AppDir.
     QString DesignFile = QStringLiteral("Temp/w.tmp");
 };

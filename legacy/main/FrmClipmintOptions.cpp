@@ -1,5 +1,6 @@
 // The legacy window's options: their handlers, Options.ini mapped onto the controls, the message
 // table and the fonts of each language.
+#include "app/shell/WindowLanguage.h"
 #include "legacy/main/FrmClipmint.h"
 #include "platform/core/FlagScope.h"
 
@@ -52,7 +53,7 @@ void TFrmClipmint::LoadOptions() {
     State.MaxFrameCountAsk = o.MaxFrameCountAsk;
     State.WMPosX = o.WMPosX;
     State.WMPosY = o.WMPosY;
-    LabelPos->SetCaption(QStringLiteral("X: %1  Y: %2").arg(State.WMPosX).arg(State.WMPosY));
+    LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
     const std::string picture = LegacyWatermarkPictureToLoad(dir, o);
     if (!picture.empty())
         LoadWatermarkPicture(picture);
@@ -115,7 +116,7 @@ void TFrmClipmint::AfterRelabel(const QString& name) {
 
     const bool chinese = name == QLatin1String("Chinese");
     if (chinese)
-        setFont(QFont(QStringLiteral("宋体"), 9));
+        setFont(QFont(kLegacyChineseFont, 9));
     const QString family = font().family();
     const int size = font().pointSize();
     SetFont(LabelTitle, family, chinese ? 10 : size, LabelTitle->font().bold());

@@ -3,14 +3,13 @@
 // back. Every change of the size or colour options, and a confirmed watermark, opens the preview.
 #include "app/core/FrameBuilder.h"
 #include "app/preview/FrmPreveiw.h"
+#include "app/shell/WindowLanguage.h"
 #include "app/watermark/FrmWaterMark.h"
 #include "legacy/main/FrmClipmint.h"
 
 namespace clipmint::legacy {
 
 namespace {
-
-const QString kChineseFont = QString::fromUtf8("宋体");
 
 // The legacy preview: the frame as the legacy conversion sizes it, reduced without diffusion and
 // lifted, over a fainter, unhatched picture in a smaller window.
@@ -25,7 +24,7 @@ TPreviewProfile LegacyPreviewProfile() {
     };
     p.BackgroundTransparency = 50;
     p.HatchCrop = false;
-    p.ChineseFont = kChineseFont;
+    p.ChineseFont = kLegacyChineseFont;
     p.ClientSize = QSize(500, 370);
     p.Border = 0;
     p.FontPixels = 11;
@@ -78,7 +77,7 @@ void TFrmClipmint::BtnWMClick() {
         CopyFrameToImage(picture, source);
         ScaleCropFrame(source, frame, TLegacyGeometry{g.Stretch, g.Scale, g.Width, g.Height, g.X, g.Y});
     };
-    setup.ChineseFont = kChineseFont;
+    setup.ChineseFont = kLegacyChineseFont;
     setup.DesignFile = QString::fromStdString(LegacyTextWatermarkPath(""));
     const TFrameGeometry geometry{CheckBoxStretch->Checked(), SpinEditScale->IntValue(),
                                   SpinEditWidth->IntValue(),  SpinEditHeight->IntValue(),
@@ -90,7 +89,7 @@ void TFrmClipmint::BtnWMClick() {
         RefreshWatermarkView();
     else
         ClearWatermark();
-    LabelPos->SetCaption(QStringLiteral("X: %1  Y: %2").arg(State.WMPosX).arg(State.WMPosY));
+    LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
     SpinEditScaleChange();
 }
 
