@@ -16,7 +16,7 @@ namespace {
 
 // The free pixels kept between a caption and the control next to it.
 constexpr int kGap = 2;
-// The sizes a caption is tried at, largest first: eighths of a point on an 8-point font.
+// The sizes a caption is tried at, largest first: steps of half a point on an 8-point font.
 constexpr qreal kScales[] = {1.0, 15.0 / 16, 14.0 / 16, 13.0 / 16, 12.0 / 16};
 
 QTextOption::WrapMode ToWrapMode(TCaptionWrap wrap) {
@@ -52,7 +52,7 @@ struct TRoom {
     int Left = 0, Right = 0; // right exclusive
 };
 
-// The captioned control with the place it is fitted from.
+// A control whose caption is fitted.
 struct TPlaced {
     QWidget* Control;
     IFittedCaption* Caption;

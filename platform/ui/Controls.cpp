@@ -61,13 +61,14 @@ void TLabel::SetFontStyle(bool bold) {
 }
 
 void TLabel::AdjustBounds() {
-    if (!autoSize_)
-        return;
+    // Sized by its own rule again: the caption is drawn as it is until it is fitted anew.
     if (fit_.Adjusted()) {
         fit_.Scale = 1.0;
         fit_.Wrap = TCaptionWrap::None;
         update();
     }
+    if (!autoSize_)
+        return;
     // A right-aligned label keeps its right edge and grows to the left; one centred vertically keeps
     // its row.
     const int right = x() + width();

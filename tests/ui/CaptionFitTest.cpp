@@ -74,6 +74,13 @@ TEST(CaptionFit, RightAlignedCaptionGrowsLeftThenShrinksAtTheEdge) {
     p.label->SetCaption(QStringLiteral("Size"));
     EXPECT_EQ(p.label->geometry(), design);
     EXPECT_FALSE(p.label->CaptionFit().Adjusted());
+
+    // A label its window takes over (fixed size, wrapped by the window) is drawn as it is again.
+    p.label->SetCaption(WordWiderThan(p.label->font(), 82, 100));
+    ASSERT_TRUE(p.label->CaptionFit().Adjusted());
+    p.label->SetAutoSize(false);
+    p.label->SetWordWrap(true);
+    EXPECT_EQ(p.label->CaptionFont(), p.label->font());
 }
 
 TEST(CaptionFit, WordsBreakIntoLinesWhereTheRowsLeaveRoomElseTheLettersShrink) {
