@@ -41,13 +41,8 @@ function(clipmint_test name)
     list(APPEND _pch <QtWidgets/QtWidgets>)
   endif()
   target_precompile_headers(${name} PRIVATE ${_pch})
-  set(_env "QT_QPA_PLATFORM=offscreen;CLIPMINT_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
-  if(CLIPMINT_TSAN)
-    # Any report fails the test. Qt itself is not built with ThreadSanitizer; cmake/tsan.supp names
-    # the reports that come from inside Qt only.
-    string(APPEND _env ";TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CLIPMINT_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # clipmint_test_folder(NAME [QT] LIBS libs...) builds one GoogleTest program from every *.cpp of the calling
