@@ -117,9 +117,10 @@ int TGIFImage::AddFrame(const TBitmap& source) {
 int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
     if (!frame)
         RaiseGifError(gifmsg::sUnsupportedClass);
-    // Painter threads read the frame list: they are stopped before it changes.
-    StopPainters();
-    return frameList_->AppendItem(std::move(frame));
+    const int index = frameList_->AppendItem(std::move(frame));
+    DropImageBitmap();
+    Changed(this);
+    return index;
 }
 
 uint8_t TGIFImage::RequiredVersion() const {
@@ -165,8 +166,9 @@ void TGIFImage::SetScreenExtent(int value, bool horizontal) {
     }
     uint16_t& field = horizontal ? header_->LogicalScreenWidth : header_->LogicalScreenHeight;
     if (value != field) {
-        StopPainters();
         field = static_cast<uint16_t>(value);
+        DropImageBitmap();
+        Changed(this);
     }
 }
 

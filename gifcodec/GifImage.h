@@ -22,10 +22,9 @@ class TGIFPainter;
 class TGIFImageDrawing {
   public:
     virtual ~TGIFImageDrawing() = default;
-    // Stops every painter (waiting for threaded ones when called on the main thread), then drops
-    // the picture.
+    // Stops every painter, then drops the picture.
     virtual void StopPainters() = 0;
-    // Asks the active painter to stop, without waiting, and frees the picture.
+    // Stops the active painter and frees the picture.
     virtual void DropImageBitmap() = 0;
     virtual bool HasImageBitmap() const = 0;
     // The image is going away: painters still listed lose their link to it.
@@ -125,7 +124,9 @@ class TGIFImage {
     TGIFPainterEvent AfterFrameHandler;
     TGIFPainterEvent LoopHandler;
     TGIFPainterEvent PaintEndHandler;
-    // The image changed in a way that its pictures must be drawn again.
+    // The image changed in a way that its pictures must be drawn again: a frame was added, the
+    // screen size or the palette changed, a frame's rendering changed its palette, or a painter
+    // painted a frame into the image's own picture. Once per change.
     std::function<void(const void* sender)> OnChange;
     // Set when a palette change dropped a rendered picture.
     bool PaletteModified = false;
@@ -139,7 +140,8 @@ class TGIFImage {
     void ResetImage();
     // Imports a bitmap as a new frame; returns its index. A failed import leaves the image unchanged.
     int AddFrame(const TBitmap& source);
-    // Appends the frame as it is; the image owns it from then on.
+    // Appends the frame as it is; the image owns it from then on. Drops the image's picture and
+    // notifies OnChange.
     int AddFrame(std::unique_ptr<TGIFSubImage> frame);
     TGIFSubImage& FrameAt(int index) const { return frameList_->FrameAt(index); }
     int FrameCount() const { return frameList_->ItemCount(); }
@@ -154,7 +156,7 @@ class TGIFImage {
     int Width() const { return header_->LogicalScreenWidth; }
     int Height() const { return header_->LogicalScreenHeight; }
     // Refuse a value below a frame's edge ("Image width too small for contained frames") or beyond
-    // 65535; nothing changes then.
+    // 65535; nothing changes then. A new value drops the image's picture and notifies OnChange.
     void SetWidth(int value);
     void SetHeight(int value);
     // Grows the screen to hold every frame; never shrinks it.
