@@ -20,6 +20,7 @@
 #include "gifcodec/GifError.h"
 #include "gifcodec/GifImage.h"
 #include "tests/gifcodec/GifTestUtil.h"
+#include "tests/gifcodec/GiflibFile.h"
 #include "tests/support/ChildProcess.h"
 
 using namespace clipmint;
@@ -209,6 +210,19 @@ TEST(HugeGifLoad, LoadsPeakNearThePixelsTheyHold) {
         {"16384 x 16384 whose data stop early", 16384, 16384, false, (int64_t{1} << 26) + (1 << 20),
          "Premature end of data"},
     };
+    {
+        // The generator writes legal data, as giflib reads them: here past the point where the code
+        // table is full and the longest strings repeat.
+        Bytes small = Header(3000, 3000);
+        Append(small, Descriptor(3000, 3000, false));
+        Append(small, MaximalData(int64_t{3000} * 3000));
+        small.push_back(0x3B);
+        const giflibtest::SlurpedFile g = giflibtest::SlurpWithGiflib(small);
+        ASSERT_EQ(g.error, "");
+        ASSERT_EQ(g.frames.size(), 1u);
+        EXPECT_EQ(std::count(g.frames[0].indexes.begin(), g.frames[0].indexes.end(), 0),
+                  int64_t{3000} * 3000);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int64_t declared = int64_t{c.width} * c.height;
