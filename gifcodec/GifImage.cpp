@@ -67,7 +67,8 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage& parent) {
         stream.Seek(-1, TSeekOrigin::soCurrent);
         if (b == 0x21 || b == 0x2C) {
             auto frame = std::make_unique<TGIFSubImage>(&parent);
-            frame->LoadFromStream(stream, kMaxImagePixels - pixels);
+            const uint64_t budget = parent.PixelBudget();
+            frame->LoadFromStream(stream, pixels < budget ? budget - pixels : 0);
             pixels += static_cast<uint64_t>(frame->PixelBytes());
             AppendItem(std::move(frame));
             parent.Progress(this, TProgressStage::psRunning, Percent(stream.Position(), stream.Size()), false,

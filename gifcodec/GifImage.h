@@ -2,6 +2,7 @@
 // TGIFImage: an animated GIF in memory. It owns the header (logical screen and global colour table)
 // and the frames, holds the settings that import and writing read, and writes and reads whole GIF
 // files. OptimizeFrames (FrameOptimizer.cpp) shrinks the animation before it is written.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -173,6 +174,11 @@ class TGIFImage {
     void SaveToFile(const std::string& fileName);
     // Reads a whole file; on error the stream position is restored and the frames read so far stay.
     void LoadFromStream(TStream& stream);
+    // The most pixels a load may give all frames together: a frame that would pass it raises "Image
+    // frames exceed the memory limit" before its data are read. kMaxImagePixels unless a caller
+    // lowers it for data it has less use for; it is never raised beyond that.
+    uint64_t PixelBudget() const { return pixelBudget_; }
+    void SetPixelBudget(uint64_t pixels) { pixelBudget_ = std::min(pixels, kMaxImagePixels); }
     void LoadFromFile(const std::string& fileName);
 
     void ReportWarning(const void* sender, uint8_t severity, const std::string& text);
@@ -215,6 +221,7 @@ class TGIFImage {
     std::unique_ptr<TGIFHeader> header_;
     TPalette imagePalette_;
     bool paletteBusy_ = false;
+    uint64_t pixelBudget_ = kMaxImagePixels;
 };
 
 } // namespace clipmint
