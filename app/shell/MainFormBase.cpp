@@ -198,6 +198,7 @@ void TMainFormBase::BindEvents() {
     ImagePlay->OnClick = focus;
     LabelPTS->OnClick = LabelStart->OnClick = LabelEnd->OnClick = focus;
     TrackBarPlay->OnChange = Handler([this] { TrackBarPlayChange(); });
+    TrackBarPlay->OnRelease = Handler([this] { TrackBarPlayRelease(); });
     TrackBarPlay->OnKeyDown = [this](int key, Qt::KeyboardModifiers mods, bool& consumed) {
         RunGuarded([&] { TrackBarPlayKeyDown(key, mods, consumed); });
     };

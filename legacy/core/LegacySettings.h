@@ -67,7 +67,7 @@ struct TLegacyMessages {
 
     std::string MS_Error, MS_ErrorLib, MS_ReadyStr, MS_NAStr, MS_VideoWidth, MS_VideoHeight, MS_VideoDelay,
         MS_Info, MS_InfoCancel, MS_InfoFrame, MS_InfoSeek, MS_InfoFileErr, MS_InfoDelete, MS_InfoSetClip,
-        MS_InfoOpenFile, MS_Process1, MS_Process2, MS_Process3, MS_InfoHelp;
+        MS_InfoOpenFile, MS_Process1, MS_Process2, MS_Process3, MS_InfoHelp, MS_InfoMargin;
 };
 
 using TLegacyMessageKey = TMessageKeyOf<TLegacyMessages>;
