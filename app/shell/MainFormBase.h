@@ -36,7 +36,16 @@ struct TMainWindowSetup {
 };
 
 // The texts the shared parts show; each program takes them from its own message table.
-enum class TShellText { Info, Error, NotAvailable, Locating, SeekFailed, LibraryFailed, CancelQuestion };
+enum class TShellText {
+    Info,
+    Error,
+    NotAvailable,
+    Locating,
+    SeekFailed,
+    LibraryFailed,
+    CancelQuestion,
+    HelpFailed
+};
 
 class TMainFormBase : public TForm {
     Q_OBJECT
@@ -116,6 +125,10 @@ class TMainFormBase : public TForm {
     TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
                              TButtonStyle style);
     TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
+    // The caption of an option field: right-aligned, ending at right, its row running from the top of
+    // at to as far below the field's centre; it grows to the left with its text.
+    TLabel* NewFieldLabel(QWidget* parent, const QString& name, QPoint at, int right, const QWidget* field,
+                          const QString& caption);
     // The command row: Open and Save as GIF at the left, Help at the given place.
     void CreateCommandRow(QRect helpGeometry);
     // The save dialog of a GIF file: extension gif, asks before overwriting.

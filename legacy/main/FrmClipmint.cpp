@@ -46,6 +46,8 @@ QString TFrmClipmint::ShellText(TShellText text) const {
         return MsgText(&TLegacyMessages::MS_ErrorLib);
     case TShellText::CancelQuestion:
         return MsgText(&TLegacyMessages::MS_InfoCancel);
+    case TShellText::HelpFailed:
+        return MsgText(&TLegacyMessages::MS_InfoHelp);
     }
     return {};
 }

@@ -133,6 +133,16 @@ TEST(LegacyWindow, StretchDisablesTheOffsets) {
     EXPECT_FALSE(w.form->SpinEditY->isEnabled());
 }
 
+TEST(LegacyWindow, HelpThatCannotBeOpenedIsReported) {
+    legacytest::LegacyWindowFolder folder;
+    auto form = folder.Open();
+    folder.dialogs.urlsOpen = false;
+    form->BtnHelp->Click();
+    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(folder.dialogs.messages[0].text, "Can not open the help page!");
+    EXPECT_EQ(folder.dialogs.messages[0].caption, "Error");
+}
+
 TEST(LegacyWindow, SectionCaptionsFollowTheLanguage) {
     legacytest::FakeLegacyWindow w;
     apptest::Write(w.folder.dir.path() / "Languages/Lug.idx", "English\r\nJapanese\r\nChinese\r\n");
