@@ -5,6 +5,7 @@
 #include "gifcodec/GifFrame.h"
 #include "platform/core/CheckedMath.h"
 #include "platform/core/Numeric.h"
+#include "platform/core/Stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,8 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
                  TConversionStats* stats) {
     const TGifOptions o = ClampedOptions(options);
     CheckGifSize(o);
+    // A folder or disk that cannot take the file is reported now, not after the whole clip is decoded.
+    TSafeFileWriter::CheckCanWrite(fileName);
     try {
         TGifClipSink sink(o, watermark);
         if (!CollectClipFrames(decoder, host, clip, o.FrameStep, sink))

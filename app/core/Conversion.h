@@ -96,8 +96,10 @@ struct TConversionStats {
 
 // Converts the clip: seeks to its start, collects the frames, optimises and writes the GIF safely
 // (a temporary file beside the target that replaces it only when the whole file is written).
-// Returns true when the file was written; false after a failed seek or a cancel, with no file
-// written. Errors of the codec and of the file system propagate; no file is left behind then.
+// Before anything is decoded the target is checked (TSafeFileWriter::CheckCanWrite): a folder or
+// disk that cannot take the file raises at once. Returns true when the file was written; false after
+// a failed seek or a cancel, with no file written. Errors of the codec and of the file system
+// propagate; no file is left behind then.
 // Running out of memory raises TGifTooLargeError.
 bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName,
                  const TClipInfo& clip, const TGifOptions& options, const TWatermark& watermark,

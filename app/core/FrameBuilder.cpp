@@ -4,8 +4,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace clipmint {
+
+bool LoadWatermarkFile(const std::string& path, TImageBitmap& picture) {
+    try {
+        return picture.LoadImageFile(path, kMaxWatermarkSide);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 void CopyFrameToImage(const TFrameBitmap& source, TImageBitmap& target) {
     const int w = source.Width();

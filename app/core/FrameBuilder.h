@@ -5,6 +5,8 @@
 #include "platform/core/FrameBitmap.h"
 #include "platform/imaging/ImageBitmap.h"
 
+#include <string>
+
 namespace clipmint {
 
 // How a picture is sized for the GIF.
@@ -22,6 +24,16 @@ struct TFrameGeometry {
 inline bool IsWatermarkPicture(const TImageBitmap* picture) {
     return picture != nullptr && picture->Width() > 2 && picture->Height() > 2;
 }
+
+// Largest side of a watermark picture read from a file. A watermark is drawn 1:1 onto the GIF frame and
+// the dialogs show it at most 500 pixels a side; 4096 still holds a watermark over a whole 4K video
+// frame, while a damaged or hostile file can cost no more than 64 MB (three bytes a pixel and the
+// alpha plane) instead of the hundreds a general picture may.
+inline constexpr int kMaxWatermarkSide = 4096;
+
+// Loads a watermark picture file (PNG, alpha plane kept). False, with the picture untouched, for a
+// file that cannot be read or has a side beyond kMaxWatermarkSide.
+bool LoadWatermarkFile(const std::string& path, TImageBitmap& picture);
 
 // Copies a decoded 32-bit picture into a 24-bit image (the spare byte dropped): the palette quantizer
 // only works on 24-bit colours.

@@ -64,16 +64,19 @@ std::string WatermarkPictureToLoad(const std::string& appDir, const TClipmintOpt
     return (!options.WM.empty() && FileExists(path)) ? path : std::string();
 }
 
-bool SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
-                 const TWatermarkSaver& saveWatermark) {
+std::string SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
+                        const TWatermarkSaver& saveWatermark) {
     TClipmintOptions values = options;
+    std::string error;
     bool pictureSaved = false;
     if (hasWatermark && saveWatermark) {
         try {
-            saveWatermark(WatermarkPicturePath(appDir));
+            const std::string picture = WatermarkPicturePath(appDir);
+            CreateFolderFor(picture);
+            saveWatermark(picture);
             pictureSaved = true;
-        } catch (const std::exception&) {
-            // A missing Temp folder loses the watermark, not the other settings.
+        } catch (const std::exception& e) {
+            error = e.what(); // the watermark is lost, the other settings are still written
         }
     }
     if (pictureSaved) {
@@ -88,10 +91,11 @@ bool SaveOptions(const std::string& appDir, const TClipmintOptions& options, boo
         TIniFile ini(appDir + kOptionsFileName);
         WriteOptionTable<TClipmintOptions>(ini, kOptionKeys, values);
         ini.UpdateFile();
-        return true;
-    } catch (const std::exception&) {
-        return false; // the old file stays as it was
+    } catch (const std::exception& e) {
+        if (error.empty())
+            error = e.what(); // the old file stays as it was
     }
+    return error;
 }
 
 } // namespace clipmint

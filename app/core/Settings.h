@@ -54,11 +54,13 @@ std::string WatermarkPictureToLoad(const std::string& appDir, const TClipmintOpt
 using TWatermarkSaver = std::function<void(const std::string& path)>;
 
 // Writes appDir + "Options.ini" (safely: a temporary file, then a rename) with every written key of
-// the table; other keys and lines of the file stay. With a watermark (hasWatermark), saveWatermark
-// stores the picture at WatermarkPicturePath first; without one, or when that fails, the keys record
-// no watermark (position 0, 0, WM empty) and a left-over picture is deleted. Returns false when
-// Options.ini could not be written; reports nothing else, never throws.
-bool SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
-                 const TWatermarkSaver& saveWatermark);
+// the table; other keys and lines of the file stay. With a watermark (hasWatermark), the Temp folder
+// is made when it is missing and saveWatermark stores the picture at WatermarkPicturePath first;
+// without one, or when that fails, the keys record no watermark (position 0, 0, WM empty), and
+// without one a left-over picture is deleted. Options.ini is written either way. Returns the text of
+// the first error met (the picture's, else the settings file's), empty when everything was written;
+// never throws.
+std::string SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
+                        const TWatermarkSaver& saveWatermark);
 
 } // namespace clipmint

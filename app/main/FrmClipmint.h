@@ -38,6 +38,7 @@ class TFrmClipmint : public TMainFormBase {
     void ShowVideoInfo(bool clear) override;
     int32_t OpenVideo(const QString& fileName) override;
     void SetVideoLoaded(bool loaded) override;
+    void SetWorkingControlsEnabled(bool enabled) override;
     void ShowClipLength() override;
     QString HelpPageAddress() const override;
     QString HomePageAddress() const override;

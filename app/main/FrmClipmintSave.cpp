@@ -93,30 +93,21 @@ void TFrmClipmint::BtnSaveClick() {
 }
 
 bool TFrmClipmint::ConvertClipToGif(const QString& fileName, const TGifOptions& options) {
-    SetBusy(true);
-    // Busy before pending events run: a close request among them must find the conversion started.
-    State.Busy = true;
-    State.CancelRequested = false;
-    Application::ProcessMessages();
-    const auto cleanUp = [this] {
-        HideProgressPanel();
-        ShowCurrentFrame();
-        State.Busy = false;
-        SetBusy(false);
-    };
     bool written = false;
-    try {
+    RunBusy([&] {
+        // Busy before pending events run: a close request among them must find the conversion started.
+        Application::ProcessMessages();
         ShowProgressPanel(false, MsgText(&TMessages::MS_Process1), 100, 0);
         TWindowConversionHost host(*this);
         written = ConvertClip(Decoder(), host, fileName.toStdString(),
                               {State.ClipStart, State.ClipEnd, State.FrameDurationMs}, options,
                               {&WatermarkBitmap, State.WMPosX, State.WMPosY});
-    } catch (...) {
-        cleanUp();
-        throw;
-    }
-    cleanUp();
+    });
     return written;
+}
+
+void TFrmClipmint::SetWorkingControlsEnabled(bool enabled) {
+    SetBusy(!enabled);
 }
 
 } // namespace clipmint

@@ -5,6 +5,8 @@
 #include "app/shell/WindowLanguage.h"
 #include "platform/core/FlagScope.h"
 
+#include <stdexcept>
+
 namespace clipmint {
 
 void TFrmClipmint::LoadOptions() {
@@ -32,25 +34,24 @@ void TFrmClipmint::LoadOptions() {
 }
 
 void TFrmClipmint::SaveOptions() {
-    try {
-        TClipmintOptions o;
-        o.Language = CurrentLanguage.toStdString();
-        o.Version = AppVersion.toStdString();
-        o.Scale = SpinEditScale->IntValue();
-        o.Speed = SpinEditSpeed->IntValue();
-        o.FrameCount = ComboBoxFrameCount->ItemIndex();
-        o.Color = ComboBoxColor->ItemIndex();
-        o.Loop = LabelGifLoop->Checked();
-        o.MaxFrameCountAsk = State.MaxFrameCountAsk;
-        o.MaxWHAsk = State.MaxWHAsk;
-        o.WMPosX = State.WMPosX;
-        o.WMPosY = State.WMPosY;
-        const TImageBitmap& wm = WatermarkBitmap;
-        clipmint::SaveOptions(AppDir.toStdString(), o, HasWatermark(),
-                              [&wm](const std::string& path) { wm.SaveImageFile(path); });
-    } catch (const std::exception&) {
-        // A settings save that fails stays silent.
-    }
+    TClipmintOptions o;
+    o.Language = CurrentLanguage.toStdString();
+    o.Version = AppVersion.toStdString();
+    o.Scale = SpinEditScale->IntValue();
+    o.Speed = SpinEditSpeed->IntValue();
+    o.FrameCount = ComboBoxFrameCount->ItemIndex();
+    o.Color = ComboBoxColor->ItemIndex();
+    o.Loop = LabelGifLoop->Checked();
+    o.MaxFrameCountAsk = State.MaxFrameCountAsk;
+    o.MaxWHAsk = State.MaxWHAsk;
+    o.WMPosX = State.WMPosX;
+    o.WMPosY = State.WMPosY;
+    const TImageBitmap& wm = WatermarkBitmap;
+    const std::string error = clipmint::SaveOptions(
+        AppDir.toStdString(), o, HasWatermark(), [&wm](const std::string& path) { wm.SaveImageFile(path); });
+    // What could be written is; what could not is reported (the watermark, or the settings file).
+    if (!error.empty())
+        throw std::runtime_error(error);
 }
 
 } // namespace clipmint

@@ -256,7 +256,22 @@ void TMainFormBase::FormDestroy() {
     destroyed_ = true;
     FrameBitmap = TFrameBitmap();
     LanguageNames.clear();
-    SaveOptions();
+    SaveSettings(false);
+}
+
+void TMainFormBase::SaveSettings(bool report) {
+    if (settingsSaved_)
+        return;
+    settingsSaved_ = true;
+    if (report) {
+        RunGuarded([this] { SaveOptions(); });
+        return;
+    }
+    try {
+        SaveOptions();
+    } catch (...) {
+        // The window is being torn down: no box can be shown from here.
+    }
 }
 
 void TMainFormBase::PaintSkin() {
@@ -336,8 +351,11 @@ void TMainFormBase::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    // The shut-down runs inside the guard while the window still stands, so that a failure (the
+    // settings that cannot be written) is shown now and not from the window's destructor.
     if (!closed_)
-        FormClose();
+        RunGuarded([this] { FormClose(); });
+    SaveSettings(true);
     e->accept();
 }
 

@@ -66,8 +66,9 @@ class TMainFormBase : public TForm {
     // calls it once (the hooks need the derived window in place).
     void Create();
     // The shut-down: the derived window's destructor calls it (the hooks need the derived window).
-    // Closing the window runs its first half; a window destroyed without being closed still lets go
-    // of the shadow before the settings are written.
+    // Closing the window runs its first half and saves the settings, inside the error guard, while
+    // the window still stands; a window destroyed without being closed still lets go of the shadow
+    // and saves them, with nowhere to report a failure.
     void Shutdown();
 
     // ---- hooks of the program's window
@@ -79,6 +80,7 @@ class TMainFormBase : public TForm {
     virtual void FinishCreate() {}
     virtual QString ShellText(TShellText text) const = 0;
     virtual void LoadOptions() = 0;
+    // Writes the settings and the watermark picture; raises what could not be written.
     virtual void SaveOptions() = 0;
     virtual void LoadMessages(const QString& fileName) = 0;
     // Before and after the language file relabels the window (fonts, the layout that follows texts).
@@ -205,6 +207,16 @@ class TMainFormBase : public TForm {
     void BtnGoToStartClick();
     void BtnGoToEndClick();
 
+    // ---- the busy time of a conversion
+    // Runs work as a conversion: Busy set, Cancel cleared, the working controls disabled. Afterwards,
+    // whatever happened, the controls come back and Busy is cleared first; then the progress panel is
+    // hidden and the picture shown again in a try of their own, so that a failure there (the same
+    // shortage of memory once more) cannot leave the window busy for ever. The work's error passes
+    // on, else the clean-up's.
+    void RunBusy(const std::function<void()>& work);
+    // Disables (or enables again) the controls a conversion must keep the user from.
+    virtual void SetWorkingControlsEnabled(bool enabled) = 0;
+
     // ---- the progress panel
     // Shows the progress panel, then does what UpdateProgress does.
     void ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done);
@@ -270,6 +282,8 @@ class TMainFormBase : public TForm {
     TPopupMenu* PopupMenuLanguage = nullptr;
 
   private:
+    // SaveOptions, once a run; a failure is shown when report, else dropped.
+    void SaveSettings(bool report);
     void CreateTitleStrip();
     void CreateComponents();
     void BindEvents();
@@ -278,6 +292,7 @@ class TMainFormBase : public TForm {
     bool centred_ = false;
     bool closed_ = false;
     bool destroyed_ = false;
+    bool settingsSaved_ = false;
     int refusedCloses_ = 0;
     QPoint dragOffset_;
     bool manualDrag_ = false;

@@ -2,6 +2,7 @@
 // progress panel and the watermark thumbnail.
 #include <QFile>
 #include <QImage>
+#include <exception>
 
 #include "app/core/VideoFile.h"
 #include "app/core/VideoNavigation.h"
@@ -312,6 +313,34 @@ void TMainFormBase::BtnGoToEndClick() {
         GoToMark(State.ClipEnd);
 }
 
+// ---- the busy time of a conversion
+
+void TMainFormBase::RunBusy(const std::function<void()>& work) {
+    State.Busy = true;
+    State.CancelRequested = false;
+    std::exception_ptr failure;
+    try {
+        SetWorkingControlsEnabled(false);
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    State.Busy = false;
+    try {
+        SetWorkingControlsEnabled(true);
+    } catch (...) {
+        failure = failure ? failure : std::current_exception();
+    }
+    try {
+        HideProgressPanel();
+        ShowCurrentFrame();
+    } catch (...) {
+        failure = failure ? failure : std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 // ---- the progress panel
 
 void TMainFormBase::ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done) {
@@ -376,13 +405,7 @@ void TMainFormBase::ClearWatermark() {
 
 void TMainFormBase::LoadWatermarkPicture(const std::string& path) {
     TImageBitmap loaded;
-    bool ok = false;
-    try {
-        ok = loaded.LoadImageFile(path);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (ok) {
+    if (LoadWatermarkFile(path, loaded)) {
         WatermarkBitmap = std::move(loaded);
         RefreshWatermarkView();
     }

@@ -1,12 +1,12 @@
 #include "app/watermark/FrmTextWatermark.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <memory>
 
 #include "app/shell/WindowLanguage.h"
 #include "app/watermark/DialogControls.h"
 #include "platform/core/Numeric.h"
+#include "platform/core/Stream.h"
 #include "platform/ui/Properties.h"
 
 namespace clipmint {
@@ -426,9 +426,9 @@ bool TFrmTextWatermark::RenderWatermark(TImageBitmap& target) {
     if (v.ObjectsCount() == 0 && transparency == 0)
         return false; // an empty, fully transparent design is no watermark
     // The design is kept before it is flattened; the Temp folder is made when it is missing.
-    const QString file = DesignFileName();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    v.SaveObjectsFile(file.toStdString());
+    const std::string file = DesignFileName().toStdString();
+    CreateFolderFor(file);
+    v.SaveObjectsFile(file);
     const TBGR back = ToBGR(PanelColorValue());
     v.SetAlphaForColorRange(back, back, static_cast<uint8_t>(transparency));
     v.FlattenObjects();

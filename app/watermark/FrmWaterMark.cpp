@@ -124,7 +124,7 @@ void TFrmWaterMark::BtnLoadImageClick() {
     OpenImageDialog1->SetTitle(BtnLoadImage->Caption());
     if (!OpenImageDialog1->Execute(Dialogs(), this))
         return;
-    if (WatermarkSource.LoadImageFile(OpenImageDialog1->FileName().toStdString())) {
+    if (LoadWatermarkFile(OpenImageDialog1->FileName().toStdString(), WatermarkSource)) {
         SetWatermarkLayer(WatermarkSource);
         SyncSizeFromLayer();
     } else {

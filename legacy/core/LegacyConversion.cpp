@@ -5,6 +5,7 @@
 #include "app/core/FrameBuilder.h"
 #include "legacy-gifwriter/MultiImageIO.h"
 #include "platform/core/CheckedMath.h"
+#include "platform/core/Stream.h"
 
 namespace clipmint::legacy {
 
@@ -110,6 +111,8 @@ TLegacyCollectResult CollectLegacyFrames(TVideoDecoder& decoder, IClipHost& host
 bool ConvertLegacyClip(TVideoDecoder& decoder, IClipHost& host, const std::string& fileName,
                        const TLegacyClip& clip, const TLegacyGifOptions& options, const TWatermark& watermark,
                        TMultiImageView& store) {
+    // A folder or disk that cannot take the file is reported now, not after the whole clip is decoded.
+    TSafeFileWriter::CheckCanWrite(fileName);
     if (CollectLegacyFrames(decoder, host, clip, options, watermark, store) !=
         TLegacyCollectResult::Collected)
         return false;

@@ -41,6 +41,7 @@ class TFrmClipmint : public TMainFormBase {
     void ShowVideoInfo(bool clear) override;
     int32_t OpenVideo(const QString& fileName) override;
     void SetVideoLoaded(bool loaded) override;
+    void SetWorkingControlsEnabled(bool enabled) override;
     void ShowCurrentFrame() override;
     void TrackBarPlayChange() override;
     TMediaTime TrackTarget(int32_t position) const override;

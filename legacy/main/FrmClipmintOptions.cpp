@@ -81,13 +81,9 @@ void TFrmClipmint::SaveOptions() {
     o.WMPosX = State.WMPosX;
     o.WMPosY = State.WMPosY;
     const TImageBitmap& wm = WatermarkBitmap;
-    try {
-        SaveLegacyOptions(AppDir.toStdString(), o, HasWatermark(),
-                          [&wm](const std::string& path) { wm.SaveImageFile(path); });
-    } catch (const std::exception& e) {
-        // The settings file is written whole or not at all; the user is told why it was not.
-        Application::ShowException(Dialogs(), this, QString::fromUtf8(e.what()));
-    }
+    // The settings file is written whole or not at all; an error passes to the caller, who reports it.
+    SaveLegacyOptions(AppDir.toStdString(), o, HasWatermark(),
+                      [&wm](const std::string& path) { wm.SaveImageFile(path); });
 }
 
 // ---- languages

@@ -82,26 +82,17 @@ void TFrmClipmint::BtnSaveClick() {
 }
 
 void TFrmClipmint::ConvertClipToGif(const QString& fileName, const TLegacyGifOptions& options) {
-    State.Busy = true;
-    State.CancelRequested = false;
-    PanelGif->SetEnabled(false);
-    const auto cleanUp = [this] {
-        HideProgressPanel();
-        ShowCurrentFrame();
-        State.Busy = false;
-        PanelGif->SetEnabled(true);
-    };
-    try {
+    RunBusy([&] {
         ShowProgressPanel(false, MsgText(&TLegacyMessages::MS_Process1), 100, 0);
         TWindowClipHost host(*this);
         ConvertLegacyClip(Decoder(), host, fileName.toStdString(),
                           {State.ClipStart, State.ClipEnd, FrameDurationSec}, options,
                           {&WatermarkBitmap, State.WMPosX, State.WMPosY}, FrameStore);
-    } catch (...) {
-        cleanUp();
-        throw;
-    }
-    cleanUp();
+    });
+}
+
+void TFrmClipmint::SetWorkingControlsEnabled(bool enabled) {
+    PanelGif->SetEnabled(enabled);
 }
 
 void TFrmClipmint::GifProgress(int percent) {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
@@ -398,19 +399,66 @@ mode_t CurrentUmask() {
     return 022; // the usual mask, where the kernel does not say
 }
 
+// Links followed from a target before giving up (the kernel's own limit).
+constexpr int kMaxLinkHops = 40;
+// Room a target's disk must have before a long job whose end is a save: one block.
+constexpr off_t kProbeBytes = 4096;
+
+[[noreturn]] void RaiseCannotCreate(const std::string& shownName, const std::string& reason) {
+    throw EFOpenError("Cannot create file \"" + shownName + "\". " + reason);
+}
+
+// The file a save to name replaces: name itself, or the file at the end of its chain of symbolic
+// links (which need not exist yet). A relative link is read from the folder of the link.
+std::string FinalTarget(const std::string& name) {
+    std::string path = name;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        if (hops == kMaxLinkHops)
+            RaiseCannotCreate(name, std::strerror(ELOOP));
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size())
+            RaiseCannotCreate(name, std::strerror(n < 0 ? errno : ENOENT));
+        link.resize(static_cast<size_t>(n));
+        const auto slash = path.find_last_of('/');
+        if (link[0] != '/' && slash != std::string::npos)
+            link = path.substr(0, slash + 1) + link;
+        path = link;
+    }
+}
+
+// Refuses a target that exists and cannot be replaced by a file: a folder, or a file that may not be
+// written (the system says so, or no write bit is set at all, which also holds for a process that may
+// write anywhere).
+void CheckReplaceable(const std::string& path, const std::string& shownName) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        RaiseCannotCreate(shownName, std::strerror(EISDIR));
+    if (S_ISREG(st.st_mode) &&
+        ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
+        RaiseCannotCreate(shownName, "The file is read-only.");
+}
+
 } // namespace
 
-TSafeFileWriter::TSafeFileWriter(const std::string& targetName) : target_(targetName) {
-    const auto slash = targetName.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : targetName.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? targetName : targetName.substr(slash + 1);
+TSafeFileWriter::TSafeFileWriter(const std::string& targetName)
+    : target_(FinalTarget(targetName)), shownName_(targetName) {
+    CheckReplaceable(target_, targetName);
+    const auto slash = target_.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : target_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     RemoveStalePartials(dir);
     std::string tmpl = (slash == std::string::npos ? std::string() : dir) + "." +
                        base.substr(0, kMaxNameInPartial) + kPartialMarker +
                        std::string(kPartialRandomChars, 'X');
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
-        throw EFOpenError("Cannot create file \"" + targetName + "\". " + std::strerror(errno));
+        RaiseCannotCreate(targetName, std::strerror(errno));
     tempName_ = tmpl;
     try {
         stream_.reset(new TFileStream(fd, tempName_, targetName));
@@ -440,8 +488,27 @@ void TSafeFileWriter::Commit() {
     stream_->Close();
     stream_.reset();
     if (::rename(tempName_.c_str(), target_.c_str()) != 0)
-        throw EWriteError("Cannot create file \"" + target_ + "\". " + std::strerror(errno));
+        throw EWriteError("Cannot create file \"" + shownName_ + "\". " + std::strerror(errno));
     committed_ = true;
+}
+
+void TSafeFileWriter::CheckCanWrite(const std::string& targetName) {
+    TSafeFileWriter probe(targetName);
+    const int r = ::posix_fallocate(probe.stream_->fd_, 0, kProbeBytes);
+    if (r != 0 && r != EOPNOTSUPP && r != EINVAL)
+        throw EWriteError(ErrorText("Stream write error", targetName, std::strerror(r)));
+}
+
+void CreateFolderFor(const std::string& fileName) {
+    const auto slash = fileName.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return;
+    const std::string dir = fileName.substr(0, slash);
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error || !DirectoryExists(dir))
+        throw EFOpenError("Cannot create folder \"" + dir + "\". " +
+                          (error ? error.message() : std::string(std::strerror(ENOTDIR))));
 }
 
 bool FileExists(const std::string& fileName) {

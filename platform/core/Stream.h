@@ -119,9 +119,13 @@ class TFileStream final : public TStream {
 
 // Writes a file safely: everything goes to a temporary file in the same folder, which replaces the
 // target only on Commit. Without Commit (an error on the way) the temporary file is removed and the
-// target is left as it was. The temporary file is named ".<target name>.clipmint-partial-XXXXXX";
-// such files left behind by a process that ended during a save are removed by the next save into the
-// same folder once they are a day old (only the user's own, only regular files).
+// target is left as it was. A target that is a symbolic link is written through: the file the link
+// names (at the end of a chain of links) is replaced, in its own folder, and the link stays. A
+// target that exists read-only (no write permission for this process, or no write bit at all) is
+// refused with EFOpenError before anything is written. The temporary file is named
+// ".<target name>.clipmint-partial-XXXXXX"; such files left behind by a process that ended during a
+// save are removed by the next save into the same folder once they are a day old (only the user's
+// own, only regular files).
 class TSafeFileWriter {
   public:
     explicit TSafeFileWriter(const std::string& targetName);
@@ -133,12 +137,22 @@ class TSafeFileWriter {
     // Flushes, syncs and renames the temporary file over the target; raises EWriteError on failure.
     void Commit();
 
+    // Raises the error a save to targetName would meet at its start, before a long job whose end is
+    // that save: a folder that cannot take the file, a read-only target, a disk without room for a
+    // block. Leaves nothing behind; a save can still fail later (the disk may fill meanwhile).
+    static void CheckCanWrite(const std::string& targetName);
+
   private:
-    std::string target_;
+    std::string target_; // the file replaced: the target itself, or the file its links name
+    std::string shownName_;
     std::string tempName_;
     std::unique_ptr<TFileStream> stream_;
     bool committed_ = false;
 };
+
+// Creates the folder that holds fileName, with any missing parents; raises EFOpenError with the
+// folder's name and the system's reason when it cannot be made.
+void CreateFolderFor(const std::string& fileName);
 
 bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dirName);

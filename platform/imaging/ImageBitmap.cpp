@@ -39,6 +39,22 @@ void TImageBitmap::Allocate(int width, int height, TIEPixelFormat fmt) {
     palette_.fill(TBGR{});
 }
 
+void TImageBitmap::Adopt(int width, int height, std::vector<uint8_t>&& pixels, std::vector<uint8_t>&& alpha) {
+    const bool fits =
+        width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+        FitsWithin(static_cast<uint64_t>(width), static_cast<uint64_t>(height), 3, kMaxImageBytes);
+    const size_t count = fits ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+    if (!fits || pixels.size() != count * 3 || (!alpha.empty() && alpha.size() != count))
+        throw EOutOfRange("Image size " + std::to_string(width) + " x " + std::to_string(height) +
+                          " does not match its pixels");
+    pixels_ = std::move(pixels);
+    alpha_ = std::move(alpha);
+    width_ = width;
+    height_ = height;
+    format_ = TIEPixelFormat::ie24RGB;
+    palette_.fill(TBGR{});
+}
+
 void TImageBitmap::Clear() {
     *this = TImageBitmap();
 }

@@ -57,6 +57,10 @@ class TImageBitmap {
     void Allocate(int width, int height, TIEPixelFormat fmt);
     // Back to empty.
     void Clear();
+    // Becomes width x height 24-bit, taking over pixels (B,G,R rows from the top) and alpha (empty, or
+    // one byte a pixel); the palette black. Raises EOutOfRange when the sizes do not match or exceed
+    // the named limits. For readers that decode straight into the image's storage.
+    void Adopt(int width, int height, std::vector<uint8_t>&& pixels, std::vector<uint8_t>&& alpha);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -129,7 +133,8 @@ class TImageBitmap {
     // Loads a picture, its format taken from the extension, else from the content (PNG); the alpha
     // plane is kept. False for a missing, unreadable, corrupt or oversized file; the image is then
     // left as it was.
-    bool LoadImageFile(const std::string& fileName);
+    // A picture with a side beyond maxSide counts as oversized.
+    bool LoadImageFile(const std::string& fileName, int maxSide = kMaxImageSide);
     // Saves in the format of the extension (PNG): RGB 8-bit, or RGBA 8-bit when an alpha plane with a
     // value below 255 exists. Written safely: a failure leaves any previous file as it was. Raises
     // EFOpenError / EWriteError when the file cannot be written, EConvertError for an unknown format.

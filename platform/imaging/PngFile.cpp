@@ -75,15 +75,61 @@ void WriteToStream(png_structp png, png_bytep data, size_t length) {
 
 void FlushStream(png_structp) {}
 
-struct TPngPixels {
+// The picture being read, held the way TImageBitmap holds it (B,G,R rows and an alpha plane) and
+// grown as its rows arrive: storage is reserved for the declared size, but only the rows that data
+// reach are ever written, so a file that declares a huge picture and stops costs what it delivered.
+struct TPngRows {
     uint32_t width = 0;
     uint32_t height = 0;
-    int channels = 0;          // 3 (B,G,R) or 4 (B,G,R,A)
-    std::vector<uint8_t> data; // rows from the top
-    std::vector<png_bytep> rows;
+    bool withAlpha = false;
+    uint32_t rowsHeld = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> alpha;
+    std::vector<uint8_t> row; // one row as libpng gives it: B,G,R or B,G,R,A
+
+    void Reserve() {
+        pixels.reserve(size_t{width} * height * 3);
+        if (withAlpha)
+            alpha.reserve(size_t{width} * height);
+        row.resize(size_t{width} * (withAlpha ? 4 : 3));
+    }
+    // Rows up to y exist from here on (black, transparent until a pass fills them).
+    void Hold(uint32_t y) {
+        if (y < rowsHeld)
+            return;
+        rowsHeld = y + 1;
+        pixels.resize(size_t{width} * rowsHeld * 3);
+        if (withAlpha)
+            alpha.resize(size_t{width} * rowsHeld);
+    }
+    // Between row and the held row y: an interlaced picture's later passes fill in earlier ones' rows.
+    void ToRow(uint32_t y) {
+        const uint8_t* p = pixels.data() + size_t{width} * y * 3;
+        if (!withAlpha) {
+            std::memcpy(row.data(), p, size_t{width} * 3);
+            return;
+        }
+        const uint8_t* a = alpha.data() + size_t{width} * y;
+        for (uint32_t x = 0; x < width; ++x) {
+            std::memcpy(row.data() + size_t{x} * 4, p + size_t{x} * 3, 3);
+            row[size_t{x} * 4 + 3] = a[x];
+        }
+    }
+    void FromRow(uint32_t y) {
+        uint8_t* p = pixels.data() + size_t{width} * y * 3;
+        if (!withAlpha) {
+            std::memcpy(p, row.data(), size_t{width} * 3);
+            return;
+        }
+        uint8_t* a = alpha.data() + size_t{width} * y;
+        for (uint32_t x = 0; x < width; ++x) {
+            std::memcpy(p + size_t{x} * 3, row.data() + size_t{x} * 4, 3);
+            a[x] = row[size_t{x} * 4 + 3];
+        }
+    }
 };
 
-bool ReadPngBody(png_structp png, png_infop info, TPngPixels& out) {
+bool ReadPngBody(png_structp png, png_infop info, int maxSide, TPngRows& out) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
@@ -97,8 +143,9 @@ bool ReadPngBody(png_structp png, png_infop info, TPngPixels& out) {
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
-    if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxImageSide) ||
-        height > static_cast<uint32_t>(kMaxImageSide) || static_cast<int64_t>(width) * height > kMaxPngPixels)
+    const auto side = static_cast<uint32_t>(std::min(maxSide, kMaxImageSide));
+    if (width == 0 || height == 0 || width > side || height > side ||
+        static_cast<int64_t>(width) * height > kMaxPngPixels)
         return false;
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
@@ -111,23 +158,32 @@ bool ReadPngBody(png_structp png, png_infop info, TPngPixels& out) {
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const int channels = png_get_channels(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
     if ((channels != 3 && channels != 4) ||
-        rowBytes != static_cast<size_t>(width) * static_cast<size_t>(channels))
+        png_get_rowbytes(png, info) != static_cast<size_t>(width) * static_cast<size_t>(channels))
         return false;
     out.width = width;
     out.height = height;
-    out.channels = channels;
-    out.data.assign(rowBytes * height, 0);
-    out.rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        out.rows[y] = out.data.data() + rowBytes * y;
-    png_read_image(png, out.rows.data());
+    out.withAlpha = channels == 4;
+    out.Reserve();
+    const bool interlaced = interlace != PNG_INTERLACE_NONE;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (interlaced && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+                png_read_row(png, nullptr, nullptr); // a row this pass does not touch
+                continue;
+            }
+            out.Hold(y);
+            if (interlaced)
+                out.ToRow(y);
+            png_read_row(png, out.row.data(), nullptr);
+            out.FromRow(y);
+        }
+    }
     png_read_end(png, nullptr);
-    return true;
+    return out.rowsHeld == height;
 }
 
 bool WritePngBody(png_structp png, png_infop info, const TImageBitmap& image, bool withAlpha,
@@ -170,7 +226,7 @@ bool IsPngSignature(const uint8_t* data, size_t size) {
     return size >= 8 && png_sig_cmp(const_cast<png_bytep>(data), 0, 8) == 0;
 }
 
-bool LoadPngFromMemory(const uint8_t* data, size_t size, TImageBitmap& image) {
+bool LoadPngFromMemory(const uint8_t* data, size_t size, TImageBitmap& image, int maxSide) {
     TPngSource source{data, CheckedPngLength(data, size), 0};
     if (source.size == 0)
         return false;
@@ -186,31 +242,12 @@ bool LoadPngFromMemory(const uint8_t* data, size_t size, TImageBitmap& image) {
     if (!info)
         return false;
     png_set_read_fn(png, &source, ReadFromMemory);
-    TPngPixels pixels;
+    TPngRows rows;
     try {
-        if (!ReadPngBody(png, info, pixels))
+        if (!ReadPngBody(png, info, maxSide, rows))
             return false;
-        TImageBitmap out;
-        out.Allocate(static_cast<int>(pixels.width), static_cast<int>(pixels.height),
-                     TIEPixelFormat::ie24RGB);
-        if (pixels.channels == 4)
-            out.EnsureAlphaChannel();
-        for (uint32_t y = 0; y < pixels.height; ++y) {
-            const uint8_t* s = pixels.rows[y];
-            uint8_t* d = out.ScanLine(static_cast<int>(y));
-            if (pixels.channels == 3) {
-                std::memcpy(d, s, static_cast<size_t>(pixels.width) * 3);
-                continue;
-            }
-            uint8_t* a = out.AlphaScanLine(static_cast<int>(y));
-            for (uint32_t x = 0; x < pixels.width; ++x, s += 4, d += 3) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                a[x] = s[3];
-            }
-        }
-        image = std::move(out);
+        image.Adopt(static_cast<int>(rows.width), static_cast<int>(rows.height), std::move(rows.pixels),
+                    std::move(rows.alpha));
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -262,7 +299,7 @@ void SavePngToStream(const TImageBitmap& image, TStream& stream) {
         throw EWriteError();
 }
 
-bool TImageBitmap::LoadImageFile(const std::string& fileName) {
+bool TImageBitmap::LoadImageFile(const std::string& fileName, int maxSide) {
     try {
         std::vector<uint8_t> data;
         {
@@ -276,7 +313,7 @@ bool TImageBitmap::LoadImageFile(const std::string& fileName) {
         // By extension, else by content; PNG is the one format read.
         if (LowerExtension(fileName) != "png" && !IsPngSignature(data.data(), data.size()))
             return false;
-        return LoadPngFromMemory(data.data(), data.size(), *this);
+        return LoadPngFromMemory(data.data(), data.size(), *this, maxSide);
     } catch (const Exception&) {
         return false;
     } catch (const std::bad_alloc&) {

@@ -21,9 +21,11 @@ inline constexpr int64_t kMaxPngFileBytes = int64_t{1} << 28;
 // True when the bytes begin with the PNG signature.
 bool IsPngSignature(const uint8_t* data, size_t size);
 // Reads a PNG picture held in memory into a 24-bit image, with an alpha plane when the file has alpha
-// or a transparent colour. False for anything corrupt, truncated or too large; the image is then not
-// touched. Every chunk is checked against the data and the limits before libpng reads it.
-bool LoadPngFromMemory(const uint8_t* data, size_t size, TImageBitmap& image);
+// or a transparent colour. False for anything corrupt, truncated or too large (a side beyond maxSide
+// too); the image is then not touched. Every chunk is checked against the data and the limits before
+// libpng reads it; the rows go straight into the image's storage as they are decoded, so memory
+// follows the data that arrive, not the size a header declares.
+bool LoadPngFromMemory(const uint8_t* data, size_t size, TImageBitmap& image, int maxSide = kMaxImageSide);
 // The same from the stream's position (at most kMaxPngFileBytes of it); on success the stream stands
 // just after the file's last chunk, on failure where it was.
 bool LoadPngFromStream(TStream& stream, TImageBitmap& image);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -252,4 +253,117 @@ TEST(SafeFileWriter, RemovesStalePartialFilesOfEarlierSaves) {
                                        n.size() == std::string(".out.gif.clipmint-partial-").size() + 6;
                             }),
               1);
+}
+
+void Save(const std::string& name, const std::string& text) {
+    TSafeFileWriter w(name);
+    w.Stream().WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    w.Commit();
+}
+
+size_t EntriesIn(const fs::path& dir) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
+}
+
+// A save to a symbolic link replaces the file the link names, in that file's folder, and the link
+// stays a link: absolute and relative links, a chain of them, and one whose file does not exist yet.
+TEST(SafeFileWriter, WritesThroughSymbolicLinks) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link (in "links/") -> what it holds
+        const char* real;                                       // the file written, under the folder
+    };
+    const Case cases[] = {
+        {"absolute", {{"a.gif", "@/files/real.gif"}}, "files/real.gif"},
+        {"relative", {{"a.gif", "../files/real.gif"}}, "files/real.gif"},
+        {"chain", {{"a.gif", "b.gif"}, {"b.gif", "../files/real.gif"}}, "files/real.gif"},
+        {"dangling", {{"a.gif", "../files/new.gif"}}, "files/new.gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir tmp;
+        fs::create_directory(tmp.path() / "links");
+        fs::create_directory(tmp.path() / "files");
+        std::ofstream(tmp.path() / "files" / "real.gif") << "old";
+        fs::permissions(tmp.path() / "files" / "real.gif", fs::perms(0640));
+        for (const auto& [link, to] : c.links)
+            fs::create_symlink(to[0] == '@' ? tmp.path().string() + to.substr(1) : to,
+                               tmp.path() / "links" / link);
+        Save(tmp.file("links/a.gif"), "new");
+        EXPECT_EQ(ReadFile(tmp.file(c.real)), "new");
+        EXPECT_TRUE(fs::is_symlink(tmp.path() / "links" / "a.gif"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tmp.path() / c.real)));
+        EXPECT_EQ(EntriesIn(tmp.path() / "links"), c.links.size()) << "no temporary beside the link";
+        EXPECT_EQ(EntriesIn(tmp.path() / "files"), std::string(c.real) == "files/real.gif" ? 1u : 2u);
+        if (std::string(c.real) == "files/real.gif")
+            EXPECT_EQ(fs::status(tmp.path() / c.real).permissions(), fs::perms(0640));
+    }
+}
+
+TEST(SafeFileWriter, LinkLoopIsRefused) {
+    const testsupport::TempDir tmp;
+    fs::create_symlink("b.gif", tmp.path() / "a.gif");
+    fs::create_symlink("a.gif", tmp.path() / "b.gif");
+    EXPECT_THROW(Save(tmp.file("a.gif"), "x"), EFOpenError);
+    EXPECT_EQ(EntriesIn(tmp.path()), 2u);
+}
+
+// A read-only file is refused, named, and left alone, also through a link; nothing is left behind.
+TEST(SafeFileWriter, ReadOnlyTargetIsRefusedWithAClearMessage) {
+    const testsupport::TempDir tmp;
+    const std::string target = tmp.file("out.gif");
+    std::ofstream(target) << "old";
+    fs::permissions(target, fs::perms(0444));
+    fs::create_symlink("out.gif", tmp.path() / "link.gif");
+    for (const std::string& name : {target, tmp.file("link.gif")}) {
+        try {
+            Save(name, "new");
+            ADD_FAILURE() << "no error for " << name;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + name + "\". The file is read-only.");
+        }
+        EXPECT_THROW(TSafeFileWriter::CheckCanWrite(name), EFOpenError);
+    }
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(EntriesIn(tmp.path()), 2u);
+}
+
+// The check before a long job: a missing folder, a folder in the target's place and a full disk are
+// found at once; a writable target passes; nothing is left behind either way.
+TEST(SafeFileWriter, CheckCanWriteFindsWhatTheSaveWouldMeet) {
+    const testsupport::TempDir tmp;
+    EXPECT_THROW(TSafeFileWriter::CheckCanWrite(tmp.file("missing/out.gif")), EFOpenError);
+    fs::create_directory(tmp.file("folder.gif"));
+    EXPECT_THROW(TSafeFileWriter::CheckCanWrite(tmp.file("folder.gif")), EFOpenError);
+    fs::remove(tmp.file("folder.gif"));
+    std::ofstream(tmp.file("old.gif")) << "old";
+    TSafeFileWriter::CheckCanWrite(tmp.file("old.gif"));
+    TSafeFileWriter::CheckCanWrite(tmp.file("new.gif"));
+    EXPECT_EQ(ReadFile(tmp.file("old.gif")), "old");
+    EXPECT_FALSE(fs::exists(tmp.file("new.gif")));
+    const int fullDisk = testsupport::ExitCodeOfChild([&] {
+        testsupport::LimitFileSize(100);
+        try {
+            TSafeFileWriter::CheckCanWrite(tmp.file("a.gif"));
+        } catch (const EWriteError&) {
+            return 1;
+        }
+        return 0;
+    });
+    EXPECT_EQ(fullDisk, 1);
+    EXPECT_EQ(EntriesIn(tmp.path()), 1u);
+}
+
+TEST(CreateFolderFor, MakesMissingFoldersAndReportsWhatItCannot) {
+    const testsupport::TempDir tmp;
+    CreateFolderFor(tmp.file("Temp/deeper/wp.png"));
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "Temp" / "deeper"));
+    CreateFolderFor(tmp.file("Temp/wp.png")); // already there
+    std::ofstream(tmp.file("File")) << "x";
+    try {
+        CreateFolderFor(tmp.file("File/wp.png"));
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Cannot create folder \"" + tmp.file("File") + "\""));
+    }
 }

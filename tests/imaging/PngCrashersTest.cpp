@@ -112,3 +112,67 @@ TEST(PngCrashers, CompressedTextIsNeverInflated) {
     ASSERT_GE(r.peakGrowthKb, 0);
     EXPECT_LT(r.peakGrowthKb, static_cast<long>(kMaxPngChunkBytes / 1024));
 }
+
+namespace {
+
+// A file of a side x side picture: 1-bit palette (every pixel the first entry) when whole, else RGBA
+// that stops after its first bytes of image data; interlaced or not.
+std::string DeclaredHugePng(uint32_t side, bool whole, bool interlaced) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr;
+    for (uint32_t v : {side, side})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.push_back(static_cast<char>((v >> shift) & 0xFF));
+    ihdr += whole ? std::string("\x01\x03\0\0", 4) : std::string("\x08\x06\0\0", 4);
+    ihdr += static_cast<char>(interlaced ? 1 : 0);
+    PutChunk(png, "IHDR", ihdr);
+    if (whole) {
+        PutChunk(png, "PLTE", std::string("\x20\x40\x60", 3));
+        std::string raw;
+        const std::string row = std::string(1, '\0') + std::string((side + 7) / 8, '\0');
+        for (uint32_t y = 0; y < side; ++y)
+            raw += row;
+        PutChunk(png, "IDAT", Deflated(raw));
+    } else {
+        PutChunk(png, "IDAT", Deflated(std::string(16, '\0')));
+    }
+    PutChunk(png, "IEND", "");
+    return png;
+}
+
+} // namespace
+
+// A small file that declares a huge picture costs what its data deliver: rows go straight into the
+// picture (no second full-size buffer), and storage is used only as rows arrive.
+TEST(PngCrashers, DeclaredSizeCostsOnlyWhatTheDataDeliver) {
+    const testsupport::TempDir dir;
+    constexpr uint32_t kSide = 8192; // the largest picture the reader takes: kMaxPngPixels
+    static_assert(int64_t{kSide} * kSide == kMaxPngPixels);
+
+    const std::string whole = dir.file("palette-8192.png");
+    const std::string png = DeclaredHugePng(kSide, true, false);
+    EXPECT_LT(png.size(), 16u * 1024);
+    std::ofstream(whole, std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
+    const TRefusal loaded = MeasureInChild([&] {
+        TImageBitmap image;
+        return image.LoadImageFile(whole) && image.Width() == int(kSide) && image.Height() == int(kSide) &&
+               image.Pixel(kSide - 1, kSide - 1) == TBGR{0x60, 0x40, 0x20};
+    });
+    EXPECT_TRUE(loaded.allRefused); // here: loaded whole
+    RecordProperty("wholePeakKb", static_cast<int>(loaded.peakGrowthKb));
+    ASSERT_GE(loaded.peakGrowthKb, 0);
+    EXPECT_LT(loaded.peakGrowthKb, 300L * 1024);
+
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
+        const std::string cut = dir.file(interlaced ? "cut-interlaced.png" : "cut.png");
+        const std::string bytes = DeclaredHugePng(kSide, false, interlaced);
+        EXPECT_LT(bytes.size(), 100u);
+        std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const TRefusal r = RefuseInChild({cut});
+        RecordProperty(interlaced ? "cutInterlacedPeakKb" : "cutPeakKb", static_cast<int>(r.peakGrowthKb));
+        EXPECT_TRUE(r.allRefused);
+        ASSERT_GE(r.peakGrowthKb, 0);
+        EXPECT_LT(r.peakGrowthKb, 64L * 1024);
+    }
+}

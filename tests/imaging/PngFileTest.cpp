@@ -114,6 +114,8 @@ TEST(PngFile, ReadsWhatImageMagickWrites) {
          false},
         {"grey-alpha.png", grad + " " + alpha + " -colorspace gray -depth 8 -define png:color-type=4", 0,
          true},
+        {"interlaced-rgb.png",
+         "-size 33x17 gradient:red-blue -depth 8 -define png:color-type=2 -interlace PNG", 0, false},
         {"interlaced.png",
          "-size 33x17 gradient:red-blue \\( -size 33x17 gradient:white-black \\) -alpha off -compose "
          "copy_opacity -composite -depth 8 -define png:color-type=6 -interlace PNG",

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "legacy-gifwriter/MultiImageIO.h"
+#include "platform/core/Exceptions.h"
 #include "tests/legacy-gifwriter/GiflibRecords.h"
 #include "tests/support/FakeVideoDecoder.h"
 #include "tests/support/TestSupport.h"
@@ -37,9 +39,14 @@ class ScriptedHost : public IClipHost {
             ++shown;
         stages.push_back(stage);
     }
-    bool CancelRequested() override { return cancelAfter >= 0 && shown > cancelAfter; }
+    bool CancelRequested() override {
+        if (onCollect)
+            onCollect();
+        return cancelAfter >= 0 && shown > cancelAfter;
+    }
 
     bool seekFails = false;
+    std::function<void()> onCollect; // runs on each round of the collection
     int cancelAfter = -1;
     int shown = 0;
     std::vector<TConversionStage> stages;
@@ -301,15 +308,47 @@ TEST(LegacyConversion, WrittenFileReadByGiflib) {
     EXPECT_EQ(host.stages.back(), TConversionStage::Compressing);
 }
 
+// A write that fails at the end raises and keeps the frames: the folder goes away while the frames
+// are collected.
 TEST(LegacyConversion, FailedWriteRaisesAndKeepsTheFrames) {
     testsupport::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "gone");
     FakeVideoDecoder d;
     Video(d, 3, 25, 1);
     ScriptedHost host(d);
+    host.onCollect = [&] { std::filesystem::remove(dir.path() / "gone"); };
     TMultiImageView store;
     EXPECT_ANY_THROW(
-        ConvertLegacyClip(d, host, dir.file("missing/clip.gif"), WholeClip(d), Options(), {}, store));
+        ConvertLegacyClip(d, host, dir.file("gone/clip.gif"), WholeClip(d), Options(), {}, store));
     EXPECT_EQ(store.ImageTotal(), 3);
+}
+
+// A target that cannot be written is refused before anything is decoded: a missing folder, a
+// read-only file (left as it was), a full disk. The list keeps the frames of the conversion before.
+TEST(LegacyConversion, TargetThatCannotBeWrittenIsRefusedBeforeDecoding) {
+    for (const testsupport::UnwritableTarget& c : testsupport::kUnwritableTargets) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        testsupport::MakeReadOnlyFile(dir.path());
+        FakeVideoDecoder d;
+        Video(d, 3, 25, 1);
+        TMultiImageView store;
+        store.AppendEmptyImage();
+        // 1: refused before the first seek or picture; 0: not refused.
+        const int outcome = testsupport::ExitCodeOfChild([&] {
+            testsupport::LimitFileSize(c.fileSizeLimit);
+            ScriptedHost host(d);
+            try {
+                ConvertLegacyClip(d, host, dir.file(c.file), WholeClip(d), Options(), {}, store);
+            } catch (const EStreamError&) {
+                return host.stages.empty() && d.HeldIndex() < 0 && store.ImageTotal() == 1 ? 1 : 3;
+            }
+            return 0;
+        });
+        EXPECT_EQ(outcome, 1);
+        EXPECT_EQ(testsupport::ReadFile(dir.file("readonly.gif")), "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    }
 }
 
 } // namespace

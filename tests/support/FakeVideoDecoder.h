@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ class FakeVideoDecoder : public clipmint::TVideoDecoder {
     int rateNum = 25, rateDen = 1;
     bool openFails = false;
     bool renderFails = false;
+    bool renderThrows = false;       // copying the picture out runs out of memory, every time
     std::vector<std::string> opened; // file names asked for
 
     bool OpenMediaFile(const std::string& fileName) override {
@@ -131,6 +133,8 @@ class FakeVideoDecoder : public clipmint::TVideoDecoder {
         return true;
     }
     bool RenderFrameToBitmap(clipmint::TFrameBitmap& bitmap) override {
+        if (renderThrows)
+            throw std::bad_alloc();
         if (held_ < 0)
             return false;
         const Picture& p = pictures[held_];

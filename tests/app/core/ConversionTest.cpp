@@ -2,6 +2,7 @@
 // block, the ends of a clip, cancel and failed writes.
 #include "app/core/Conversion.h"
 #include "app/core/ClipMarks.h"
+#include "platform/core/Exceptions.h"
 #include "tests/app/ConversionSupport.h"
 #include "tests/support/FakeVideoDecoder.h"
 
@@ -295,6 +296,30 @@ TEST(Conversion, FailedWriteLeavesNoFile) {
     EXPECT_ANY_THROW(ConvertClip(g.decoder, host2, f.out, {0, 4 * kFrame, 40.0}, Options(1), {}));
     EXPECT_TRUE(std::filesystem::is_directory(f.out));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.path()), {}), 1);
+}
+
+// A target that cannot be written is refused before anything is decoded: a missing folder, a
+// read-only file (left as it was), a full disk.
+TEST(Conversion, TargetThatCannotBeWrittenIsRefusedBeforeDecoding) {
+    for (const testsupport::UnwritableTarget& c : testsupport::kUnwritableTargets) {
+        SCOPED_TRACE(c.name);
+        Fixture f(25);
+        testsupport::MakeReadOnlyFile(f.dir.path());
+        // 1: refused before the first seek or picture; 0: not refused.
+        const int outcome = testsupport::ExitCodeOfChild([&] {
+            testsupport::LimitFileSize(c.fileSizeLimit);
+            convtest::RecordingHost host(f.decoder);
+            try {
+                ConvertClip(f.decoder, host, f.dir.file(c.file), {0, 24 * kFrame, 40.0}, Options(1), {});
+            } catch (const EStreamError&) {
+                return host.stages.empty() && f.decoder.HeldIndex() < 0 ? 1 : 3;
+            }
+            return 0;
+        });
+        EXPECT_EQ(outcome, 1);
+        EXPECT_EQ(testsupport::ReadFile(f.dir.file("readonly.gif")), "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.path()), {}), 1);
+    }
 }
 
 // A decoder that keeps failing in the middle of the stream without calling it the end.

@@ -1,5 +1,6 @@
 #include "app/core/Settings.h"
 #include "app/core/AppDir.h"
+#include "app/core/FrameBuilder.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Stream.h"
 #include "tests/app/AppTestSupport.h"
@@ -91,7 +92,7 @@ TEST(Settings, SaveKeepsHandAddedKeysAndLinesAndAddsNewKeysAtTheEndOfTheirSectio
     o.Version = "overwritten?";
     o.MaxWHAsk = 1;
     o.Language = "German";
-    EXPECT_TRUE(SaveOptions(Folder(dir), o, false, nullptr));
+    EXPECT_EQ(SaveOptions(Folder(dir), o, false, nullptr), "");
     EXPECT_EQ(ReadFile(path),
               "; tuned by hand\r\n[GIF]\r\nVersion=9.9\r\nMaxWHAsk=800\r\nScale=35\r\nMine=1\r\n"
               "Speed=100\r\nFrameCount=3\r\nColor=4\r\nLoop=1\r\nWMPosX=0\r\nWMPosY=0\r\nWM=\r\n\r\n"
@@ -107,7 +108,7 @@ TEST(Settings, WatermarkPictureIsSavedOnlyWithAWatermark) {
     TClipmintOptions o;
     o.WMPosX = -5;
     o.WMPosY = 7;
-    ASSERT_TRUE(SaveOptions(Folder(dir), o, true, WritePicture("PNG")));
+    ASSERT_EQ(SaveOptions(Folder(dir), o, true, WritePicture("PNG")), "");
     EXPECT_EQ(ReadFile(dir.file("Temp/wp.png")), "PNG");
     EXPECT_EQ(ReadFile(dir.file("Options.ini")),
               "[GIF]\r\nScale=20\r\nSpeed=100\r\nFrameCount=3\r\nColor=4\r\n"
@@ -118,7 +119,7 @@ TEST(Settings, WatermarkPictureIsSavedOnlyWithAWatermark) {
     EXPECT_EQ(WatermarkPictureToLoad(Folder(dir), loaded), dir.file("Temp/wp.png"));
 
     // Without a watermark: position 0, 0, WM empty, and the picture is deleted.
-    ASSERT_TRUE(SaveOptions(Folder(dir), loaded, false, WritePicture("unused")));
+    ASSERT_EQ(SaveOptions(Folder(dir), loaded, false, WritePicture("unused")), "");
     EXPECT_FALSE(fs::exists(dir.path() / "Temp/wp.png"));
     loaded = LoadOptions(Folder(dir));
     EXPECT_EQ(loaded.WM, "");
@@ -128,33 +129,69 @@ TEST(Settings, WatermarkPictureIsSavedOnlyWithAWatermark) {
     EXPECT_EQ(WatermarkPictureToLoad(Folder(dir), loaded), "");
 }
 
-TEST(Settings, AMissingTempFolderLosesOnlyTheWatermark) {
+// On a fresh install the Temp folder does not exist yet: it is made, and the watermark is kept.
+TEST(Settings, AMissingTempFolderIsMadeForTheWatermark) {
     TempDir dir;
+    TClipmintOptions o;
+    o.WMPosX = 3;
+    ASSERT_EQ(SaveOptions(Folder(dir), o, true, WritePicture("PNG")), "");
+    EXPECT_EQ(ReadFile(dir.file("Temp/wp.png")), "PNG");
+    const TClipmintOptions back = LoadOptions(Folder(dir));
+    EXPECT_EQ(back.WM, "Temp\\wp.png");
+    EXPECT_EQ(back.WMPosX, 3);
+}
+
+// A Temp folder that cannot be made (a file of that name is in the way) loses only the watermark,
+// and says why.
+TEST(Settings, ATempFolderThatCannotBeMadeLosesOnlyTheWatermarkAndSaysWhy) {
+    TempDir dir;
+    Write(dir.file("Temp"), "a file");
     TClipmintOptions o;
     o.Language = "German";
     o.Scale = 60;
     o.WMPosX = 3;
-    ASSERT_TRUE(SaveOptions(Folder(dir), o, true, WritePicture("PNG")));
+    const std::string error = SaveOptions(Folder(dir), o, true, WritePicture("PNG"));
+    EXPECT_NE(error.find("Cannot create folder \"" + dir.file("Temp") + "\""), std::string::npos) << error;
     const TClipmintOptions back = LoadOptions(Folder(dir));
     EXPECT_EQ(back.Language, "German");
     EXPECT_EQ(back.Scale, 60);
     EXPECT_EQ(back.WM, "");
     EXPECT_EQ(back.WMPosX, 0);
-    EXPECT_FALSE(fs::exists(dir.path() / "Temp"));
+    EXPECT_EQ(ReadFile(dir.file("Temp")), "a file");
+}
+
+// A watermark picture is read up to kMaxWatermarkSide a side; a larger one is refused whole, the
+// picture held before left as it was.
+TEST(Settings, WatermarkPictureFileHasASizeLimit) {
+    TempDir dir;
+    struct Case {
+        int width, height;
+        bool loads;
+    };
+    for (const Case c : {Case{kMaxWatermarkSide, 3, true}, Case{3, kMaxWatermarkSide, true},
+                         Case{kMaxWatermarkSide + 1, 3, false}, Case{3, kMaxWatermarkSide + 1, false}}) {
+        TImageBitmap picture;
+        picture.Allocate(c.width, c.height, TIEPixelFormat::ie24RGB);
+        picture.SaveImageFile(dir.file("wm.png"));
+        TImageBitmap loaded;
+        loaded.Allocate(5, 5, TIEPixelFormat::ie24RGB);
+        EXPECT_EQ(LoadWatermarkFile(dir.file("wm.png"), loaded), c.loads) << c.width << " x " << c.height;
+        EXPECT_EQ(loaded.Width(), c.loads ? c.width : 5);
+    }
 }
 
 TEST(Settings, AnUnwritableOrOversizedFileIsLeftAsItWas) {
     TempDir dir;
     // Options.ini is a folder: nothing can replace it.
     fs::create_directory(dir.path() / "Options.ini");
-    EXPECT_FALSE(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr));
+    EXPECT_NE(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr), "");
     fs::remove(dir.path() / "Options.ini");
 
     const std::string path = dir.file("Options.ini");
     { std::ofstream(path, std::ios::binary) << "[GIF]\nScale=77\n"; }
     fs::resize_file(path, 9 * 1024 * 1024);
     EXPECT_EQ(LoadOptions(Folder(dir)).Scale, 20);
-    EXPECT_FALSE(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr));
+    EXPECT_NE(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr), "");
     EXPECT_EQ(fs::file_size(path), 9u * 1024 * 1024);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1); // no temporary file left
 }

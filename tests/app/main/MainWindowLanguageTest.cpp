@@ -218,7 +218,9 @@ TEST(MainWindowSettings, WatermarkPictureKeptBetweenRuns) {
     EXPECT_FALSE(f.Open()->HasWatermark());
 }
 
-TEST(MainWindowSettings, CorruptWatermarkOrMissingTempLosesOnlyThePicture) {
+// A corrupt kept picture means no watermark and start-up goes on; a Temp folder removed meanwhile is
+// made again at exit, so a watermark chosen in the run is kept.
+TEST(MainWindowSettings, CorruptWatermarkLosesOnlyThePictureAndAMissingTempIsMade) {
     Folder f;
     f.Options("[GIF]\nWM=Temp\\wp.png\n");
     apptest::Write(f.Wp(), "\x89PNG\r\n\x1a\nnot really a picture");
@@ -233,7 +235,9 @@ TEST(MainWindowSettings, CorruptWatermarkOrMissingTempLosesOnlyThePicture) {
     const std::string ini = f.OptionsText();
     EXPECT_NE(ini.find("Scale=33"), std::string::npos);
     EXPECT_NE(ini.find("Default=English"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(f.Wp()));
+    EXPECT_NE(ini.find("WM=Temp\\wp.png"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(f.Wp()));
+    EXPECT_TRUE(f.dialogs.messages.empty());
 }
 
 TEST(MainWindowLanguage, FlagsFromTheLanguagesFolder) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/core/Conversion.h"
 #include "tests/app/ConversionSupport.h"
 #include "tests/app/main/VideoWindowSupport.h"
 #include "tests/support/TestVideos.h"
@@ -193,6 +194,32 @@ TEST(MainWindowSave, FailedWriteShowsTheErrorAndLeavesNoFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     EXPECT_FALSE(f.State.Busy);
     EXPECT_TRUE(f.BtnSave->isEnabled());
+}
+
+// A conversion whose failure repeats in the clean-up (copying the picture out of the decoder runs out
+// of memory every time) still leaves the window usable: the conversion's error is shown, Busy is
+// cleared, the controls come back and the window may close.
+TEST(MainWindowSave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
+    FakeVideoWindow w;
+    Mark(w, 0, 5);
+    TFrmClipmintTestAccess& f = *w.form;
+    f.show();
+    TempDir dir;
+    w.folder.dialogs.files.push_back(QString::fromStdString(dir.file("clip.gif")));
+    w.dec->renderThrows = true;
+    f.BtnSave->Click();
+    ASSERT_EQ(w.MessageCount(), 1u);
+    EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
+    EXPECT_EQ(w.LastMessage().toStdString(), TGifTooLargeError().what());
+    EXPECT_FALSE(f.State.Busy);
+    for (QWidget* c : std::initializer_list<QWidget*>{f.BtnSave, f.BtnOpen, f.TrackBarPlay, f.BtnNextFrame})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_TRUE(f.PanelGif->isEnabled());
+    EXPECT_FALSE(f.PanelState->isVisibleTo(f.PanelVideo));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("clip.gif")));
+    w.dec->renderThrows = false;
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(f.RefusedCloseCount(), 0);
 }
 
 // Saves the marked clip through the Save button into out and plays the GIF written, after the

@@ -1,12 +1,15 @@
 // The main window: its controls in place, start-up and shut-down, refusing to close while busy, the
 // window region and the title strip.
 #include <QMouseEvent>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "platform/ui/Properties.h"
 #include "tests/app/main/MainWindowSupport.h"
 
 using namespace clipmint;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -76,9 +79,13 @@ const Placed kLayout[] = {
 // A decoder that only counts how often its file is closed.
 class ClosingDecoder : public TVideoDecoder {
   public:
-    explicit ClosingDecoder(int& closes) : closes_(closes) {}
+    explicit ClosingDecoder(int& closes, bool firstCloseFails = false)
+        : closes_(closes), firstCloseFails_(firstCloseFails) {}
     bool OpenMediaFile(const std::string&) override { return false; }
-    void CloseMediaFile() override { ++closes_; }
+    void CloseMediaFile() override {
+        if (++closes_ == 1 && firstCloseFails_)
+            throw std::runtime_error("The video cannot be closed.");
+    }
     bool DescribeFile(TFileInfo&) override { return false; }
     bool DescribeVideoStream(TVideoStreamInfo&) override { return false; }
     std::string DemuxerName() const override { return {}; }
@@ -95,6 +102,7 @@ class ClosingDecoder : public TVideoDecoder {
 
   private:
     int& closes_;
+    bool firstCloseFails_;
 };
 
 } // namespace
@@ -165,28 +173,60 @@ TEST(MainWindow, StartUpOnAFirstRun) {
     EXPECT_TRUE(folder.dialogs.messages.empty());
 }
 
+namespace {
+
+// A main window whose decoder counts the closes of its file (the first one failing when asked).
+std::unique_ptr<TFrmClipmintTestAccess> OpenCountingCloses(apptest::MainWindowFolder& folder, int& closes,
+                                                           bool firstCloseFails = false) {
+    TMainWindowSetup setup;
+    setup.appDir = QString::fromStdString(folder.Path());
+    setup.makeEncoder = [&closes, firstCloseFails] {
+        return std::make_unique<TFFEncoder>(std::make_unique<ClosingDecoder>(closes, firstCloseFails),
+                                            [](const std::string&) { return false; });
+    };
+    return std::make_unique<TFrmClipmintTestAccess>(folder.dialogs, setup);
+}
+
+} // namespace
+
+// Closing closes the video, frees the shadow and writes the settings while the window still stands
+// (a failure can be shown then); destroying the window afterwards writes nothing more.
 TEST(MainWindow, ShutDownClosesTheVideoAndFreesTheShadowThenWritesTheSettings) {
     apptest::MainWindowFolder folder;
     int closes = 0;
-    TMainWindowSetup setup;
-    setup.appDir = QString::fromStdString(folder.Path());
-    setup.makeEncoder = [&closes] {
-        return std::make_unique<TFFEncoder>(std::make_unique<ClosingDecoder>(closes),
-                                            [](const std::string&) { return false; });
-    };
-    auto form = std::make_unique<TFrmClipmintTestAccess>(folder.dialogs, setup);
+    auto form = OpenCountingCloses(folder, closes);
     form->show();
     EXPECT_TRUE(form->ShadowWindow->isVisible());
     EXPECT_TRUE(form->close());
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(form->ShadowWindow, nullptr);
     EXPECT_TRUE(form->State.SuppressChange);
-    EXPECT_FALSE(std::filesystem::exists(folder.dir.path() / "Options.ini"));
-    form.reset();
     const std::string ini = testsupport::ReadFile(folder.dir.file("Options.ini"));
     EXPECT_NE(ini.find("[GIF]"), std::string::npos);
     EXPECT_LT(ini.find("Scale=20"), ini.find("[LANGUAGE]"));
     EXPECT_NE(ini.find("Default=English"), std::string::npos);
+    std::filesystem::remove(folder.dir.path() / "Options.ini");
+    form.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder.dir.path() / "Options.ini")) << "written once a run";
+}
+
+// An error while closing is shown by the error guard, not thrown through Qt's event loop; the window
+// still closes and its settings are still written. Settings that cannot be written are shown too.
+TEST(MainWindow, ClosingRunsInsideTheErrorGuard) {
+    apptest::MainWindowFolder folder;
+    int closes = 0;
+    auto form = OpenCountingCloses(folder, closes, true);
+    form->show();
+    std::filesystem::create_directory(folder.dir.path() / "Options.ini"); // cannot be replaced
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(folder.dialogs.messages.size(), 2u);
+    EXPECT_EQ(folder.dialogs.messages[0].text, "The video cannot be closed.");
+    EXPECT_THAT(folder.dialogs.messages[1].text.toStdString(), HasSubstr("Options.ini"));
+    for (const auto& m : folder.dialogs.messages)
+        EXPECT_EQ(m.icon, TMsgIcon::Error);
+    form.reset();
+    EXPECT_EQ(folder.dialogs.messages.size(), 2u) << "nothing shown from the destructor";
 }
 
 TEST(MainWindow, BusyRefusesEveryCloseButMinimiseWorks) {
@@ -288,4 +328,34 @@ TEST(MainWindow, AnErrorInAHandlerIsShownAndGoesNoFurther) {
     ASSERT_EQ(folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(folder.dialogs.messages[0].text, "Can not create file /x.gif");
     EXPECT_EQ(folder.dialogs.messages[0].caption, "Clipmint 3.0.0.0");
+}
+
+// On a fresh install (no Temp folder yet) a watermark survives the exit and comes back at the next
+// start; when the folder cannot be made, closing says so.
+TEST(MainWindow, WatermarkIsKeptOnAFreshInstallOrTheFailureShown) {
+    apptest::MainWindowFolder folder;
+    ASSERT_FALSE(std::filesystem::exists(folder.dir.path() / "Temp"));
+    {
+        auto form = folder.Open();
+        form->show();
+        form->WatermarkBitmap.Allocate(4, 3, TIEPixelFormat::ie24RGB);
+        form->WatermarkBitmap.FillArea(0, 0, 3, 2, TBGR{0, 0, 255});
+        form->State.WMPosX = 7;
+        EXPECT_TRUE(form->close());
+    }
+    EXPECT_TRUE(folder.dialogs.messages.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.dir.path() / "Temp" / "wp.png"));
+    {
+        auto form = folder.Open();
+        ASSERT_TRUE(form->HasWatermark());
+        EXPECT_EQ(form->WatermarkBitmap.Pixel(3, 2), (TBGR{0, 0, 255}));
+        EXPECT_EQ(form->State.WMPosX, 7);
+        form->show();
+        std::filesystem::remove_all(folder.dir.path() / "Temp");
+        apptest::Write(folder.dir.path() / "Temp", "a file in the folder's place");
+        EXPECT_TRUE(form->close());
+    }
+    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
+    EXPECT_THAT(folder.dialogs.messages[0].text.toStdString(), HasSubstr("Temp"));
 }

@@ -58,15 +58,24 @@ TEST(LegacyWindow, SettingsAreReadAndWrittenInTheProgramFolder) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "wp.png"));
 }
 
-TEST(LegacyWindow, SettingsThatCannotBeWrittenAreReported) {
+// Settings that cannot be written are reported when the window closes, while it still stands, and
+// never from its destructor.
+TEST(LegacyWindow, SettingsThatCannotBeWrittenAreReportedWhenTheWindowCloses) {
     legacytest::LegacyWindowFolder folder;
-    {
-        auto form = folder.Open();
-        // A folder in the file's place: the settings cannot be written.
-        std::filesystem::create_directories(folder.dir.path() / "Options.ini");
-    }
+    auto form = folder.Open();
+    form->show();
+    // A folder in the file's place: the settings cannot be written.
+    std::filesystem::create_directories(folder.dir.path() / "Options.ini");
+    EXPECT_TRUE(form->close());
     ASSERT_EQ(folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
+    form.reset();
+    EXPECT_EQ(folder.dialogs.messages.size(), 1u);
+
+    // Destroyed without being closed: the settings are still written, with nowhere to report a failure.
+    auto unclosed = folder.Open();
+    unclosed.reset();
+    EXPECT_EQ(folder.dialogs.messages.size(), 1u);
 }
 
 TEST(LegacyWindow, OpenedVideoSizesTheTrackBarToItsPictures) {
@@ -239,7 +248,8 @@ TEST_F(LegacySave, AsksAboutALongClipAndWritesTheGif) {
     EXPECT_TRUE(w.form->PanelGif->Enabled());
 }
 
-TEST_F(LegacySave, FailedWriteShowsAnErrorAndKeepsTheOldFileAndTheFrames) {
+// A target that cannot be written is reported before the clip is decoded: no frame is collected.
+TEST_F(LegacySave, TargetThatCannotBeWrittenIsRefusedBeforeDecoding) {
     // The folder named is a file: nothing can be written there, whoever runs the test.
     const std::string blocker = Target("old.gif");
     apptest::Write(blocker, "old");
@@ -248,7 +258,7 @@ TEST_F(LegacySave, FailedWriteShowsAnErrorAndKeepsTheOldFileAndTheFrames) {
     ASSERT_EQ(w.folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
     EXPECT_EQ(testsupport::ReadFile(blocker), "old");
-    EXPECT_EQ(w.form->FrameStore.ImageTotal(), 21);
+    EXPECT_EQ(w.form->FrameStore.ImageTotal(), 0);
     EXPECT_FALSE(w.form->State.Busy);
     EXPECT_TRUE(w.form->PanelGif->Enabled());
 }
@@ -284,6 +294,24 @@ TEST_F(LegacySave, MarginsThatLeaveNothingOfThePictureAreRefusedBeforeConverting
             EXPECT_EQ(w.folder.dialogs.fileRequests.size(), fileDialogs + 1);
         }
     }
+}
+
+// A conversion whose failure repeats in the clean-up (copying the picture out of the decoder runs out
+// of memory every time) still leaves the window usable: the error is shown, Busy is cleared, the
+// options come back and the window may close.
+TEST_F(LegacySave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
+    w.form->show();
+    w.folder.dialogs.files.push_back(QString::fromStdString(Target("clip.gif")));
+    w.dec->renderThrows = true;
+    w.form->BtnSave->Click();
+    ASSERT_EQ(w.folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
+    EXPECT_FALSE(w.form->State.Busy);
+    EXPECT_TRUE(w.form->PanelGif->Enabled());
+    EXPECT_TRUE(w.form->BtnSave->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(Target("clip.gif")));
+    w.dec->renderThrows = false;
+    EXPECT_TRUE(w.form->close());
 }
 
 TEST_F(LegacySave, SaveWithoutVideoOrMarksExplains) {
