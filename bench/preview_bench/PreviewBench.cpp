@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     double slowest = 0;
     const auto paint = [&](const char* what) {
+        view.Refresh(); // each paint composes what it shows afresh
         const double ms = TimeMs([&] { (void)view.grab(); });
         std::printf("paint %-8s %.1f ms (zoom %.4f)\n", what, ms, view.Zoom());
         slowest = std::max(slowest, ms);

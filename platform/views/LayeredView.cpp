@@ -174,6 +174,7 @@ TLayeredView::TLayeredView(QWidget* parent, const QString& name) : QWidget(paren
     vbar_ = new QScrollBar(Qt::Vertical, this);
     for (QScrollBar* bar : {hbar_, vbar_}) {
         bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus); // the keys stay with the view
         bar->setSingleStep(kScrollStep);
         connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
     }
@@ -394,27 +395,46 @@ QImage TLayeredView::ComposeArea(QRect part, QPointF origin, double zoom, bool c
         out.fill(Qt::transparent);
     const QRect extent = ContentExtent();
     const TImageLayer& base = LayerAt(0);
+    // Where each layer lies in the view: its pixels from the first view pixel whose centre it covers.
+    struct TPlace {
+        QPointF At;
+        QRect Shown;
+        bool Opaque = false;
+    };
+    std::vector<TPlace> places;
+    for (const auto& layer : layers_) {
+        TPlace place;
+        place.At = QPointF(origin.x() + (layer->PosX - base.PosX - extent.left()) * zoom,
+                           origin.y() + (layer->PosY - base.PosY - extent.top()) * zoom);
+        const int x0 = static_cast<int>(std::ceil(place.At.x() - 0.5));
+        const int y0 = static_cast<int>(std::ceil(place.At.y() - 0.5));
+        const int x1 = static_cast<int>(std::ceil(place.At.x() + layer->Width() * zoom - 0.5));
+        const int y1 = static_cast<int>(std::ceil(place.At.y() + layer->Height() * zoom - 0.5));
+        if (layer->Visible && !layer->Bitmap.IsEmpty())
+            place.Shown = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)) & part;
+        place.Opaque = layer->Transparency >= 255 && !layer->Bitmap.HasAlphaChannel();
+        places.push_back(place);
+    }
     // Sample points closer than a source pixel are averaged below 100 %.
     const int k = zoom >= 1.0 ? 1 : std::min(kMaxSamples, static_cast<int>(std::ceil(1.0 / zoom - 1e-9)));
     QPainter p(&out);
-    for (const auto& layer : layers_) {
-        if (!layer->Visible || layer->Bitmap.IsEmpty())
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        const TImageLayer& layer = *layers_[i];
+        const TPlace& place = places[i];
+        if (place.Shown.isEmpty())
             continue;
-        // Where the layer lies in the view: its pixels from the first view pixel whose centre it covers.
-        const double left = origin.x() + (layer->PosX - base.PosX - extent.left()) * zoom;
-        const double top = origin.y() + (layer->PosY - base.PosY - extent.top()) * zoom;
-        const int x0 = static_cast<int>(std::ceil(left - 0.5));
-        const int y0 = static_cast<int>(std::ceil(top - 0.5));
-        const int x1 = static_cast<int>(std::ceil(left + layer->Width() * zoom - 0.5));
-        const int y1 = static_cast<int>(std::ceil(top + layer->Height() * zoom - 0.5));
-        const QRect shown = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)) & part;
-        if (shown.isEmpty())
+        // A layer wholly under an opaque one is not sampled.
+        const auto covers = [&](const TPlace& above) {
+            return above.Opaque && above.Shown.contains(place.Shown);
+        };
+        if (std::any_of(places.begin() + static_cast<std::ptrdiff_t>(i) + 1, places.end(), covers))
             continue;
         const QImage pixels = SampleBitmap(
-            layer->Bitmap, SampleIndexes(shown.left(), shown.width(), k, left, zoom, layer->Width()),
-            SampleIndexes(shown.top(), shown.height(), k, top, zoom, layer->Height()), k);
-        p.setOpacity(std::clamp(layer->Transparency, 0, 255) / 255.0);
-        p.drawImage(shown.topLeft() - part.topLeft(), pixels);
+            layer.Bitmap,
+            SampleIndexes(place.Shown.left(), place.Shown.width(), k, place.At.x(), zoom, layer.Width()),
+            SampleIndexes(place.Shown.top(), place.Shown.height(), k, place.At.y(), zoom, layer.Height()), k);
+        p.setOpacity(std::clamp(layer.Transparency, 0, 255) / 255.0);
+        p.drawImage(place.Shown.topLeft() - part.topLeft(), pixels);
     }
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <cmath>
 
 using namespace clipmint;
 
@@ -19,8 +20,8 @@ TImageBitmap Solid(int w, int h, TBGR c) {
 
 // What the view shows at a content point (the middle of the view pixel it lands on).
 QColor Shown(const TLayeredView& view, const QImage& shot, QPointF content) {
-    const QPoint at = view.ContentToView(content + QPointF(0.5, 0.5)).toPoint();
-    return shot.pixelColor(at);
+    const QPointF at = view.ContentToView(content + QPointF(0.5, 0.5));
+    return shot.pixelColor(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
 }
 
 std::vector<QScrollBar*> ShownBars(TLayeredView& view) {
@@ -126,9 +127,8 @@ TEST(LayeredView, ContentLargerThanTheViewScrolls) {
     for (QScrollBar* bar : bars)
         bar->setValue(bar->maximum());
     const QImage shot = view.grab().toImage();
-    const QPoint corner = view.ContentToView({639.5, 359.5}).toPoint();
-    ASSERT_TRUE(shot.rect().contains(corner));
-    EXPECT_EQ(shot.pixelColor(corner), QColor(255, 0, 0));
+    EXPECT_EQ(Shown(view, shot, {639, 359}), QColor(255, 0, 0));
+    const QPoint corner = view.ContentToView({639, 359}).toPoint();
     for (QScrollBar* bar : bars)
         EXPECT_FALSE(bar->geometry().contains(corner));
     // At the size that fits there is nothing to scroll.
