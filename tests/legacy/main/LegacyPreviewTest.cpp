@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/preview/FrmPreveiw.h"
-#include "tests/app/ConversionSupport.h"
+#include "tests/legacy-gifwriter/GiflibRecords.h"
 #include "tests/legacy/main/LegacyWindowSupport.h"
 
 using namespace clipmint;
@@ -86,14 +86,16 @@ TEST_F(LegacyPreview, ShowsTheWholeFrameTheSavedGifStartsWith) {
     const std::string target = w.folder.Path() + "clip.gif";
     w.folder.dialogs.files.push_back(QString::fromStdString(target));
     w.form->BtnSave->Click();
-    const convtest::Played gif = convtest::PlayGif(target);
-    ASSERT_EQ(gif.file.error, "");
-    ASSERT_EQ(gif.file.screenWidth, 200);
-    ASSERT_EQ(gif.file.screenHeight, 100);
+    const std::string bytes = testsupport::ReadFile(target);
+    const auto gif = legacytest::ReadGifRecords(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(gif.error, "");
+    ASSERT_FALSE(gif.frames.empty());
+    const giflibtest::SlurpedFrame& first = gif.frames[0];
+    ASSERT_EQ(QRect(first.left, first.top, first.width, first.height), QRect(0, 0, 200, 100));
     int differ = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x)
-            differ += (shown.pixel(x, y) & 0xFFFFFFu) != gif.screens[0][size_t(y) * 200 + x];
+            differ += (shown.pixel(x, y) & 0xFFFFFFu) != first.rgb[size_t(y) * 200 + x];
     EXPECT_EQ(differ, 0);
     EXPECT_EQ(shown.pixel(155, 75) & 0xFFFFFFu, 0xFF0000u) << "the watermark";
 }
