@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <cmath>
 
 #include "app/shell/WindowLanguage.h"
@@ -15,26 +16,29 @@ TFrmPreveiw* g_preview = nullptr;
 
 constexpr int kButtonWidth = 79;
 constexpr int kButtonHeight = 25;
+// A render asked for while the window is open waits this long for the next one (typing in a size
+// field asks for one per key).
+constexpr int kRenderDelayMs = 250;
 
 TFrameGeometry GeometryOf(const TPreviewOptions& o) {
     return {o.Stretch, o.Scale, o.Width, o.Height, o.X, o.Y};
 }
 
 // Crop mode: the scaled picture is hatched with a black diagonal cross and outlined with a dashed pen,
-// the rectangle's right and bottom edges exclusive.
+// the rectangle's right and bottom edges exclusive. Painted on the bitmap's own pixels: a copy of a
+// large picture would double what the preview holds.
 void HatchPicture(TImageBitmap& bitmap) {
     if (bitmap.Width() < 2 || bitmap.Height() < 2)
         return;
-    QImage img = ToArgbImage(bitmap);
-    {
-        QPainter p(&img);
-        p.setBrush(QBrush(Qt::black, Qt::DiagCrossPattern));
-        QPen pen(Qt::black);
-        pen.setStyle(Qt::DashLine);
-        p.setPen(pen);
-        p.drawRect(QRect(0, 0, bitmap.Width() - 2, bitmap.Height() - 2));
-    }
-    FromQImage(img, bitmap, false);
+    if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB)
+        bitmap.ConvertTo(TIEPixelFormat::ie24RGB);
+    QImage img(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.RowBytes(), QImage::Format_BGR888);
+    QPainter p(&img);
+    p.setBrush(QBrush(Qt::black, Qt::DiagCrossPattern));
+    QPen pen(Qt::black);
+    pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.drawRect(QRect(0, 0, bitmap.Width() - 2, bitmap.Height() - 2));
 }
 
 } // namespace
@@ -65,6 +69,12 @@ TFrmPreveiw::TFrmPreveiw(IDialogs& dialogs, TPreviewSetup setup)
     RzPanel2->SetColor(Qt::white);
     ImageView1 = new TLayeredView(RzPanel2, QStringLiteral("ImageView1"));
     ImageView1->SetAutoFit(true);
+    // A frame larger than the scaled picture is shown whole.
+    ImageView1->SetContentCoversLayers(true);
+    renderTimer_ = new QTimer(this);
+    renderTimer_->setSingleShot(true);
+    renderTimer_->setInterval(kRenderDelayMs);
+    connect(renderTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { FlushRender(); }); });
     LabelInfoVideo = new TLabel(this, QStringLiteral("LabelInfoVideo"));
     LabelInfoVideo->SetCaption(QStringLiteral("N/A"));
     LabelInfoGif = new TLabel(this, QStringLiteral("LabelInfoGif"));
@@ -115,6 +125,8 @@ void TFrmPreveiw::closeEvent(QCloseEvent* e) {
     // FormClose: the window frees itself (WA_DeleteOnClose); no other preview may use it meanwhile.
     if (g_preview == this)
         g_preview = nullptr;
+    renderTimer_->stop();
+    pending_.reset();
     TForm::closeEvent(e);
 }
 
@@ -126,7 +138,21 @@ void TFrmPreveiw::InitPreviewSource(const TFrameBitmap* frame, const TImageBitma
         ImageView1->AddEmptyLayer();
 }
 
+void TFrmPreveiw::RenderLater(const TPreviewOptions& o) {
+    pending_ = o;
+    renderTimer_->start();
+}
+
+void TFrmPreveiw::FlushRender() {
+    if (!pending_)
+        return;
+    const TPreviewOptions o = *pending_;
+    Render(o);
+}
+
 void TFrmPreveiw::Render(const TPreviewOptions& o) {
+    pending_.reset();
+    renderTimer_->stop();
     if (!PreviewFrame)
         return;
     ImageView1->LockUpdate();
@@ -137,6 +163,14 @@ void TFrmPreveiw::Render(const TPreviewOptions& o) {
 
     TImageLayer& back = ImageView1->LayerAt(0);
     TImageLayer& frame = ImageView1->LayerAt(1);
+    // A large frame: the old pictures go first, and the frame is built before the scaled picture is
+    // made, so that no two full-size pictures are being worked on at once. The frame is kept as the
+    // conversion leaves it (8-bit paletted in Clipmint).
+    back.Bitmap.Clear();
+    frame.Bitmap.Clear();
+    setup_.Profile.BuildFrame(*PreviewFrame, frame.Bitmap, o, PreviewWatermark);
+    frame.Bitmap.RemoveAlphaChannel();
+    frame.Transparency = 255;
     TImageBitmap scaled;
     if (!PreviewFrame->IsEmpty()) {
         CopyFrameToImage(*PreviewFrame, scaled);
@@ -154,11 +188,6 @@ void TFrmPreveiw::Render(const TPreviewOptions& o) {
         frame.PosX = o.X;
         frame.PosY = o.Y;
     }
-    setup_.Profile.BuildFrame(*PreviewFrame, frame.Bitmap, o, PreviewWatermark);
-    if (frame.Bitmap.PixelFormat() != TIEPixelFormat::ie24RGB)
-        frame.Bitmap.ConvertTo(TIEPixelFormat::ie24RGB);
-    frame.Bitmap.RemoveAlphaChannel();
-    frame.Transparency = 255;
 
     const int colors = static_cast<int>(Round(std::pow(2.0, o.ColorBits)));
     LabelInfoGif->SetCaption(QStringLiteral("%1: %2x%3   %4: %5")
@@ -191,7 +220,7 @@ TFrmPreveiw* PreviewWindow() {
 void ShowPreview(const TPreviewSetup& setup, const QString& caption, int left, int top,
                  const TFrameBitmap* frame, const TImageBitmap* watermark, const TPreviewOptions& options) {
     if (g_preview) {
-        RenderPreview(options);
+        g_preview->RenderLater(options);
         return;
     }
     auto* w = new TFrmPreveiw(*setup.Dialogs, setup);
@@ -200,13 +229,18 @@ void ShowPreview(const TPreviewSetup& setup, const QString& caption, int left, i
     w->move(left, top);
     RelabelWindow(*w, setup.AppDir, setup.Language, setup.Profile.ChineseFont);
     w->InitPreviewSource(frame, watermark);
-    RenderPreview(options);
+    w->Render(options);
     w->show();
 }
 
 void RenderPreview(const TPreviewOptions& options) {
     if (g_preview)
-        g_preview->Render(options);
+        g_preview->RenderLater(options);
+}
+
+void FlushPreview() {
+    if (g_preview)
+        g_preview->FlushRender();
 }
 
 void ClosePreview() {

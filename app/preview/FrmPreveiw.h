@@ -5,6 +5,7 @@
 // watermark from its caller and never reaches into the main window.
 #include <QSize>
 #include <functional>
+#include <optional>
 
 #include "app/core/FrameBuilder.h"
 #include "platform/core/FrameBitmap.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/views/LayeredView.h"
+
+class QTimer;
 
 namespace clipmint {
 
@@ -76,7 +79,12 @@ class TFrmPreveiw : public TForm {
     TButton* BtnOk = nullptr;
 
     void InitPreviewSource(const TFrameBitmap* frame, const TImageBitmap* watermark);
+    // Renders now (a render waiting for the timer is dropped).
     void Render(const TPreviewOptions& options);
+    // Renders once no other render was asked for within a short delay.
+    void RenderLater(const TPreviewOptions& options);
+    // Runs a waiting render now; nothing when none waits.
+    void FlushRender();
     void BtnOkClick();
     void BtnRefreshClick();
 
@@ -87,15 +95,21 @@ class TFrmPreveiw : public TForm {
   private:
     void LayoutControls();
     TPreviewSetup setup_;
+    QTimer* renderTimer_ = nullptr;
+    std::optional<TPreviewOptions> pending_;
 };
 
 // The open preview window, or none.
 TFrmPreveiw* PreviewWindow();
-// Opens the window beside its caller, or re-renders the open one in place.
+// Opens the window beside its caller, rendered, or re-renders the open one in place after a short
+// delay (see RenderPreview).
 void ShowPreview(const TPreviewSetup& setup, const QString& caption, int left, int top,
                  const TFrameBitmap* frame, const TImageBitmap* watermark, const TPreviewOptions& options);
-// Re-renders the open window; nothing when none is open.
+// Re-renders the open window once the requests pause for a short delay, so that typing in a size
+// field renders once; nothing when none is open.
 void RenderPreview(const TPreviewOptions& options);
+// Runs the open window's waiting render now.
+void FlushPreview();
 // Closes the open window, if any.
 void ClosePreview();
 

@@ -61,6 +61,7 @@ TFrmTextWatermark::TFrmTextWatermark(const TWatermarkSetup& setup)
     CreateToolbar();
     VectorView1 = new TVectorView(this, QStringLiteral("VectorView1"));
     VectorView1->setGeometry(8, 90, 496, 280);
+    VectorView1->LayerAt(0).DrawOuter = true; // the design's edge shows on the chessboard
     CreateSidePanel();
 
     BtnOk = new TButton(this, QStringLiteral("BtnOk"), QStringLiteral("Ok"));

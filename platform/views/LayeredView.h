@@ -1,14 +1,19 @@
 #pragma once
 // TLayeredView: an image view of stacked layers (layer 0 the background, the others over it at their
 // positions, each with its own transparency), drawn over a chessboard where they let it through, with
-// rulers along both axes and a zoom. The mouse wheel does nothing.
+// rulers along both axes and a zoom. Content larger than the view scrolls with scroll bars; the mouse
+// wheel does nothing. A paint samples only the pixels the view shows, at its zoom, into a picture
+// that is kept until a layer, the zoom or the scroll position changes.
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/imaging/ImageBitmap.h"
+
+class QScrollBar;
 
 namespace clipmint {
 
@@ -19,9 +24,14 @@ class TImageLayer {
     int PosY = 0;
     int Transparency = 255; // 0 invisible .. 255 opaque
     bool Visible = true;
+    bool DrawOuter = false; // a frame is drawn around the layer
     int Width() const { return Bitmap.Width(); }
     int Height() const { return Bitmap.Height(); }
 };
+
+// A new picture; raises EOutOfMemory when its pixels cannot be had, so that nothing writes through the
+// null scan lines of a picture that failed to allocate.
+QImage NewImage(QSize size, QImage::Format format);
 
 // The bitmap as a 32-bit picture with its alpha plane (opaque without one).
 QImage ToArgbImage(const TImageBitmap& bitmap);
@@ -66,10 +76,16 @@ class TLayeredView : public QWidget {
     // Holds repainting back until the matching UnlockUpdate, which repaints.
     void LockUpdate() { ++locks_; }
     void UnlockUpdate();
-    // Repaints (unless held back).
+    // Repaints (unless held back); layers may have changed.
     void Refresh();
 
-    // The layers composed at 100 %, the size of layer 0, over the chessboard (for tests and painting).
+    // Off (the default): the content is layer 0, and what other layers hold outside it is not shown.
+    // On: the content covers every visible layer as well.
+    void SetContentCoversLayers(bool on);
+    // The content's rectangle in layer 0's pixels.
+    QRect ContentExtent() const;
+
+    // The content composed at 100 %, over the chessboard.
     QImage ComposeLayers(bool chessboard) const;
     // Where a point of the widget lies in layer 0's pixels, and back.
     QPointF ViewToContent(QPointF p) const;
@@ -79,12 +95,26 @@ class TLayeredView : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     // Painted over the layers in content coordinates (the vector view's objects).
     virtual void PaintOverlay(QPainter&) const {}
     QRect ViewArea() const;
 
   private:
+    struct TScrollNeed {
+        bool Horizontal = false;
+        bool Vertical = false;
+    };
+    // The area inside the rulers and margins when no scroll bar is shown.
+    QRect FullArea() const;
+    TScrollNeed ScrollNeed() const;
+    void UpdateScrollBars();
+    // The content's pixels over the view rectangle `part`, the content placed at `origin` (the view
+    // point of the extent's top-left corner) and zoomed.
+    QImage ComposeArea(QRect part, QPointF origin, double zoom, bool chessboard) const;
+    uint64_t LayersSignature() const;
+    void PaintOuterFrames(QPainter& p) const;
     void PaintRulers(QPainter& p) const;
 
     std::vector<std::unique_ptr<TImageLayer>> layers_;
@@ -94,6 +124,19 @@ class TLayeredView : public QWidget {
     bool autoFit_ = false;
     double zoom_ = 1.0;
     int locks_ = 0;
+    bool coversLayers_ = false;
+    QScrollBar* hbar_ = nullptr;
+    QScrollBar* vbar_ = nullptr;
+    // The last composed view pixels and what they were composed for.
+    struct TComposed {
+        QImage Image;
+        QRect Part;
+        QPointF Origin;
+        double Zoom = 0;
+        uint64_t Signature = 0;
+        bool Valid = false;
+    };
+    mutable TComposed composed_;
 };
 
 } // namespace clipmint

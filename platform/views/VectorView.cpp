@@ -65,11 +65,31 @@ void BlurAlpha(QImage& img, int radius) {
     }
 }
 
-void SetTextTransform(QPainter& p, const TVectorObject& o) {
+QRectF BoxOf(const TVectorObject& o) {
+    return QRectF(o.Left, o.Top, std::max(o.Width, 1), std::max(o.Height, 1));
+}
+
+// The object's rotation about the centre of its box; positive angles turn counter-clockwise.
+QTransform TextTransform(const TVectorObject& o) {
     const QPointF centre(o.Left + o.Width / 2.0, o.Top + o.Height / 2.0);
-    p.translate(centre);
-    p.rotate(-o.AngleTenths / 10.0); // positive angles turn counter-clockwise
-    p.translate(-centre);
+    QTransform t;
+    t.translate(centre.x(), centre.y());
+    t.rotate(-o.AngleTenths / 10.0);
+    t.translate(-centre.x(), -centre.y());
+    return t;
+}
+
+void SetTextTransform(QPainter& p, const TVectorObject& o) {
+    p.setTransform(TextTransform(o), true);
+}
+
+// The device pixels the object and its shadow can touch under the transform (the text is drawn
+// clipped to its rotated box).
+QRect DeviceBounds(const QTransform& world, const TVectorObject& o) {
+    QRectF r = (TextTransform(o) * world).mapRect(BoxOf(o));
+    if (o.Shadow)
+        r.adjust(-8, -8, 8 + kShadowOffset, 8 + kShadowOffset);
+    return r.toAlignedRect();
 }
 
 } // namespace
@@ -87,17 +107,21 @@ void PaintTextObject(QPainter& p, const TVectorObject& o) {
         return;
     const QString text = QString::fromStdString(o.Text);
     const QFont font = FontOf(o.Font);
-    const QRectF box(o.Left, o.Top, std::max(o.Width, 1), std::max(o.Height, 1));
+    const QRectF box = BoxOf(o);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     if (o.Shadow) {
-        // The shadow is drawn into a picture of the device's size, blurred, and laid under the text.
-        const QRectF bounds =
-            p.worldTransform().mapRect(box).adjusted(-8, -8, 8 + kShadowOffset, 8 + kShadowOffset);
-        const QRect r = bounds.toAlignedRect();
-        if (r.width() > 0 && r.height() > 0 && int64_t(r.width()) * r.height() <= (int64_t{1} << 26)) {
-            QImage shade(r.size(), QImage::Format_ARGB32_Premultiplied);
+        // The shadow is drawn into a picture, blurred, and laid under the text. The picture covers only
+        // what can be seen: the device, within the clip, and the pixels the blur reaches in from there
+        // (two passes each way), so that a huge box costs no more than the area painted.
+        QRect limit(0, 0, p.device()->width(), p.device()->height());
+        if (p.hasClipping())
+            limit &= p.worldTransform().mapRect(p.clipBoundingRect()).toAlignedRect();
+        const int reach = 2 * kShadowBlur;
+        const QRect r = DeviceBounds(p.worldTransform(), o) & limit.adjusted(-reach, -reach, reach, reach);
+        if (!r.isEmpty() && !limit.isEmpty()) {
+            QImage shade = NewImage(r.size(), QImage::Format_ARGB32_Premultiplied);
             shade.fill(Qt::transparent);
             {
                 QPainter s(&shade);
@@ -285,20 +309,28 @@ void TVectorView::FlattenObjects() {
     if (bmp.PixelFormat() != TIEPixelFormat::ie24RGB)
         bmp.ConvertTo(TIEPixelFormat::ie24RGB);
     const bool alpha = bmp.HasAlphaChannel();
+    QTransform world;
+    world.translate(-base.PosX, -base.PosY);
     for (int h : order_) {
-        // Each object on its own: its coverage decides how much of it covers the background.
-        QImage layer(bmp.Width(), bmp.Height(), QImage::Format_ARGB32_Premultiplied);
+        // Each object on its own, in a picture of the part of the layer it can touch: its coverage
+        // decides how much of it covers the background.
+        const TVectorObject& o = objects_.at(h);
+        const QRect r = DeviceBounds(world, o) & QRect(0, 0, bmp.Width(), bmp.Height());
+        if (r.isEmpty())
+            continue;
+        QImage layer = NewImage(r.size(), QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
         {
             QPainter p(&layer);
-            p.translate(-base.PosX, -base.PosY);
-            PaintTextObject(p, objects_.at(h));
+            p.translate(-r.topLeft());
+            p.setTransform(world, true);
+            PaintTextObject(p, o);
         }
-        for (int y = 0; y < bmp.Height(); ++y) {
+        for (int y = 0; y < r.height(); ++y) {
             const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-            uint8_t* d = bmp.ScanLine(y);
-            uint8_t* a = alpha ? bmp.AlphaScanLine(y) : nullptr;
-            for (int x = 0; x < bmp.Width(); ++x, d += 3) {
+            uint8_t* d = bmp.ScanLine(r.top() + y) + 3 * r.left();
+            uint8_t* a = alpha ? bmp.AlphaScanLine(r.top() + y) + r.left() : nullptr;
+            for (int x = 0; x < r.width(); ++x, d += 3) {
                 const int cover = qAlpha(src[x]);
                 if (cover == 0)
                     continue;
@@ -363,19 +395,28 @@ bool TVectorView::LoadObjectsFile(const std::string& fileName) {
 }
 
 void TVectorView::PaintOverlay(QPainter& p) const {
+    // The objects show where they land: on the layer.
+    const TImageLayer& base = LayerAt(0);
+    p.save();
+    p.setClipRect(QRectF(0, 0, std::max(1, base.Width()), std::max(1, base.Height())), Qt::IntersectClip);
     for (int h : order_) {
         if (h == editing_)
             continue;
         PaintTextObject(p, objects_.at(h));
     }
+    p.restore();
     QPen pen(QColor(0, 120, 215));
     pen.setStyle(Qt::DashLine);
     pen.setCosmetic(true);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     for (int h : selected_) {
+        // The box the clicks test: turned with the text.
         const TVectorObject& o = objects_.at(h);
+        p.save();
+        SetTextTransform(p, o);
         p.drawRect(QRectF(o.Left, o.Top, o.Width, o.Height));
+        p.restore();
     }
     if (banding_)
         p.drawRect(QRectF(pressAt_, lastAt_).normalized());
@@ -384,12 +425,7 @@ void TVectorView::PaintOverlay(QPainter& p) const {
 int TVectorView::ObjectAt(QPointF c) const {
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
         const TVectorObject& o = objects_.at(*it);
-        QTransform t;
-        const QPointF centre(o.Left + o.Width / 2.0, o.Top + o.Height / 2.0);
-        t.translate(centre.x(), centre.y());
-        t.rotate(-o.AngleTenths / 10.0);
-        t.translate(-centre.x(), -centre.y());
-        const QPointF local = t.inverted().map(c);
+        const QPointF local = TextTransform(o).inverted().map(c);
         if (QRectF(o.Left, o.Top, o.Width, o.Height).contains(local))
             return *it;
     }

@@ -9,6 +9,7 @@
 #include "tests/support/WindowTestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 using namespace clipmint;
 using testsupport::PhotoFrame;
@@ -35,6 +36,7 @@ struct PreviewFixture : ::testing::Test {
     }
     TFrmPreveiw& Show(const TPreviewOptions& o, const QString& language = {}) {
         ShowPreview(Setup(language), QStringLiteral("Gif preview"), 700, 80, &frame, &watermark, o);
+        FlushPreview(); // an open window renders after a short delay
         EXPECT_NE(PreviewWindow(), nullptr);
         return *PreviewWindow();
     }
@@ -103,7 +105,9 @@ TEST_F(PreviewFixture, OnePixelPictureStandsForNoWatermarkAndIsNotBlended) {
     watermark.Allocate(1, 1, TIEPixelFormat::ie24RGB);
     watermark.SetPixel(0, 0, TBGR{0, 0, 255});
     RenderPreview({true, 100, 64, 40, 0, 0, 0, 0, 8});
+    FlushPreview();
     RenderPreview(Stretch(8));
+    FlushPreview();
     const TImageBitmap& shown = w.ImageView1->LayerAt(1).Bitmap;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 64; ++x)
@@ -139,11 +143,31 @@ TEST_F(PreviewFixture, StretchCoversFromTheCornerAndCropSitsOverTheHatchedPictur
     };
     const int plain = blacks();
     RenderPreview(Crop(8));
+    FlushPreview();
     EXPECT_EQ(gif.PosX, 10);
     EXPECT_EQ(gif.PosY, 7);
     EXPECT_EQ(back.Width(), 144); // scale 150 %
     EXPECT_GT(blacks(), plain + 500) << "the hatch";
     EXPECT_EQ(back.Bitmap.Pixel(0, 0), TBGR{}) << "the dashed outline starts at the corner";
+}
+
+TEST_F(PreviewFixture, TypingRendersOnceItPauses) {
+    TFrmPreveiw& w = Show(Stretch(8));
+    const TImageLayer& gif = w.ImageView1->LayerAt(1);
+    // Typing 32 in the width field asks for 3, then for 32.
+    for (int width : {3, 32})
+        RenderPreview({true, 100, width, 40, 0, 0, 0, 0, 8});
+    EXPECT_EQ(gif.Width(), 64) << "nothing is rendered while the requests come";
+    QElapsedTimer waited;
+    waited.start();
+    while (gif.Width() == 64 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(gif.Width(), 32) << "the last request, once they pause";
+    // A waiting render dies with its window.
+    RenderPreview(Stretch(8));
+    ClosePreview();
+    FlushPreview();
+    EXPECT_EQ(PreviewWindow(), nullptr);
 }
 
 TEST_F(PreviewFixture, InformationTexts) {

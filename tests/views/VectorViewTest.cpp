@@ -166,3 +166,45 @@ TEST_F(ViewFixture, KeysReachTheHandler) {
     QApplication::sendEvent(&view, &del);
     EXPECT_EQ(keys, std::vector<int>{Qt::Key_Delete});
 }
+
+TEST_F(ViewFixture, SelectionBoxIsDrawnTurnedWithTheText) {
+    // At 90 degrees the 40 x 20 box about (40, 50) stands 20 wide and 40 high: x 30..50, y 30..70.
+    const int h = Add(20, 40, "");
+    view.SetObjectTextAngle(h, 90);
+    view.AddSelectObject(h);
+    view.SetZoom(1.5);
+    const QImage shot = view.grab().toImage();
+    auto boxPixels = [&](QPointF from, QPointF to) {
+        int n = 0;
+        for (int i = 0; i <= 20; ++i) {
+            const QPointF c = from + (to - from) * (i / 20.0);
+            n += shot.pixelColor(view.ContentToView(c).toPoint()) == QColor(0, 120, 215);
+        }
+        return n;
+    };
+    EXPECT_GT(boxPixels({30, 62}, {30, 69}), 0) << "the turned box's left edge, below the plain box";
+    EXPECT_EQ(boxPixels({52, 40}, {59, 40}), 0) << "the plain box's top edge, beside the turned box";
+}
+
+TEST_F(ViewFixture, HugeShadowedBoxDrawsLikeTheBoxItsTextNeeds) {
+    // Text at the top-left of its box looks the same in any box that holds it; the shadow of a box
+    // of 65535 pixels a side is worked out only where it can be seen.
+    auto render = [&](QSize box, bool flatten) {
+        view.RemoveAllObjects();
+        view.LayerAt(0).Bitmap.FillArea(0, 0, 199, 99, TBGR{255, 255, 255});
+        const int h = Add(30, 20, "Hi");
+        view.Object(h).Width = box.width();
+        view.Object(h).Height = box.height();
+        view.Object(h).Font.Height = 30;
+        view.SetObjectShadow(h, true);
+        if (!flatten)
+            return view.grab().toImage();
+        view.FlattenObjects();
+        return ToArgbImage(view.LayerAt(0).Bitmap);
+    };
+    for (bool flatten : {true, false}) {
+        const QImage small = render({100, 60}, flatten);
+        const QImage huge = render({kMaxDesignSide, kMaxDesignSide}, flatten);
+        EXPECT_TRUE(small == huge) << (flatten ? "flattened" : "painted");
+    }
+}

@@ -46,8 +46,10 @@ TEST_F(WatermarkWindow, PreviewOpensBesideTheWindowAndFollowsTheOptionsThatShape
     // The colour count and the size re-render it.
     f.ComboBoxColor->SetItemIndex(2);
     f.ComboBoxColor->OnChange();
+    FlushPreview();
     EXPECT_TRUE(p->LabelInfoGif->Caption().endsWith(QStringLiteral(": 16")));
     f.SpinEditScale->SetValue(50);
+    FlushPreview();
     EXPECT_TRUE(p->LabelInfoVideo->Caption().contains(QStringLiteral("32x24")))
         << p->LabelInfoVideo->Caption().toStdString();
     // A second click renders in place; Refresh goes through the same button.
@@ -79,6 +81,7 @@ TEST_F(WatermarkWindow, WatermarkDialogResultReachesThumbnailLabelAndPreview) {
     EXPECT_EQ(f.State.WMPosX, 4);
     EXPECT_EQ(f.LabelPos->Caption(), QStringLiteral("X: 4  Y: 6"));
     EXPECT_FALSE(f.ImageWM->Picture().isNull());
+    FlushPreview();
     const TImageBitmap& shown = PreviewWindow()->ImageView1->LayerAt(1).Bitmap;
     EXPECT_EQ(shown.Pixel(5, 7), (TBGR{0, 0, 255})) << "the preview shows the new watermark";
 

@@ -1,8 +1,10 @@
 // The legacy window's preview: opened by the size and colour options, built the legacy way (no
-// diffusion, dark pixels lifted even at 4 colours) over a fainter picture in a smaller window.
+// diffusion, dark pixels lifted even at 4 colours) over a fainter picture in a smaller window, and
+// showing the whole frame the saved GIF starts with.
 #include <gtest/gtest.h>
 
 #include "app/preview/FrmPreveiw.h"
+#include "tests/legacy-gifwriter/GiflibRecords.h"
 #include "tests/legacy/main/LegacyWindowSupport.h"
 
 using namespace clipmint;
@@ -36,6 +38,7 @@ TEST_F(LegacyPreview, FourColourFrameIsLiftedOverAFainterPicture) {
     w.form->SpinEditScale->SetValue(100);
     w.form->SpinEditWidth->SetValue(32);
     w.form->SpinEditHeight->SetValue(24);
+    FlushPreview();
     TFrmPreveiw* p = PreviewWindow();
     ASSERT_NE(p, nullptr);
     ASSERT_GE(p->ImageView1->LayerCount(), 2);
@@ -47,6 +50,54 @@ TEST_F(LegacyPreview, FourColourFrameIsLiftedOverAFainterPicture) {
             const TBGR c = frame.Pixel(x, y);
             ASSERT_FALSE(c.r < 120 && c.g < 120 && c.b < 120) << x << "," << y;
         }
+}
+
+TEST_F(LegacyPreview, ShowsTheWholeFrameTheSavedGifStartsWith) {
+    // The 64 x 48 picture stretched to a 200 x 100 GIF, with a watermark where the picture at 100 %
+    // does not reach.
+    TImageBitmap mark;
+    mark.Allocate(12, 10, TIEPixelFormat::ie24RGB);
+    mark.FillArea(0, 0, 11, 9, TBGR{0, 0, 255});
+    w.form->WatermarkBitmap = mark;
+    w.form->State.WMPosX = 150;
+    w.form->State.WMPosY = 70;
+    w.form->ComboBoxColor->SetItemIndex(6); // 256 colours
+    // The clip: pictures 10 to 30; the picture on screen is the clip's first.
+    for (int i = 0; i < 10; ++i)
+        w.Key(Qt::Key_Up);
+    w.form->BtnSetStart->Click();
+    for (int i = 0; i < 20; ++i)
+        w.Key(Qt::Key_Up);
+    w.form->BtnSetEnd->Click();
+    for (int i = 0; i < 20; ++i)
+        w.Key(Qt::Key_Down);
+    ASSERT_EQ(w.Shown(), 10);
+    w.form->CheckBoxStretch->SetChecked(true);
+    w.form->SpinEditScale->SetValue(100);
+    w.form->SpinEditWidth->SetValue(200);
+    w.form->SpinEditHeight->SetValue(100);
+    FlushPreview();
+    TFrmPreveiw* p = PreviewWindow();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->ImageView1->LayerAt(0).Width(), 64);
+    const QImage shown = p->ImageView1->ComposeLayers(false);
+    ASSERT_EQ(shown.size(), QSize(200, 100));
+
+    const std::string target = w.folder.Path() + "clip.gif";
+    w.folder.dialogs.files.push_back(QString::fromStdString(target));
+    w.form->BtnSave->Click();
+    const std::string bytes = testsupport::ReadFile(target);
+    const auto gif = legacytest::ReadGifRecords(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(gif.error, "");
+    ASSERT_FALSE(gif.frames.empty());
+    const giflibtest::SlurpedFrame& first = gif.frames[0];
+    ASSERT_EQ(QRect(first.left, first.top, first.width, first.height), QRect(0, 0, 200, 100));
+    int differ = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            differ += (shown.pixel(x, y) & 0xFFFFFFu) != first.rgb[size_t(y) * 200 + x];
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(shown.pixel(155, 75) & 0xFFFFFFu, 0xFF0000u) << "the watermark";
 }
 
 } // namespace
