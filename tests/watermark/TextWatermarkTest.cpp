@@ -204,12 +204,11 @@ TEST_F(Fixture, StoredDesignOver500ShowsAtMost500InTheBoxes) {
 
 TEST_F(Fixture, LargestDesignTheEditorMakesReopens) {
     // A GIF of 4800 x 4800 (1080p at 400 %), the longest text the in-place editor takes, in 3-byte
-    // characters, and more texts, over an opaque background. (A design file's full count of texts
-    // reopening is shown by the design file's own tests.)
+    // characters, and more texts. The boxes are left alone: a change would size the background anew.
+    // (A design file's full count of texts reopening is shown by the design file's own tests.)
     std::string longest;
     driveEditor = [&](TFrmTextWatermark& e) {
         TVectorView& v = *e.VectorView1;
-        e.SpinEditTran->SetValue(255);
         const int h = AddText(e, {10, 10}, QString(20000, QChar(0x20AC)));
         longest = v.Object(h).Text;
         EXPECT_GE(longest.size(), kMaxObjectTextBytes / 2);
@@ -226,7 +225,6 @@ TEST_F(Fixture, LargestDesignTheEditorMakesReopens) {
         TVectorView& v = *e.VectorView1;
         EXPECT_EQ(v.LayerAt(0).Width(), 500);
         EXPECT_EQ(v.LayerAt(0).Height(), 500);
-        EXPECT_EQ(v.LayerAt(0).Transparency, 255);
         ASSERT_EQ(v.ObjectsCount(), 20) << "the design reopened";
         EXPECT_EQ(v.Object(v.ObjectHandle(0)).Text, longest);
         e.BtnCancel->Click();
