@@ -25,6 +25,11 @@ constexpr int32_t kNeighbourScale = 262144;
 constexpr int32_t kRadPowerScale = 256;
 constexpr int32_t kMinSampleFactor = 1;
 constexpr int32_t kMaxSampleFactor = 30;
+// A solid area: at least 64 pixels (an 8 x 8 square) of one colour cell, at most one in 16 neurons given
+// to such areas, and only to an area further than 48 (16 a channel) from every neuron.
+constexpr int64_t kSolidAreaPixels = 64;
+constexpr int32_t kSolidAreaShare = 16;
+constexpr int32_t kSolidAreaFar = 48;
 
 void InitNeuralNet(TNeuralNet& net) {
     for (int32_t i = 0; i < net.netSize; ++i) {
@@ -125,6 +130,100 @@ void RoundNetColors(TNeuralNet& net) {
         n[3] = i;
     }
 }
+
+int32_t CityBlock(const TNeuralNet::TNeuron& a, const TNeuralNet::TNeuron& b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+int32_t NearestNeuronDistance(const TNeuralNet& net, const TNeuralNet::TNeuron& c) {
+    int32_t best = std::numeric_limits<int32_t>::max();
+    for (const auto& n : net.network)
+        best = std::min(best, CityBlock(n, c));
+    return best;
+}
+
+// The two nearest neurons not yet given to an area; second > first. None when fewer than two are free.
+struct TNeuronPair {
+    int32_t first = -1, second = -1;
+    int32_t distance = std::numeric_limits<int32_t>::max();
+};
+
+TNeuronPair ClosestFreePair(const TNeuralNet& net, const std::vector<bool>& given) {
+    TNeuronPair best;
+    for (int32_t i = 0; i < net.netSize; ++i) {
+        if (given[static_cast<size_t>(i)])
+            continue;
+        for (int32_t j = i + 1; j < net.netSize; ++j) {
+            if (given[static_cast<size_t>(j)])
+                continue;
+            const int32_t d =
+                CityBlock(net.network[static_cast<size_t>(i)], net.network[static_cast<size_t>(j)]);
+            if (d < best.distance)
+                best = {i, j, d};
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+void KeepSolidColours(TNeuralNet& net, const TImageBitmap& source) {
+    const int32_t most = net.netSize / kSolidAreaShare;
+    if (most == 0)
+        return;
+    // Colours counted in cells of 8 x 8 x 8 values, with the sums that give each cell's mean colour.
+    struct TCell {
+        int64_t count = 0;
+        std::array<int64_t, 3> sum{};
+    };
+    std::vector<TCell> cells(size_t{1} << 15);
+    for (int y = 0; y < source.Height(); ++y) {
+        const uint8_t* p = source.ScanLine(y);
+        for (int x = 0; x < source.Width(); ++x, p += 3) {
+            TCell& cell = cells[static_cast<size_t>((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3))];
+            ++cell.count;
+            cell.sum[0] += p[0];
+            cell.sum[1] += p[1];
+            cell.sum[2] += p[2];
+        }
+    }
+    struct TArea {
+        int64_t count;
+        TNeuralNet::TNeuron colour;
+    };
+    std::vector<TArea> areas;
+    for (const TCell& cell : cells) {
+        if (cell.count < kSolidAreaPixels)
+            continue;
+        TNeuralNet::TNeuron mean{};
+        for (size_t c = 0; c < 3; ++c)
+            mean[c] = static_cast<int32_t>((cell.sum[c] + cell.count / 2) / cell.count);
+        if (NearestNeuronDistance(net, mean) > kSolidAreaFar)
+            areas.push_back({cell.count, mean});
+    }
+    // The largest areas first; equal counts in cell order, so a picture always gives the same palette.
+    std::stable_sort(areas.begin(), areas.end(),
+                     [](const TArea& a, const TArea& b) { return a.count > b.count; });
+    std::vector<bool> given(static_cast<size_t>(net.netSize), false);
+    TNeuronPair pair = ClosestFreePair(net, given);
+    int32_t kept = 0;
+    for (const TArea& area : areas) {
+        if (kept == most)
+            break;
+        // An area an earlier one already brought near keeps that neuron.
+        const int32_t far = NearestNeuronDistance(net, area.colour);
+        if (far <= kSolidAreaFar || pair.distance >= far)
+            continue;
+        // The colours of the neuron given up move to its partner, never further than the area was.
+        const auto position = static_cast<size_t>(pair.second);
+        net.network[position] = {area.colour[0], area.colour[1], area.colour[2], pair.second};
+        given[position] = true;
+        ++kept;
+        pair = ClosestFreePair(net, given);
+    }
+}
+
+namespace {
 
 void WriteNetPalette(const TNeuralNet& net, TBGR* palette) {
     for (int32_t i = 0; i < net.netSize; ++i) {
@@ -235,6 +334,7 @@ std::unique_ptr<TNeuralNet> CreateNeuralNet(const TImageBitmap& source, TBGR* pa
     InitNeuralNet(*net);
     TrainNet(*net);
     RoundNetColors(*net);
+    KeepSolidColours(*net, source);
     WriteNetPalette(*net, palette);
     BuildGreenIndex(*net);
     return net;

@@ -170,3 +170,96 @@ TEST(NeuralNet, PictureLookupGivesThePlainSearchIndexes) {
             ExpectLookupMatchesPlainSearch(*net, colours);
         }
 }
+
+namespace {
+
+// A large pink frame, as the fractal source's background, with a 16 x 14 block of white: 224 pixels,
+// fewer than 1 in 4000, like a white watermark text on a 1280 x 720 frame.
+TImageBitmap PinkFrameWithWhiteBlock(int w, int h) {
+    TImageBitmap img;
+    img.Allocate(w, h, TIEPixelFormat::ie24RGB);
+    testsupport::Lcg rnd(7);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = img.ScanLine(y);
+        for (int x = 0; x < w; ++x, p += 3) {
+            const int shade = (x + y) * 60 / (w + h);
+            p[0] = static_cast<uint8_t>(250 - shade + static_cast<int>(rnd.Below(4)));      // blue
+            p[1] = static_cast<uint8_t>(110 + y * 40 / h + static_cast<int>(rnd.Below(4))); // green
+            p[2] = static_cast<uint8_t>(200 + shade / 2 + static_cast<int>(rnd.Below(4)));  // red
+            if (x >= 40 && x < 56 && y >= 30 && y < 44)
+                p[0] = p[1] = p[2] = 255;
+        }
+    }
+    return img;
+}
+
+} // namespace
+
+// However few training samples fall on it, a solid area of a colour unlike the rest keeps its colour.
+TEST(NeuralNet, SmallWhiteAreaOnALargeFrameStaysWhite) {
+    const TImageBitmap img = PinkFrameWithWhiteBlock(1280, 720);
+    for (int n : {256, 128}) {
+        SCOPED_TRACE("N=" + std::to_string(n));
+        std::array<TBGR, 256> pal{};
+        const auto net = CreateNeuralNet(img, pal.data(), n, -1);
+        const TBGR white{255, 255, 255};
+        const TBGR got = pal[static_cast<size_t>(NeuralNetIndex(*net, white))];
+        EXPECT_LE(CityBlock(got, white), 24) << int{got.r} << "," << int{got.g} << "," << int{got.b};
+    }
+}
+
+// Which areas take over a neuron: a network of 16 neurons on the grey diagonal (0, 17, ..., 255; the
+// nearest two are 51 apart) and a grey picture of a neuron's colour with one or two areas of other colours.
+TEST(NeuralNet, OnlyFarSolidAreasTakeOverANeuron) {
+    struct Area {
+        int pixels;
+        TBGR colour;
+    };
+    const TBGR red{0, 0, 255}, blue{255, 0, 0};
+    const struct {
+        const char* what;
+        int n;
+        std::vector<Area> areas;
+        std::vector<TBGR> kept; // colours that must have become neurons; no other neuron changes
+    } cases[] = {
+        {"a far area of 64 pixels", 16, {{64, red}}, {red}},
+        {"63 pixels are too few", 16, {{63, red}}, {}},
+        {"48 from a neuron is near enough", 16, {{500, TBGR{0, 0, 48}}}, {}},
+        {"no two neurons nearer each other than the area is", 16, {{500, TBGR{0, 0, 50}}}, {}},
+        {"one in 16 neurons: the larger area wins", 16, {{80, red}, {100, blue}}, {blue}},
+        {"both areas in a network of 32", 32, {{80, red}, {100, blue}}, {blue, red}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TNeuralNet net;
+        net.netSize = c.n;
+        for (int i = 0; i < c.n; ++i) {
+            const int v = i * 255 / (c.n - 1);
+            net.network.push_back({v, v, v, i});
+        }
+        const auto before = net.network;
+        TImageBitmap img;
+        img.Allocate(40, 40, TIEPixelFormat::ie24RGB);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                img.SetPixel(x, y, TBGR{34, 34, 34});
+        int at = 0;
+        for (const Area& a : c.areas)
+            for (int k = 0; k < a.pixels; ++k, ++at)
+                img.SetPixel(at % 40, at / 40, a.colour);
+
+        KeepSolidColours(net, img);
+        std::vector<TBGR> changed;
+        for (int i = 0; i < c.n; ++i) {
+            const auto& e = net.network[static_cast<size_t>(i)];
+            EXPECT_EQ(e[3], i);
+            if (e != before[static_cast<size_t>(i)])
+                changed.push_back(
+                    TBGR{static_cast<uint8_t>(e[0]), static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])});
+        }
+        ASSERT_EQ(changed.size(), c.kept.size());
+        for (const TBGR& k : c.kept)
+            EXPECT_NE(std::find(changed.begin(), changed.end(), k), changed.end())
+                << int{k.r} << "," << int{k.g} << "," << int{k.b};
+    }
+}
