@@ -30,14 +30,12 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-template <class T>
-using XReply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> using XReply = std::unique_ptr<T, decltype(&std::free)>;
 
 xcb_atom_t Atom(const char* name) {
     xcb_connection_t* c = Connection();
-    XReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name),
-                                                            nullptr),
-                                      &std::free);
+    XReply<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &std::free);
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
