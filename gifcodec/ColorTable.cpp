@@ -257,10 +257,13 @@ void RemapFrameIndexes(TGIFSubImage& frame, const TIndexMap& map) {
     const int64_t n = frame.PixelBytes();
     for (int64_t i = 0; i < n; ++i)
         p[i] = map[p[i]];
-    if (frame.HasTransparency()) {
-        TGIFGraphicControlExtension& gce = *frame.GraphicControl();
-        gce.SetTransparentIndex(map[gce.TransparentIndex()]);
-    }
+    // Every graphic control block of the frame names a colour of this table, also a second one that
+    // readers ignore: its index must keep naming the same colour.
+    TGIFExtensionList& extensions = frame.Extensions();
+    for (int e = 0; e < extensions.ItemCount(); ++e)
+        if (auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(&extensions.ExtensionAt(e));
+            gce && gce->TransparentFlag())
+            gce->SetTransparentIndex(map[gce->TransparentIndex()]);
 }
 
 // ---- the header's global table ----

@@ -35,6 +35,18 @@ bool ClearsArea(const TGIFSubImage& frame) {
     return g && g->DisposalMethod() == dpRestoreBackground;
 }
 
+bool RestoresPrevious(const TGIFSubImage& frame) {
+    const TGIFGraphicControlExtension* g = frame.GraphicControl();
+    return g && g->DisposalMethod() == dpRestorePrevious;
+}
+
+// A graphic control block of the frame other than its first, which every reader we know of ignores
+// (the frame's timing and transparency are the first block's). Written as it is, it could become the
+// frame's first block once that one goes.
+bool IsSecondGraphicControl(const TGIFSubImage& frame, const TGIFExtension& x) {
+    return dynamic_cast<const TGIFGraphicControlExtension*>(&x) != nullptr && &x != frame.GraphicControl();
+}
+
 // A transparent frame left as a single transparent pixel at its corner: it keeps its blocks, so its
 // display time and disposal still count where dropping the frame would change the animation.
 void ShrinkToOneTransparentPixel(TGIFSubImage& frame) {
@@ -237,8 +249,10 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                 const TRect r = IntersectRect(f.FrameBounds(), next.FrameBounds());
                 if (r.IsEmpty())
                     continue;
-                // Clearing or restoring the area is invisible when the opaque next frame covers all of it.
-                if (r == f.FrameBounds())
+                // Clearing or restoring the area is invisible when the opaque next frame covers all of
+                // it, unless that frame restores what was there before it: the cleared or restored area,
+                // which this frame's picture must not replace.
+                if (r == f.FrameBounds() && !RestoresPrevious(next))
                     f.GraphicControl()->SetDisposalMethod(dpUnspecified);
                 report();
             }
@@ -328,7 +342,8 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                     TGIFExtension& x = ext.ExtensionAt(e);
                     const bool loop = dynamic_cast<TGIFAppExtNSLoop*>(&x) != nullptr;
                     if (dynamic_cast<TGIFCommentExtension*>(&x) || dynamic_cast<TGIFTextExtension*>(&x) ||
-                        dynamic_cast<TGIFUnknownAppExtension*>(&x) || (loop && !(i == 0 && FrameCount() > 1)))
+                        dynamic_cast<TGIFUnknownAppExtension*>(&x) ||
+                        (loop && !(i == 0 && FrameCount() > 1)) || IsSecondGraphicControl(f, x))
                         ext.DeleteItem(e);
                 }
                 if (TGIFGraphicControlExtension* g = f.GraphicControl()) {

@@ -404,10 +404,10 @@ void TGIFSubImage::LoadFromStream(TStream& stream, uint64_t pixelBudget) {
     descriptor_.Height = GetLE16(d + 7);
     descriptor_.Flags = d[9];
     if (descriptor_.Width == 0 || descriptor_.Height == 0) {
-        if (TGIFImage* image = OwnerImage()) {
-            descriptor_.Height = static_cast<uint16_t>(image->Height());
-            descriptor_.Width = static_cast<uint16_t>(image->Width());
-        }
+        // A frame with a zero side holds no pixels, and its data are passed over. (Giving it the
+        // screen's size instead would let a few hundred kilobytes of data fill a billion pixels.)
+        descriptor_.Width = 0;
+        descriptor_.Height = 0;
         ReportWarning(1, gifmsg::sBadDimension);
     }
     if (uint64_t{descriptor_.Width} * descriptor_.Height > pixelBudget)
@@ -430,16 +430,9 @@ void TGIFSubImage::DecodePixels(TStream& stream) {
     std::vector<uint8_t> decoded;
     if (decoder.DecodeSequence(stream, count, decoded) < count)
         RaiseGifError(gifmsg::sOutOfData);
-    if (!IsInterlaced() || FrameHeight() < 2 || count == 0) {
-        pixels_ = std::move(decoded);
-        return;
-    }
-    pixels_.resize(decoded.size());
-    const size_t w = static_cast<size_t>(FrameWidth());
-    const uint8_t* src = decoded.data();
-    int pass = 0;
-    for (int32_t row = 0; row >= 0; row = NextInterlacedRow(row, pass, FrameHeight()), src += w)
-        std::memcpy(pixels_.data() + static_cast<size_t>(row) * w, src, w);
+    if (IsInterlaced() && count > 0)
+        DeinterlaceRows(decoded.data(), FrameWidth(), FrameHeight());
+    pixels_ = std::move(decoded);
 }
 
 } // namespace clipmint

@@ -67,7 +67,8 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage& parent) {
         stream.Seek(-1, TSeekOrigin::soCurrent);
         if (b == 0x21 || b == 0x2C) {
             auto frame = std::make_unique<TGIFSubImage>(&parent);
-            frame->LoadFromStream(stream, kMaxImagePixels - pixels);
+            const uint64_t budget = parent.PixelBudget();
+            frame->LoadFromStream(stream, pixels < budget ? budget - pixels : 0);
             pixels += static_cast<uint64_t>(frame->PixelBytes());
             AppendItem(std::move(frame));
             parent.Progress(this, TProgressStage::psRunning, Percent(stream.Position(), stream.Size()), false,
@@ -117,9 +118,10 @@ int TGIFImage::AddFrame(const TBitmap& source) {
 int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
     if (!frame)
         RaiseGifError(gifmsg::sUnsupportedClass);
-    // Painter threads read the frame list: they are stopped before it changes.
-    StopPainters();
-    return frameList_->AppendItem(std::move(frame));
+    const int index = frameList_->AppendItem(std::move(frame));
+    DropImageBitmap();
+    Changed(this);
+    return index;
 }
 
 uint8_t TGIFImage::RequiredVersion() const {
@@ -165,8 +167,9 @@ void TGIFImage::SetScreenExtent(int value, bool horizontal) {
     }
     uint16_t& field = horizontal ? header_->LogicalScreenWidth : header_->LogicalScreenHeight;
     if (value != field) {
-        StopPainters();
         field = static_cast<uint16_t>(value);
+        DropImageBitmap();
+        Changed(this);
     }
 }
 

@@ -2,6 +2,7 @@
 // TGIFImage: an animated GIF in memory. It owns the header (logical screen and global colour table)
 // and the frames, holds the settings that import and writing read, and writes and reads whole GIF
 // files. OptimizeFrames (FrameOptimizer.cpp) shrinks the animation before it is written.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,10 +23,9 @@ class TGIFPainter;
 class TGIFImageDrawing {
   public:
     virtual ~TGIFImageDrawing() = default;
-    // Stops every painter (waiting for threaded ones when called on the main thread), then drops
-    // the picture.
+    // Stops every painter, then drops the picture.
     virtual void StopPainters() = 0;
-    // Asks the active painter to stop, without waiting, and frees the picture.
+    // Stops the active painter and frees the picture.
     virtual void DropImageBitmap() = 0;
     virtual bool HasImageBitmap() const = 0;
     // The image is going away: painters still listed lose their link to it.
@@ -125,7 +125,9 @@ class TGIFImage {
     TGIFPainterEvent AfterFrameHandler;
     TGIFPainterEvent LoopHandler;
     TGIFPainterEvent PaintEndHandler;
-    // The image changed in a way that its pictures must be drawn again.
+    // The image changed in a way that its pictures must be drawn again: a frame was added, the
+    // screen size or the palette changed, a frame's rendering changed its palette, or a painter
+    // painted a frame into the image's own picture. Once per change.
     std::function<void(const void* sender)> OnChange;
     // Set when a palette change dropped a rendered picture.
     bool PaletteModified = false;
@@ -139,7 +141,8 @@ class TGIFImage {
     void ResetImage();
     // Imports a bitmap as a new frame; returns its index. A failed import leaves the image unchanged.
     int AddFrame(const TBitmap& source);
-    // Appends the frame as it is; the image owns it from then on.
+    // Appends the frame as it is; the image owns it from then on. Drops the image's picture and
+    // notifies OnChange.
     int AddFrame(std::unique_ptr<TGIFSubImage> frame);
     TGIFSubImage& FrameAt(int index) const { return frameList_->FrameAt(index); }
     int FrameCount() const { return frameList_->ItemCount(); }
@@ -154,7 +157,7 @@ class TGIFImage {
     int Width() const { return header_->LogicalScreenWidth; }
     int Height() const { return header_->LogicalScreenHeight; }
     // Refuse a value below a frame's edge ("Image width too small for contained frames") or beyond
-    // 65535; nothing changes then.
+    // 65535; nothing changes then. A new value drops the image's picture and notifies OnChange.
     void SetWidth(int value);
     void SetHeight(int value);
     // Grows the screen to hold every frame; never shrinks it.
@@ -171,6 +174,11 @@ class TGIFImage {
     void SaveToFile(const std::string& fileName);
     // Reads a whole file; on error the stream position is restored and the frames read so far stay.
     void LoadFromStream(TStream& stream);
+    // The most pixels a load may give all frames together: a frame that would pass it raises "Image
+    // frames exceed the memory limit" before its data are read. kMaxImagePixels unless a caller
+    // lowers it for data it has less use for; it is never raised beyond that.
+    uint64_t PixelBudget() const { return pixelBudget_; }
+    void SetPixelBudget(uint64_t pixels) { pixelBudget_ = std::min(pixels, kMaxImagePixels); }
     void LoadFromFile(const std::string& fileName);
 
     void ReportWarning(const void* sender, uint8_t severity, const std::string& text);
@@ -213,6 +221,7 @@ class TGIFImage {
     std::unique_ptr<TGIFHeader> header_;
     TPalette imagePalette_;
     bool paletteBusy_ = false;
+    uint64_t pixelBudget_ = kMaxImagePixels;
 };
 
 } // namespace clipmint

@@ -52,8 +52,12 @@ bool TGIFList::DeleteItem(const TGIFItem* item) {
 }
 
 void TGIFList::ClearItems() {
-    while (!blocks_.empty())
-        DeleteItem(0);
+    // All items leave the list at once and are then freed in list order: each destructor sees a
+    // consistent (empty) list, and no item is moved again for every one freed before it.
+    std::vector<std::unique_ptr<TGIFItem>> items = std::move(blocks_);
+    blocks_.clear();
+    for (auto& item : items)
+        item.reset();
 }
 
 std::unique_ptr<TGIFItem> TGIFList::RemoveItem(const TGIFItem* item) {

@@ -92,12 +92,15 @@ int64_t TLZWDecoder::DecodeSequence(TStream& stream, int64_t count, std::vector<
     out.clear();
     if (!BeginBlock(stream))
         return 0;
-    // The buffer starts small and doubles as pixels arrive.
-    constexpr int64_t kFirstChunk = 64 * 1024;
+    // Room for every pixel is set aside once, so that no pixel is ever copied to a larger buffer. The
+    // buffer's size follows the data a chunk ahead: the memory behind it is only touched, and taken,
+    // as pixels arrive, so data that end early cost no more than they hold.
+    out.reserve(static_cast<size_t>(count));
+    constexpr int64_t kChunk = 64 * 1024;
     int64_t n = 0;
     auto room = [&](int64_t wanted) {
         if (wanted > static_cast<int64_t>(out.size()))
-            out.resize(static_cast<size_t>(std::min(count, std::max({wanted, kFirstChunk, 2 * n}))));
+            out.resize(static_cast<size_t>(std::min(count, std::max(wanted, n + kChunk))));
     };
     try {
         while (n < count) {

@@ -30,6 +30,7 @@ const TMessageKey kMessageKeys[] = {
     {"MS_Process3", "Compressing......", &M::MS_Process3},
     {"MS_Process4", "Saving......", &M::MS_Process4},
     {"MS_Len", "Length", &M::MS_Len},
+    {"MS_InfoHelp", "Can not open the help page!", &M::MS_InfoHelp},
 };
 } // namespace
 

@@ -15,12 +15,12 @@ struct TMessages {
     std::string MS_Error, MS_ErrorLib, MS_Success, MS_ReadyStr, MS_NAStr, MS_VideoWidth, MS_VideoHeight,
         MS_VideoDelay, MS_Info, MS_InfoCancel, MS_InfoFrame, MS_InfoWH, MS_Continue, MS_InfoSeek,
         MS_InfoFileErr, MS_InfoDelete, MS_InfoSetClip, MS_InfoOpenFile, MS_Process1, MS_Process2, MS_Process3,
-        MS_Process4, MS_Len;
+        MS_Process4, MS_Len, MS_InfoHelp;
 };
 
 using TMessageKey = TMessageKeyOf<TMessages>;
 
-// The 23 keys in the order they are read.
+// The 24 keys in the order they are read.
 std::span<const TMessageKey> MessageKeys();
 
 // Reads every key of the section "Messages"; a key that is missing or has an empty value takes its

@@ -40,9 +40,9 @@ int32_t ClassifyOpenedFile(TVideoDecoder& d) {
 }
 
 std::string VideoFileFilterText() {
-    static const char* const kExtensions[] = {"3GP", "ASF",  "AVI", "AVM",  "AVS", "DAT", "FLV",
-                                              "MKV", "MOV",  "MP4", "MPEG", "MPG", "NSV", "OGM",
-                                              "RM",  "RMVB", "TP",  "TS",   "VOB", "WMV"};
+    static const char* const kExtensions[] = {"3GP",  "ASF", "AVI", "AVM",  "AVS",  "DAT", "FLV", "M4V",
+                                              "MKV",  "MOV", "MP4", "MPEG", "MPG",  "NSV", "OGM", "RM",
+                                              "RMVB", "TP",  "TS",  "VOB",  "WEBM", "WMV"};
     std::string patterns;
     for (const char* e : kExtensions) {
         patterns += std::string("*.") + e + ";*." + LowerCaseAscii(e) + ";";

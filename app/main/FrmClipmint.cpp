@@ -50,6 +50,8 @@ QString TFrmClipmint::ShellText(TShellText text) const {
         return MsgText(&TMessages::MS_ErrorLib);
     case TShellText::CancelQuestion:
         return MsgText(&TMessages::MS_InfoCancel);
+    case TShellText::HelpFailed:
+        return MsgText(&TMessages::MS_InfoHelp);
     }
     return {};
 }

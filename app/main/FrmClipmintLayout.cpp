@@ -104,14 +104,9 @@ void TFrmClipmint::CreateOptionsPanel() {
     SeparatorGif->setGeometry(7, 10, 400, 2);
 
     // Captions left of a field end at x 80 whatever their text, centred on the field's row.
-    const auto fieldLabel = [this](const QString& name, int left, int top, int fieldCentre,
+    const auto fieldLabel = [this](const QString& name, QPoint at, const QWidget* field,
                                    const QString& caption) {
-        auto* l = new TLabel(PanelGif, name);
-        l->SetAutoSize(false);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setGeometry(left, top, 80 - left, 2 * (fieldCentre - top) + 1);
-        l->SetCaption(caption);
-        return l;
+        return NewFieldLabel(PanelGif, name, at, 80, field, caption);
     };
     const auto spin = [this](const QString& name, QPoint at, double min, double value, double increment,
                              int tag) {
@@ -124,8 +119,9 @@ void TFrmClipmint::CreateOptionsPanel() {
         s->setProperty("Tag", tag);
         return s;
     };
-    LabelGifSize = fieldLabel(QStringLiteral("LabelGifSize"), -1, 28, 41, QStringLiteral("Size"));
     SpinEditScale = spin(QStringLiteral("SpinEditScale"), QPoint(83, 31), 1, 20, 5, 1);
+    LabelGifSize =
+        fieldLabel(QStringLiteral("LabelGifSize"), QPoint(-1, 28), SpinEditScale, QStringLiteral("Size"));
     Label2 = NewLabel(PanelGif, QStringLiteral("Label2"), QPoint(137, 35), QStringLiteral("%"));
     CheckBoxCustom = new TCheckBox(PanelGif, QStringLiteral("CheckBoxCustom"));
     CheckBoxCustom->setGeometry(158, 33, 62, 17);
@@ -144,20 +140,23 @@ void TFrmClipmint::CreateOptionsPanel() {
     SpinEditY = spin(QStringLiteral("SpinEditY"), QPoint(302, 56), 0, 0, 5, 2);
     RzSeparator1 = new TSeparator(PanelGif, QStringLiteral("RzSeparator1"));
     RzSeparator1->setGeometry(83, 83, 382, 2);
-    LabelGifSpeed = fieldLabel(QStringLiteral("LabelGifSpeed"), 0, 96, 102, QStringLiteral("Speed"));
     SpinEditSpeed = spin(QStringLiteral("SpinEditSpeed"), QPoint(83, 92), 10, 100, 10, 0);
+    LabelGifSpeed =
+        fieldLabel(QStringLiteral("LabelGifSpeed"), QPoint(48, 96), SpinEditSpeed, QStringLiteral("Speed"));
     Label3 = NewLabel(PanelGif, QStringLiteral("Label3"), QPoint(137, 96), QStringLiteral("%"));
-    LabelGifFrame = fieldLabel(QStringLiteral("LabelGifFrame"), -2, 113, 126, QStringLiteral("Frame count"));
     ComboBoxFrameCount = new TComboBox(PanelGif, QStringLiteral("ComboBoxFrameCount"));
     ComboBoxFrameCount->setGeometry(83, 116, 110, 21);
+    LabelGifFrame = fieldLabel(QStringLiteral("LabelGifFrame"), QPoint(-2, 113), ComboBoxFrameCount,
+                               QStringLiteral("Frame count"));
     ComboBoxFrameCount->SetItems({QStringLiteral("Original video"), QStringLiteral("1/2"),
                                   QStringLiteral("1/3"), QStringLiteral("1/4"), QStringLiteral("1/5"),
                                   QStringLiteral("1/6"), QStringLiteral("1/7"), QStringLiteral("1/8"),
                                   QStringLiteral("1/9"), QStringLiteral("1/10")});
     ComboBoxFrameCount->SetItemIndex(0);
-    LabelGifColor = fieldLabel(QStringLiteral("LabelGifColor"), 0, 147, 153, QStringLiteral("Color"));
     ComboBoxColor = new TComboBox(PanelGif, QStringLiteral("ComboBoxColor"));
     ComboBoxColor->setGeometry(83, 143, 110, 21);
+    LabelGifColor =
+        fieldLabel(QStringLiteral("LabelGifColor"), QPoint(53, 147), ComboBoxColor, QStringLiteral("Color"));
     ComboBoxColor->SetItems({QStringLiteral("4 color"), QStringLiteral("8 color"), QStringLiteral("16 color"),
                              QStringLiteral("32 color"), QStringLiteral("64 color"),
                              QStringLiteral("128 color"), QStringLiteral("256 color")});

@@ -28,6 +28,11 @@ void TFrmClipmint::BindWindowEvents() {
     const TNotifyEvent sizeRule = Handler([this] { SpinEditScaleChange(); });
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
         s->OnChange = sizeRule;
+    // A blank size counts as the smallest and shows it when left; a percentage too small for the
+    // video is raised only when the user leaves the field (see SpinEditScaleChange).
+    for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight})
+        s->SetBlankReadsMinimum(true);
+    SpinEditScale->OnExit = sizeRule;
     CheckBoxCustom->OnClick = CheckBoxStretch->OnClick = sizeRule;
     ComboBoxColor->OnChange = Handler([this] { ComboBoxColorChange(); });
 }
@@ -43,7 +48,11 @@ void TFrmClipmint::SpinEditScaleChange() {
         const TGifSizeLimits limits =
             ComputeGifSizeLimits(SpinEditScale->IntValue(), State.VideoWidth, State.VideoHeight,
                                  Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
-        if (limits.ScaleChanged)
+        // While the percentage is typed, a value that is too small may be the start of a larger one
+        // (1 of 100): it is raised when the field is left. A value too large is lowered at once. The
+        // limits already follow the percentage the field will hold.
+        const bool raisedWhileTyping = SpinEditScale->Typing() && limits.Scale > SpinEditScale->IntValue();
+        if (limits.ScaleChanged && !raisedWhileTyping)
             SpinEditScale->SetValue(limits.Scale);
         SetMaxIfChanged(SpinEditWidth, limits.ScaledWidth);
         SetMaxIfChanged(SpinEditX, limits.ScaledWidth);

@@ -70,6 +70,16 @@ TLabel* TMainFormBase::NewLabel(QWidget* parent, const QString& name, QPoint at,
     return l;
 }
 
+TLabel* TMainFormBase::NewFieldLabel(QWidget* parent, const QString& name, QPoint at, int right,
+                                     const QWidget* field, const QString& caption) {
+    auto* l = new TLabel(parent, name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int centre = field->y() + field->height() / 2;
+    l->setGeometry(at.x(), at.y(), right - at.x(), 2 * (centre - at.y()) + 1);
+    l->SetCaption(caption);
+    return l;
+}
+
 void TMainFormBase::CreateCommandRow(QRect helpGeometry) {
     BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"),
                         TButtonStyle::Command);
@@ -188,6 +198,7 @@ void TMainFormBase::BindEvents() {
     ImagePlay->OnClick = focus;
     LabelPTS->OnClick = LabelStart->OnClick = LabelEnd->OnClick = focus;
     TrackBarPlay->OnChange = Handler([this] { TrackBarPlayChange(); });
+    TrackBarPlay->OnRelease = Handler([this] { TrackBarPlayRelease(); });
     TrackBarPlay->OnKeyDown = [this](int key, Qt::KeyboardModifiers mods, bool& consumed) {
         RunGuarded([&] { TrackBarPlayKeyDown(key, mods, consumed); });
     };
@@ -224,6 +235,8 @@ void TMainFormBase::FormCreate() {
     BtnGoToStart->setEnabled(false);
     BtnGoToEnd->setEnabled(false);
     ShowVideoInfo(true);
+    // Also without a language file: the design texts in the fonts this desktop has.
+    FitCaptions(*this);
     ImageBk->SetPicture(QImage(ImageBk->size(), QImage::Format_ARGB32_Premultiplied));
     PaintSkin();
     FinishCreate();
@@ -301,7 +314,9 @@ bool TMainFormBase::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TMainFormBase::BtnHelpClick() {
-    ShellOpen(Dialogs(), HelpPageAddress());
+    // Without a browser the click would do nothing visible.
+    if (!ShellOpen(Dialogs(), HelpPageAddress()))
+        ShowMessageBox(ShellText(TShellText::HelpFailed), ShellText(TShellText::Error), TMsgIcon::Error);
 }
 
 void TMainFormBase::LabelTitleClick() {

@@ -36,7 +36,16 @@ struct TMainWindowSetup {
 };
 
 // The texts the shared parts show; each program takes them from its own message table.
-enum class TShellText { Info, Error, NotAvailable, Locating, SeekFailed, LibraryFailed, CancelQuestion };
+enum class TShellText {
+    Info,
+    Error,
+    NotAvailable,
+    Locating,
+    SeekFailed,
+    LibraryFailed,
+    CancelQuestion,
+    HelpFailed
+};
 
 class TMainFormBase : public TForm {
     Q_OBJECT
@@ -85,9 +94,14 @@ class TMainFormBase : public TForm {
     // The time label's text for the time shown: Clipmint's gives the time and the duration.
     virtual QString TimeLabelText() const;
     virtual void TrackBarPlayChange();
+    // The media time a track-bar position stands for.
+    virtual TMediaTime TrackTarget(int32_t position) const;
+    // The end of every move the track bar asked for, also after an error: Clipmint's thumb snaps to
+    // the picture shown; the move is remembered as the last one and TrackBarSync cleared.
+    virtual void EndTrackMove(int32_t position);
     virtual void BtnSetStartClick();
     virtual void BtnSetEndClick();
-    // Shows the clip's length where the window has a place for it.
+    // Shows the clip's length where the window has a place for it (none without marks).
     virtual void ShowClipLength() {}
     virtual void ClosePreview() {}
     virtual QString HelpPageAddress() const = 0;
@@ -114,6 +128,10 @@ class TMainFormBase : public TForm {
     TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
                              TButtonStyle style);
     TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
+    // The caption of an option field: right-aligned, ending at right, its row running from the top of
+    // at to as far below the field's centre; it grows to the left with its text.
+    TLabel* NewFieldLabel(QWidget* parent, const QString& name, QPoint at, int right, const QWidget* field,
+                          const QString& caption);
     // The command row: Open and Save as GIF at the left, Help at the given place.
     void CreateCommandRow(QRect helpGeometry);
     // The save dialog of a GIF file: extension gif, asks before overwriting.
@@ -167,8 +185,14 @@ class TMainFormBase : public TForm {
     void BtnNextKeyFrameClick();
     void TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed);
     // Moves the decoder for the track bar: one position on from lastPosition decodes the next picture,
-    // one back goes back a picture, any other move seeks fast to target; the picture found is shown.
+    // one back goes back a picture; any other move seeks fast to target while the thumb is dragged
+    // and accurately otherwise. The picture found is shown.
     void MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target);
+    // The thumb was let go: after a fast seek while dragging, the picture at the position it came to
+    // rest at is found accurately and shown.
+    void TrackBarPlayRelease();
+    // Runs a move the track bar asked for with TrackBarSync set, then EndTrackMove, also on error.
+    void RunTrackMove(int32_t position, const std::function<void()>& move);
     void PanelPlayBkClick();
 
     // ---- clip marks
@@ -257,6 +281,9 @@ class TMainFormBase : public TForm {
     int refusedCloses_ = 0;
     QPoint dragOffset_;
     bool manualDrag_ = false;
+    // The position a drag of the thumb asked for while it showed a key frame near it (fast seek);
+    // -1 when the picture shown is the one asked for.
+    int32_t restPosition_ = -1;
 };
 
 } // namespace clipmint

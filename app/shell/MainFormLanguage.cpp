@@ -4,6 +4,7 @@
 #include "app/core/Languages.h"
 #include "app/shell/MainFormBase.h"
 #include "platform/core/FlagScope.h"
+#include "platform/ui/CaptionFit.h"
 #include "platform/ui/FormRelabel.h"
 
 namespace clipmint {
@@ -74,6 +75,7 @@ void TMainFormBase::ApplyLanguage(const QString& name) {
     LabelLanguage->move(365 - Label1->width(), LabelLanguage->y());
     ImageLanguage->move(LabelLanguage->x() - 21, ImageLanguage->y());
     AfterRelabel(name);
+    FitCaptions(*this);
 
     LayoutSeparators();
     LabelTitle->SetCaption(title);

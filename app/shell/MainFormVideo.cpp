@@ -67,6 +67,7 @@ void TMainFormBase::CloseVideo() {
     PanelViewBk->hide();
     State.ForgetVideo();
     SetVideoLoaded(false);
+    ShowClipLength();
     LabelPTS->SetCaption(TimeLabelText());
 }
 
@@ -196,20 +197,31 @@ void TMainFormBase::TrackBarPlayChange() {
     if (State.SuppressChange || State.TrackBarSync || !TrackBarPlay->isEnabled() ||
         position == State.LastTrackPosition)
         return;
+    RunTrackMove(position,
+                 [&] { MoveToTrackPosition(position, State.LastTrackPosition, TrackTarget(position)); });
+}
+
+void TMainFormBase::RunTrackMove(int32_t position, const std::function<void()>& move) {
     State.TrackBarSync = true;
-    // Whatever happens, the thumb snaps to the picture shown; without a time (a failed seek) that is
-    // the picture of the current time.
     struct Finish {
         TMainFormBase& f;
-        ~Finish() {
-            const TMediaTime now = f.Decoder().CurrentFrameTime();
-            f.SyncTrackBar(now != kNoMediaTime ? now : f.State.CurrentPts);
-            f.State.LastTrackPosition = f.TrackBarPlay->Position();
-            f.State.TrackBarSync = false;
-        }
-    } finish{*this};
-    MoveToTrackPosition(position, State.LastTrackPosition,
-                        TimeOfTrackPosition(position, TrackBarPlay->Max(), State.Duration));
+        int32_t position;
+        ~Finish() { f.EndTrackMove(position); }
+    } finish{*this, position};
+    move();
+}
+
+TMediaTime TMainFormBase::TrackTarget(int32_t position) const {
+    return TimeOfTrackPosition(position, TrackBarPlay->Max(), State.Duration);
+}
+
+void TMainFormBase::EndTrackMove(int32_t) {
+    // The thumb snaps to the picture shown; without a time (a failed seek) that is the picture of the
+    // current time.
+    const TMediaTime now = Decoder().CurrentFrameTime();
+    SyncTrackBar(now != kNoMediaTime ? now : State.CurrentPts);
+    State.LastTrackPosition = TrackBarPlay->Position();
+    State.TrackBarSync = false;
 }
 
 void TMainFormBase::MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target) {
@@ -220,9 +232,28 @@ void TMainFormBase::MoveToTrackPosition(int32_t position, int32_t lastPosition, 
         if (Decoder().BackOneFrame())
             ShowCurrentFrame();
     } else {
-        SeekTo(false, false, target, false);
+        // While the thumb is dragged a key frame near it keeps the picture moving with the mouse;
+        // otherwise, and once the thumb is let go, the picture is the one at its position.
+        const bool dragging = TrackBarPlay->Dragging();
+        SeekTo(!dragging, false, target, false);
         ShowCurrentFrame();
+        restPosition_ = dragging ? position : -1;
+        return;
     }
+    if (restPosition_ >= 0)
+        restPosition_ = position;
+}
+
+void TMainFormBase::TrackBarPlayRelease() {
+    const int32_t position = restPosition_;
+    restPosition_ = -1;
+    if (position < 0 || State.Busy || State.SuppressChange || State.TrackBarSync ||
+        !TrackBarPlay->isEnabled())
+        return;
+    RunTrackMove(position, [&] {
+        SeekTo(true, false, TrackTarget(position), false);
+        ShowCurrentFrame();
+    });
 }
 
 void TMainFormBase::PanelPlayBkClick() {

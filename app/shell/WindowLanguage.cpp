@@ -1,6 +1,7 @@
 #include "app/shell/WindowLanguage.h"
 
 #include "app/core/Languages.h"
+#include "platform/ui/CaptionFit.h"
 #include "platform/ui/FormRelabel.h"
 
 namespace clipmint {
@@ -11,6 +12,7 @@ void RelabelWindow(TForm& form, const QString& appDir, const QString& language, 
         LoadFormLanguage(form, QString::fromStdString(file));
     if (language == QStringLiteral("Chinese"))
         form.setFont(QFont(chineseFont, 9));
+    FitCaptions(form);
 }
 
 } // namespace clipmint

@@ -17,7 +17,8 @@ inline QString WatermarkPositionText(int x, int y) {
 }
 
 // Relabels the window from the language's file in appDir's Languages folder (nothing when there is
-// none); for the interface language "Chinese" the window's font becomes 9 pt of chineseFont.
+// none); for the interface language "Chinese" the window's font becomes 9 pt of chineseFont. Then the
+// captions are fitted to their texts (CaptionFit.h).
 void RelabelWindow(TForm& form, const QString& appDir, const QString& language, const QString& chineseFont);
 
 } // namespace clipmint

@@ -176,10 +176,13 @@ void TFrmTextWatermark::CreateSidePanel() {
 }
 
 void TFrmTextWatermark::PlaceSideLabels() {
-    // A label wider than the room left of its box moves to the panel's left edge; the others keep theirs.
+    // A label wider than the room left of its box moves to the panel's left edge, and is fitted to its
+    // text from there; the others keep their places.
     for (TLabel* l : {LabelBkColor, LabelTransp})
-        if (l->width() > kSideLabelMaxWidth)
+        if (l->width() > kSideLabelMaxWidth) {
             l->move(2, l->y());
+            FitCaption(*l);
+        }
 }
 
 void TFrmTextWatermark::FormCreate() {

@@ -2,12 +2,26 @@
 
 #include <QPainter>
 
+#include "gifcodec/GifError.h"
 #include "gifcodec/GifImage.h"
+#include "platform/core/Exceptions.h"
 
 namespace clipmint {
 
+QImage CheckedQImage(QImage image, int width, int height) {
+    if (image.isNull() && width > 0 && height > 0)
+        throw EOutOfMemory(gifmsg::sOutOfResources);
+    return image;
+}
+
+QImage NewQImage(int width, int height, QImage::Format format) {
+    if (width <= 0 || height <= 0)
+        return QImage();
+    return CheckedQImage(QImage(width, height, format), width, height);
+}
+
 QImage BitmapToQImage(const TBitmap& bitmap) {
-    QImage out(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
+    QImage out = NewQImage(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
     if (bitmap.PixelFormat() == TPixelFormat::pf8bit) {
         QRgb table[256];
         const TPalette& palette = bitmap.Palette();
@@ -33,7 +47,8 @@ QImage BitmapToQImage(const TBitmap& bitmap) {
 }
 
 TBitmap QImageToBitmap(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QImage rgb =
+        CheckedQImage(image.convertToFormat(QImage::Format_RGB32), image.width(), image.height());
     TBitmap out(rgb.width(), rgb.height(), TPixelFormat::pf24bit);
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
@@ -48,7 +63,8 @@ TBitmap QImageToBitmap(const QImage& image) {
 }
 
 void MaskedStretchBlt(QImage& target, const QRect& targetRect, const QImage& source, const TFrameMask& mask) {
-    QImage masked = source.convertToFormat(QImage::Format_ARGB32);
+    QImage masked =
+        CheckedQImage(source.convertToFormat(QImage::Format_ARGB32), source.width(), source.height());
     const int w = std::min(masked.width(), mask.Width), h = std::min(masked.height(), mask.Height);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(masked.scanLine(y));

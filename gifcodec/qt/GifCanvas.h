@@ -17,6 +17,12 @@ inline QColor ToQColor(TColor c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+// A new picture of the size and format; EOutOfMemory ("Out of system resources") when its pixels
+// cannot be had. A picture with no area is made as an empty one.
+QImage NewQImage(int width, int height, QImage::Format format);
+// Raises EOutOfMemory when a picture operation that should have given pixels gave none.
+QImage CheckedQImage(QImage image, int width, int height);
+
 // An opaque 32-bit picture of a bitmap, its indexed pixels through its palette.
 QImage BitmapToQImage(const TBitmap& bitmap);
 // A 24-bit bitmap of a picture (alpha dropped).

@@ -93,6 +93,13 @@ void LoadFromClipboardFormat(TGIFImage& image, const QString& format, const QMim
         TMemoryStream stream;
         stream.Write(bytes.constData(), bytes.size());
         stream.SetPosition(0);
+        // The lower budget holds for this load only.
+        struct BudgetForLoad {
+            TGIFImage& image;
+            uint64_t kept;
+            ~BudgetForLoad() { image.SetPixelBudget(kept); }
+        } budget{image, image.PixelBudget()};
+        image.SetPixelBudget(std::min(budget.kept, kMaxClipboardPixels));
         image.LoadFromStream(stream);
         return;
     }

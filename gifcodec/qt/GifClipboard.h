@@ -19,6 +19,10 @@ inline QString GifClipboardFormat;
 inline const QString kBitmapClipboardFormat = QStringLiteral("application/x-qt-image");
 // Largest GIF taken from the clipboard.
 inline constexpr qsizetype kMaxClipboardGifBytes = qsizetype{256} << 20;
+// The most pixels all frames of a GIF taken from the clipboard may hold together. A pasted picture is
+// for showing, and a screen shows one frame at a time: this is a 16384 x 16384 frame, or a few
+// hundred frames of a large screen.
+inline constexpr uint64_t kMaxClipboardPixels = uint64_t{1} << 28;
 
 // A picture format of the registry: files with this extension open as this class.
 struct TPictureFormat {

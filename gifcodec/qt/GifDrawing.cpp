@@ -1,29 +1,15 @@
 #include "gifcodec/qt/GifDrawing.h"
 
 #include <QPainter>
-#include <chrono>
-#include <thread>
 
 #include "gifcodec/qt/GifCanvas.h"
 #include "gifcodec/qt/GifPainter.h"
-#include "gifcodec/qt/MainThreadCalls.h"
 
 namespace clipmint {
 
-namespace {
-
-// What a thread that waits for painters does between two looks: run the calls the painters wait
-// for when it is the main thread, then give the processor away.
-void ServeAndYield() {
-    if (mainthread::IsMainThread())
-        while (mainthread::ServePendingCalls()) {
-        }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+TGIFDrawingState::~TGIFDrawingState() {
+    DetachPainters();
 }
-
-} // namespace
-
-TGIFDrawingState::~TGIFDrawingState() = default;
 
 TGIFDrawingState& DrawingStateOf(TGIFImage& image) {
     if (!image.Drawing())
@@ -31,79 +17,49 @@ TGIFDrawingState& DrawingStateOf(TGIFImage& image) {
     return static_cast<TGIFDrawingState&>(*image.Drawing());
 }
 
+bool IsImageBitmap(TGIFImage& image, const QImage* picture) {
+    return picture && image.Drawing() && DrawingStateOf(image).ImageBitmap.get() == picture;
+}
+
 void TGIFDrawingState::DropImageBitmap() {
-    {
-        std::lock_guard lock(PainterLock);
-        if (ActivePainter)
-            ActivePainter->StopPlayback();
-    }
+    if (const std::shared_ptr<TGIFPainter> active = ActivePainter.lock())
+        active->StopPlayback();
     ImageBitmap.reset();
 }
 
 void TGIFDrawingState::StopPainters() {
-    try {
-        for (;;) {
-            std::unique_lock lock(PainterLock);
-            if (Painters.empty())
-                break;
-            size_t threaded = Painters.size();
-            for (auto it = Painters.rbegin(); it != Painters.rend(); ++it) {
-                if (!(*it)->Threaded())
-                    --threaded;
-                (*it)->StopPlayback();
-            }
-            lock.unlock();
-            // Synchronous painters end on their own, inside the call that runs them.
-            if (threaded == 0)
-                break;
-            ServeAndYield();
-        }
-    } catch (...) {
-        DropImageBitmap();
-        throw;
-    }
-    DropImageBitmap();
-}
-
-void TGIFDrawingState::StopActivePainter() {
-    for (;;) {
-        std::unique_lock lock(PainterLock);
-        if (!ActivePainter)
-            break;
-        ActivePainter->StopPlayback();
-        if (!ActivePainter->Threaded())
-            break;
-        lock.unlock();
-        ServeAndYield();
-    }
+    // Stopping a painter takes it out of the list, so the list is walked on a copy, which also keeps
+    // each painter alive while it stops. A painter that is running (this was called from one of its
+    // handlers, or from the event loop a synchronous painter waits in) leaves the list when control
+    // comes back to it.
+    const std::vector<std::shared_ptr<TGIFPainter>> painters = Painters;
+    for (auto it = painters.rbegin(); it != painters.rend(); ++it)
+        (*it)->StopPlayback();
     DropImageBitmap();
 }
 
 void TGIFDrawingState::DetachPainters() {
-    std::lock_guard lock(PainterLock);
-    for (auto it = Painters.rbegin(); it != Painters.rend(); ++it)
-        (*it)->Detach();
+    const std::vector<std::shared_ptr<TGIFPainter>> painters = std::move(Painters);
     Painters.clear();
-    ActivePainter = nullptr;
+    for (auto it = painters.rbegin(); it != painters.rend(); ++it)
+        (*it)->Detach();
+    ActivePainter.reset();
 }
 
 void TGIFDrawingState::RaiseKeptError() {
-    std::exception_ptr error;
-    {
-        std::lock_guard lock(PainterLock);
-        error = std::exchange(KeptError, nullptr);
-    }
-    if (error)
+    if (const std::exception_ptr error = std::exchange(KeptError, nullptr))
         std::rethrow_exception(error);
 }
 
-QImage& NewImageBitmap(TGIFImage& image) {
+const std::shared_ptr<QImage>& NewImageBitmap(TGIFImage& image) {
     TGIFDrawingState& state = DrawingStateOf(image);
     if (!state.ImageBitmap) {
-        state.ImageBitmap = std::make_unique<QImage>(image.Width(), image.Height(), QImage::Format_ARGB32);
-        state.ImageBitmap->fill(Qt::black);
+        auto bitmap =
+            std::make_shared<QImage>(NewQImage(image.Width(), image.Height(), QImage::Format_ARGB32));
+        bitmap->fill(Qt::black);
+        state.ImageBitmap = std::move(bitmap);
     }
-    return *state.ImageBitmap;
+    return state.ImageBitmap;
 }
 
 QImage* CurrentBitmap(TGIFImage& image) {
@@ -115,10 +71,10 @@ QImage* CurrentBitmap(TGIFImage& image) {
     TGIFSubImage& first = image.FrameAt(0);
     if (first.FrameWidth() == image.Width() && first.FrameHeight() == image.Height()) {
         const TBitmap* rendered = first.RenderedFrame();
-        state.ImageBitmap = std::make_unique<QImage>(rendered ? BitmapToQImage(*rendered) : QImage());
+        state.ImageBitmap = std::make_shared<QImage>(rendered ? BitmapToQImage(*rendered) : QImage());
         return state.ImageBitmap.get();
     }
-    QImage& bitmap = NewImageBitmap(image);
+    QImage& bitmap = *NewImageBitmap(image);
     PaintFrame(first, bitmap, {0, 0, bitmap.width(), bitmap.height()}, false, false);
     return &bitmap;
 }
@@ -134,82 +90,104 @@ void DrawTiled(TGIFImage& image, QImage& canvas, const TRect& rect, const QImage
         p.drawImage(QRect(at.X, at.Y, image.Width(), image.Height()), bitmap);
 }
 
-TGIFPainter* StartPainter(TGIFImage& image, TGIFPainter** reference, QImage* canvas, uint16_t flags,
-                          const TRect& rect) {
-    if (image.Empty() || rect.IsEmpty()) {
-        if (reference)
-            *reference = nullptr;
+namespace {
+
+// A listed painter for the canvas, or nullptr for an empty image or rectangle or a canvas that is gone.
+std::shared_ptr<TGIFPainter> NewPainter(TGIFImage& image, const std::weak_ptr<QImage>& canvas, uint16_t flags,
+                                        const TRect& rect) {
+    if (image.Empty() || rect.IsEmpty() || canvas.expired())
         return nullptr;
-    }
     if (image.FrameCount() == 1)
         flags &= static_cast<uint16_t>(~(dfThreaded | dfAnimate));
-    auto painter = std::make_unique<TGIFPainter>(image, canvas, rect, flags, reference);
-    if (flags & dfThreaded)
-        return painter.release(); // frees itself when its thread ends
+    return TGIFPainter::Create(image, canvas, rect, flags);
+}
+
+// A threaded painter is handed back; a synchronous one plays to its end here and its error passes on.
+std::weak_ptr<TGIFPainter> PlayOrReturn(std::shared_ptr<TGIFPainter> painter) {
+    if (!painter || painter->Threaded())
+        return painter;
     painter->Execute();
     const std::exception_ptr error = painter->KeptError();
     painter.reset();
-    if (reference)
-        *reference = nullptr;
     if (error)
         std::rethrow_exception(error);
-    return nullptr;
+    return {};
 }
 
-void Draw(TGIFImage& image, QImage& canvas, const TRect& rect) {
+} // namespace
+
+std::weak_ptr<TGIFPainter> StartPainter(TGIFImage& image, const std::weak_ptr<QImage>& canvas, uint16_t flags,
+                                        const TRect& rect) {
+    return PlayOrReturn(NewPainter(image, canvas, flags, rect));
+}
+
+void Draw(TGIFImage& image, const std::shared_ptr<QImage>& canvasRef, const TRect& rect) {
+    if (!canvasRef)
+        return;
     TGIFDrawingState& state = DrawingStateOf(image);
     if (state.DrawBusy || image.Empty())
         return;
+    // Painters run handlers and the event loop, which may free the image or the canvas (and the
+    // caller's reference to it): after a painter ran, both are looked up again.
+    const std::weak_ptr<const void> imageAlive = state.LifeToken();
+    const std::weak_ptr<QImage> canvas = canvasRef;
     state.DrawBusy = true;
     struct ClearBusy {
+        const std::weak_ptr<const void>& alive;
         bool& flag;
-        ~ClearBusy() { flag = false; }
-    } clearAtEnd{state.DrawBusy};
+        ~ClearBusy() {
+            if (!alive.expired())
+                flag = false;
+        }
+    } clearAtEnd{imageAlive, state.DrawBusy};
     state.RaiseKeptError();
 
     const uint16_t flags = image.DrawFlags;
     if (image.FrameCount() == 1 || !(flags & dfAnimate)) {
         const int pinned = image.PinnedFrame;
         TGIFSubImage& frame = image.FrameAt(pinned >= 0 && pinned < image.FrameCount() ? pinned : 0);
-        PaintFrame(frame, canvas, rect, (flags & dfTransparent) != 0, (flags & dfTile) != 0);
+        PaintFrame(frame, *canvasRef, rect, (flags & dfTransparent) != 0, (flags & dfTile) != 0);
         return;
     }
     const bool direct = (flags & dfDirect) != 0;
     if (state.ImageBitmap && !direct) {
         // A running painter keeps the image bitmap up to date.
-        DrawTiled(image, canvas, rect, *CurrentBitmap(image));
+        DrawTiled(image, *canvasRef, rect, *CurrentBitmap(image));
         return;
     }
-    std::lock_guard lock(state.PainterLock);
-    if (state.ActivePainter && state.ActivePainter->Canvas() == &canvas &&
-        state.ActivePainter->Rect() == rect)
+    if (const std::shared_ptr<TGIFPainter> active = state.ActivePainter.lock();
+        active && active->PaintsOn(canvasRef.get()) && active->Rect() == rect)
         return;
-    state.StopActivePainter();
-    QImage* paintCanvas = &canvas;
+    state.DropImageBitmap(); // stops the active painter
+    std::weak_ptr<QImage> paintCanvas = canvas;
     TRect paintRect = rect;
     if (!direct) {
-        QImage& bitmap = NewImageBitmap(image);
+        const std::shared_ptr<QImage>& bitmap = NewImageBitmap(image);
         {
             // The animation starts on what the canvas showed.
-            QPainter p(&bitmap);
+            QPainter p(bitmap.get());
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(bitmap.rect(), canvas, ToQRect(rect));
+            p.drawImage(bitmap->rect(), *canvasRef, ToQRect(rect));
         }
-        paintCanvas = &bitmap;
-        paintRect = {0, 0, bitmap.width(), bitmap.height()};
+        paintCanvas = bitmap;
+        paintRect = {0, 0, bitmap->width(), bitmap->height()};
     }
-    TGIFPainter* painter = StartPainter(image, &state.ActivePainter, paintCanvas, flags, paintRect);
-    if (painter)
+    std::shared_ptr<TGIFPainter> painter = NewPainter(image, paintCanvas, flags, paintRect);
+    state.ActivePainter = painter;
+    if (painter && painter->Threaded()) {
         painter->StartPlayback();
-    if (direct)
+        // Without dfDirect the first frame is painted now, so that the picture drawn below shows it.
+        if (!direct)
+            painter->Step();
+    } else {
+        PlayOrReturn(std::move(painter)); // a synchronous painter plays to its end here
+    }
+    if (direct || imageAlive.expired())
         return;
-    // The painter's first frame, or its end, before the bitmap is drawn. A synchronous painter has
-    // already played to its end: the canvas then shows where it ended.
-    while (painter && state.ActivePainter && !state.ActivePainter->Terminated() &&
-           !state.ActivePainter->Started())
-        ServeAndYield();
-    if (QImage* bitmap = CurrentBitmap(image))
-        DrawTiled(image, canvas, rect, *bitmap);
+    // A synchronous painter has played to its end: the canvas then shows where it ended.
+    const std::shared_ptr<QImage> target = canvas.lock();
+    if (QImage* bitmap = CurrentBitmap(image); bitmap && target)
+        DrawTiled(image, *target, rect, *bitmap);
 }
 
 } // namespace clipmint

@@ -1,17 +1,22 @@
 #include "gifcodec/qt/GifPainter.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <bitset>
 #include <chrono>
+#include <limits>
+#include <map>
 #include <thread>
 
 #include "gifcodec/qt/GifCanvas.h"
 #include "gifcodec/qt/GifDrawing.h"
-#include "gifcodec/qt/MainThreadCalls.h"
 #include "platform/core/Numeric.h"
 
 namespace clipmint {
@@ -25,7 +30,7 @@ int64_t NowMs() {
 }
 
 QImage CopyOfCanvas(const QImage& canvas, const TRect& rect) {
-    QImage buffer(rect.Width(), rect.Height(), QImage::Format_ARGB32);
+    QImage buffer = NewQImage(rect.Width(), rect.Height(), QImage::Format_ARGB32);
     buffer.fill(Qt::transparent);
     QPainter p(&buffer);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -33,33 +38,51 @@ QImage CopyOfCanvas(const QImage& canvas, const TRect& rect) {
     return buffer;
 }
 
-} // namespace
+int TimerMs(int64_t ms) {
+    return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
+}
 
-// The auto-reset event the painter waits on between frames.
-class TGIFPainter::TWakeEvent {
+// Runs the threaded painters' steps when their waits are over. One clock lives with the application
+// object (a child of it) and goes with it; it holds the painters weakly, so a painter that went
+// away meanwhile is simply not run.
+class TPainterClock final : public QObject {
   public:
-    void Set() {
-        {
-            std::lock_guard lock(mutex_);
-            signalled_ = true;
-        }
-        cv_.notify_all();
+    using QObject::QObject;
+    // The clock of the running application; nullptr without one.
+    static TPainterClock* Instance() {
+        static QPointer<TPainterClock> clock;
+        if (!clock && QCoreApplication::instance())
+            clock = new TPainterClock(QCoreApplication::instance());
+        return clock.data();
     }
-    // True when woken by Set, False on the timeout; a negative timeout waits without limit.
-    bool Wait(int64_t ms) {
-        std::unique_lock lock(mutex_);
-        const auto set = [&] { return signalled_; };
-        const bool woken =
-            ms < 0 ? (cv_.wait(lock, set), true) : cv_.wait_for(lock, std::chrono::milliseconds(ms), set);
-        signalled_ = false;
-        return woken;
+    int Schedule(const std::weak_ptr<TGIFPainter>& painter, int64_t ms) {
+        const int id = startTimer(std::chrono::milliseconds(TimerMs(ms)), Qt::PreciseTimer);
+        if (id != 0)
+            due_[id] = painter;
+        return id;
+    }
+    void Cancel(int id) {
+        if (due_.erase(id) != 0)
+            killTimer(id);
+    }
+
+  protected:
+    void timerEvent(QTimerEvent* event) override {
+        const auto it = due_.find(event->timerId());
+        if (it == due_.end())
+            return;
+        const std::weak_ptr<TGIFPainter> painter = std::move(it->second);
+        due_.erase(it);
+        killTimer(event->timerId());
+        if (const std::shared_ptr<TGIFPainter> p = painter.lock())
+            p->Step();
     }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool signalled_ = false;
+    std::map<int, std::weak_ptr<TGIFPainter>> due_;
 };
+
+} // namespace
 
 int FrameDelayUnits(const TGIFSubImage& frame, bool threaded) {
     int delay = kDefaultDelayUnits;
@@ -81,19 +104,21 @@ int64_t PainterWaitMs(int delayUnits, int32_t speed, int64_t sinceLast, int64_t&
     return wait;
 }
 
-TGIFPainter::TGIFPainter(TGIFImage& image, QImage* canvas, const TRect& rect, uint16_t flags,
-                         TGIFPainter** variable)
-    : image_(&image), canvas_(canvas), rect_(rect), flags_(flags), speed_(image.PlaybackSpeed),
-      variable_(variable) {
-    if (variable_)
-        *variable_ = this;
+std::shared_ptr<TGIFPainter> TGIFPainter::Create(TGIFImage& image, const std::weak_ptr<QImage>& canvas,
+                                                 const TRect& rect, uint16_t flags) {
+    auto painter = std::make_shared<TGIFPainter>(TCreateKey{}, image, canvas.lock(), rect, flags);
+    DrawingStateOf(image).Painters.push_back(painter);
+    return painter;
+}
+
+TGIFPainter::TGIFPainter(TCreateKey, TGIFImage& image, const std::shared_ptr<QImage>& canvas,
+                         const TRect& rect, uint16_t flags)
+    : image_(&image), canvas_(canvas), rect_(rect), flags_(flags), speed_(image.PlaybackSpeed) {
     PaintStartHandler = image.PaintStartHandler;
     FramePaintHandler = image.FramePaintHandler;
     AfterFrameHandler = image.AfterFrameHandler;
     LoopHandler = image.LoopHandler;
     PaintEndHandler = image.PaintEndHandler;
-    if ((flags_ & dfThreaded) && (flags_ & dfAnimate) && image.FrameCount() > 1 && speed_ >= 0)
-        wakeEvent_ = std::make_unique<TWakeEvent>();
 
     if (image.BackdropColor != clNone)
         background_ = ToQColor(image.BackdropColor);
@@ -110,209 +135,292 @@ TGIFPainter::TGIFPainter(TGIFImage& image, QImage* canvas, const TRect& rect, ui
     for (int i = 0; i < image.FrameCount(); ++i)
         if (const TGIFGraphicControlExtension* gce = image.FrameAt(i).GraphicControl())
             disposals.set(gce->DisposalMethod());
-    if (canvas_ && disposals.test(dpRestoreBackground) && (flags_ & dfTransparent))
-        canvasSnapshot_ = CopyOfCanvas(*canvas_, rect_);
-    if (canvas_ && (disposals.test(dpRestoreBackground) || disposals.test(dpRestorePrevious))) {
-        composeBuffer_ = CopyOfCanvas(*canvas_, rect_);
-        scratchBuffer_ = QImage(rect_.Width(), rect_.Height(), QImage::Format_ARGB32);
+    if (canvas && disposals.test(dpRestoreBackground) && (flags_ & dfTransparent))
+        canvasSnapshot_ = CopyOfCanvas(*canvas, rect_);
+    if (canvas && (disposals.test(dpRestoreBackground) || disposals.test(dpRestorePrevious))) {
+        composeBuffer_ = CopyOfCanvas(*canvas, rect_);
+        scratchBuffer_ = NewQImage(rect_.Width(), rect_.Height(), QImage::Format_ARGB32);
     }
-    std::lock_guard lock(DrawingStateOf(image).PainterLock);
-    DrawingStateOf(image).Painters.push_back(this);
 }
 
 TGIFPainter::~TGIFPainter() {
-    ReleasePainter();
+    CancelTimer();
 }
 
 void TGIFPainter::Detach() {
-    image_ = nullptr;
     terminated_ = true;
-    if (wakeEvent_)
-        wakeEvent_->Set();
+    image_ = nullptr;
+    CancelTimer();
+    if (wake_)
+        wake_();
+    if (!stepping_)
+        Release();
 }
 
 void TGIFPainter::StartPlayback() {
-    if (!Threaded())
+    if (!Threaded() || playing_ || terminated_)
         return;
-    std::thread([this] { ThreadMain(); }).detach();
+    playing_ = true;
+    Schedule(0);
 }
 
 void TGIFPainter::StopPlayback() {
     terminated_ = true;
-    if (Threaded() && wakeEvent_)
-        wakeEvent_->Set();
+    CancelTimer();
+    if (wake_)
+        wake_();
+    if (!stepping_) {
+        const std::shared_ptr<TGIFPainter> self = shared_from_this();
+        Release();
+    }
 }
 
-void TGIFPainter::ThreadMain() {
-    Execute();
-    // The painter leaves the list on the main thread, where the list's other users run, so that a
-    // main thread that holds the list's lock while it waits for this painter still sees it go.
-    mainthread::RunInMainThread([this] { ReleasePainter(); });
-    delete this;
+void TGIFPainter::Schedule(int64_t ms) {
+    CancelTimer();
+    if (TPainterClock* clock = TPainterClock::Instance())
+        timerId_ = clock->Schedule(weak_from_this(), ms);
 }
 
-void TGIFPainter::ReleasePainter() {
+void TGIFPainter::CancelTimer() {
+    if (timerId_ == 0)
+        return;
+    if (TPainterClock* clock = TPainterClock::Instance())
+        clock->Cancel(timerId_);
+    timerId_ = 0;
+}
+
+void TGIFPainter::Release() {
     if (released_)
         return;
     released_ = true;
+    terminated_ = true;
+    CancelTimer();
     if (image_) {
         TGIFDrawingState& state = DrawingStateOf(*image_);
-        std::lock_guard lock(state.PainterLock);
-        if (variable_ && *variable_ == this)
-            *variable_ = nullptr;
-        std::erase(state.Painters, this);
+        image_ = nullptr;
         // A synchronous painter's creator raises the error itself.
         if (keptError_ && Threaded() && !state.KeptError)
             state.KeptError = keptError_;
-        image_ = nullptr;
+        if (state.ActivePainter.lock().get() == this)
+            state.ActivePainter.reset();
+        std::erase_if(state.Painters,
+                      [this](const std::shared_ptr<TGIFPainter>& p) { return p.get() == this; });
     }
     composeBuffer_ = QImage();
     scratchBuffer_ = QImage();
     canvasSnapshot_ = QImage();
 }
 
-void TGIFPainter::RunInMainThread(const std::function<void()>& work) {
-    if (terminated_)
+void TGIFPainter::Step() {
+    if (stepping_ || released_ || !Threaded())
         return;
-    // The stop request is looked at again on the main thread, where the stopping happens.
-    auto guarded = [&] {
-        if (!terminated_)
-            work();
-    };
-    if (Threaded())
-        mainthread::RunInMainThread(guarded);
-    else
-        guarded();
-}
-
-void TGIFPainter::FireHandler(const TGIFPainterEvent& handler) {
-    if (handler)
-        RunInMainThread([&] { handler(*this); });
-}
-
-void TGIFPainter::Execute() {
+    CancelTimer();
+    const std::shared_ptr<TGIFPainter> self = shared_from_this();
+    stepping_ = true;
+    int64_t wait = kFinished;
     try {
-        Body();
-    } catch (const std::exception&) {
+        wait = Advance();
+    } catch (...) {
+        // Nothing may leave a step into the event loop: the error ends the painter and the next
+        // drawing of the image raises it.
         keptError_ = std::current_exception();
         terminated_ = true;
     }
+    stepping_ = false;
+    if (terminated_ || wait == kFinished)
+        Release();
+    else if (wait != kHold)
+        Schedule(wait);
 }
 
-void TGIFPainter::Body() {
-    activeFrame_ = 0;
-    FireHandler(PaintStartHandler);
-    started_ = false;
-    int loopCounter = 1, loopStart = 0;
-    bool loopSeen = false;
-    previousDisposal_ = 1;
-    int64_t lastTime = NowMs(), lag = 0;
-    int delay = Threaded() ? 0 : 1;
+void TGIFPainter::Execute() {
+    if (stepping_ || released_ || Threaded())
+        return;
+    const std::shared_ptr<TGIFPainter> self = shared_from_this();
+    stepping_ = true;
+    try {
+        for (int64_t wait = Advance(); wait != kFinished && !terminated_; wait = Advance())
+            WaitSynchronously(wait);
+    } catch (...) {
+        keptError_ = std::current_exception();
+        terminated_ = true;
+    }
+    stepping_ = false;
+    Release();
+}
+
+void TGIFPainter::WaitSynchronously(int64_t ms) {
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    // The event loop runs while the painter waits. It ends early when the painter is stopped, and
+    // when the application is told to quit, which ends every event loop of the thread: the painter
+    // then stops too, and the loop it runs in sees the quit request when control comes back.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    bool woken = false;
+    wake_ = [&] {
+        woken = true;
+        loop.quit();
+    };
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] { wake_(); });
+    timer.start(TimerMs(ms));
+    loop.exec();
+    wake_ = nullptr;
+    if (!woken)
+        terminated_ = true;
+}
+
+bool TGIFPainter::FrameValid() const {
+    return image_ && activeFrame_ >= 0 && activeFrame_ < image_->FrameCount();
+}
+
+void TGIFPainter::FireHandler(const TGIFPainterEvent& handler) {
+    if (!handler || terminated_)
+        return;
+    // A copy: the handler may replace the painter's handlers while it runs.
+    const TGIFPainterEvent call = handler;
+    call(*this);
+}
+
+int64_t TGIFPainter::Advance() {
     const bool animate = (flags_ & dfAnimate) != 0;
-    while ((loopCounter != 0 || (flags_ & dfRepeatForever)) && !terminated_ && image_) {
-        activeFrame_ = loopStart;
-        if (started_)
-            FireHandler(LoopHandler);
-        while (!terminated_ && image_ && activeFrame_ < image_->FrameCount()) {
-            TGIFSubImage& frame = image_->FrameAt(activeFrame_);
-            if (frame.IsEmpty())
+    // Every handler, the rendering and the event loop may stop the painter, free its image or its
+    // canvas or change the frame list: after each, the painter looks again before it touches them.
+    for (;;) {
+        if (!image_ || canvas_.expired())
+            terminated_ = true;
+        switch (phase_) {
+        case TPhase::Begin:
+            activeFrame_ = 0;
+            FireHandler(PaintStartHandler);
+            started_ = false;
+            loopCounter_ = 1;
+            loopStart_ = 0;
+            loopSeen_ = false;
+            previousDisposal_ = 1;
+            lastTime_ = NowMs();
+            lag_ = 0;
+            delay_ = Threaded() ? 0 : 1;
+            phase_ = TPhase::PassStart;
+            break;
+        case TPhase::PassStart:
+            if ((loopCounter_ == 0 && !(flags_ & dfRepeatForever)) || terminated_) {
+                phase_ = TPhase::End;
                 break;
-            WaitBeforeFrame(frame, delay, lastTime, lag);
-            if (terminated_)
+            }
+            activeFrame_ = loopStart_;
+            if (started_)
+                FireHandler(LoopHandler);
+            phase_ = TPhase::FrameStart;
+            break;
+        case TPhase::FrameStart: {
+            if (terminated_ || !FrameValid() || image_->FrameAt(activeFrame_).IsEmpty()) {
+                phase_ = TPhase::PassEnd;
+                break;
+            }
+            phase_ = TPhase::FramePaint;
+            if (delay_ > 0)
+                return WaitBeforeFrame(image_->FrameAt(activeFrame_));
+            break; // the first frame of a threaded painter follows at once
+        }
+        case TPhase::FramePaint: {
+            phase_ = TPhase::PassEnd;
+            if (terminated_ || !FrameValid())
                 break;
             FireHandler(FramePaintHandler);
-            if (terminated_)
+            if (terminated_ || !FrameValid())
                 break;
+            TGIFSubImage& frame = image_->FrameAt(activeFrame_);
             disposal_ = 1;
             for (int i = 0; i < frame.Extensions().ItemCount(); ++i) {
                 TGIFExtension& ext = frame.Extensions().ExtensionAt(i);
-                if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(&ext); loop && !loopSeen) {
-                    loopSeen = true;
-                    loopCounter = loop->LoopCount;
-                    loopStart = activeFrame_;
+                if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(&ext); loop && !loopSeen_) {
+                    loopSeen_ = true;
+                    loopCounter_ = loop->LoopCount;
+                    loopStart_ = activeFrame_;
                     if ((loop->LoopCount == 0 || (flags_ & dfRepeatForever)) && Threaded())
-                        loopCounter = -1;
+                        loopCounter_ = -1;
                 } else if (auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(&ext)) {
                     disposal_ = gce->DisposalMethod();
                 }
             }
-            RunInMainThread([this] {
-                if (!composeBuffer_.isNull())
-                    PaintBuffered();
-                else
-                    PaintDirect();
-            });
+            delay_ = FrameDelayUnits(frame, Threaded());
+            const bool drawn = Paint(frame);
             previousDisposal_ = disposal_;
-            if (terminated_)
+            // A view of the image's own picture learns that it changed.
+            if (drawn && !terminated_ && image_ && IsImageBitmap(*image_, canvas_.lock().get()))
+                image_->Changed(image_);
+            if (terminated_ || !image_)
                 break;
-            delay = FrameDelayUnits(frame, Threaded());
             const int noted = activeFrame_;
             FireHandler(AfterFrameHandler);
             if (terminated_)
                 break;
             if (activeFrame_ == noted)
                 ++activeFrame_;
-            if (!animate)
-                break;
-        }
-        if (loopCounter > 0)
-            --loopCounter;
-        if (!(animate && (flags_ & dfRepeat)))
+            if (animate)
+                phase_ = TPhase::FrameStart;
             break;
-    }
-    activeFrame_ = -1;
-    FireHandler(PaintEndHandler);
-}
-
-void TGIFPainter::WaitBeforeFrame(TGIFSubImage& frame, int delay, int64_t& lastTime, int64_t& lag) {
-    if (delay <= 0) {
-        std::this_thread::yield();
-        return;
-    }
-    // Rendered before the wait, so that the painting after it is quick. Frames are rendered on the
-    // main thread only: it is the thread that changes them.
-    RunInMainThread([&] { frame.RenderedFrame(); });
-    const int64_t now = NowMs();
-    int64_t wait = PainterWaitMs(delay, speed_, now - lastTime, lag, Threaded());
-    lastTime = now;
-    if (Threaded()) {
-        if ((wait > 0 || speed_ == 0) && wakeEvent_ && wakeEvent_->Wait(wait)) {
-            lag = 0;
-            lastTime = NowMs();
         }
-        return;
-    }
-    if (wait <= 0)
-        wait = 1;
-    while (wait > 0 && !terminated_) {
-        const int64_t start = NowMs();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait, kSyncSliceMs)));
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
-        wait -= std::max<int64_t>(NowMs() - start, 1);
+        case TPhase::PassEnd:
+            if (loopCounter_ > 0)
+                --loopCounter_;
+            phase_ = animate && (flags_ & dfRepeat) ? TPhase::PassStart : TPhase::End;
+            break;
+        case TPhase::End:
+            activeFrame_ = -1;
+            phase_ = TPhase::Done;
+            FireHandler(PaintEndHandler);
+            return kFinished;
+        case TPhase::Done:
+            return kFinished;
+        }
     }
 }
 
-void TGIFPainter::PaintDirect() {
-    if (!image_ || !canvas_)
-        return;
-    PaintFrame(image_->FrameAt(activeFrame_), *canvas_, rect_, (flags_ & dfTransparent) != 0,
-               (flags_ & dfTile) != 0);
+int64_t TGIFPainter::WaitBeforeFrame(TGIFSubImage& frame) {
+    // Rendered before the wait, so that the painting after it is quick.
+    frame.RenderedFrame();
+    const int64_t now = NowMs();
+    const int64_t wait = PainterWaitMs(delay_, speed_, now - lastTime_, lag_, Threaded());
+    lastTime_ = now;
+    // A threaded painter holds at a speed of 0 or less until it is stopped; a frame that is late
+    // still goes back to the event loop once.
+    if (Threaded())
+        return speed_ <= 0 ? kHold : std::max<int64_t>(wait, 0);
+    return std::max<int64_t>(wait, 1);
+}
+
+bool TGIFPainter::Paint(TGIFSubImage& frame) {
+    const std::shared_ptr<QImage> canvas = canvas_.lock();
+    if (!canvas) {
+        // The canvas is gone: there is nothing left to paint on.
+        terminated_ = true;
+        return false;
+    }
+    if (composeBuffer_.isNull()) {
+        PaintFrame(frame, *canvas, rect_, (flags_ & dfTransparent) != 0, (flags_ & dfTile) != 0);
+        started_ = true;
+        return true;
+    }
+    const bool drawn = PaintBuffered(frame, *canvas);
     started_ = true;
+    return drawn;
 }
 
-void TGIFPainter::CopyOntoCanvas(const QImage& buffer) {
-    QPainter p(canvas_);
+void TGIFPainter::CopyOntoCanvas(QImage& canvas, const QImage& buffer) {
+    QPainter p(&canvas);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(rect_.Left, rect_.Top, buffer);
 }
 
-void TGIFPainter::PaintBuffered() {
-    if (!image_ || !canvas_)
-        return;
+bool TGIFPainter::PaintBuffered(TGIFSubImage& frame, QImage& canvas) {
     if ((flags_ & dfClearOnRepeat) && activeFrame_ == 0)
-        RestoreFrameArea();
-    TGIFSubImage& frame = image_->FrameAt(activeFrame_);
+        RestoreFrameArea(frame);
     const bool transparent = (flags_ & dfTransparent) != 0, tile = (flags_ & dfTile) != 0;
     const TRect whole{0, 0, rect_.Width(), rect_.Height()};
     switch (disposal_) {
@@ -320,27 +428,29 @@ void TGIFPainter::PaintBuffered() {
     case dpKeep:
     case dpRestoreBackground:
         PaintFrame(frame, composeBuffer_, whole, transparent, tile);
-        CopyOntoCanvas(composeBuffer_);
+        CopyOntoCanvas(canvas, composeBuffer_);
         if (disposal_ == dpRestoreBackground)
-            RestoreFrameArea();
-        break;
+            RestoreFrameArea(frame);
+        return true;
     case dpRestorePrevious:
         if (previousDisposal_ <= dpKeep) {
-            PaintFrame(frame, *canvas_, rect_, transparent, tile);
-        } else if (previousDisposal_ <= dpRestorePrevious) {
-            scratchBuffer_ = composeBuffer_.copy();
-            PaintFrame(frame, scratchBuffer_, whole, transparent, tile);
-            CopyOntoCanvas(scratchBuffer_);
+            PaintFrame(frame, canvas, rect_, transparent, tile);
+            return true;
         }
-        break;
+        if (previousDisposal_ <= dpRestorePrevious) {
+            scratchBuffer_ =
+                CheckedQImage(composeBuffer_.copy(), composeBuffer_.width(), composeBuffer_.height());
+            PaintFrame(frame, scratchBuffer_, whole, transparent, tile);
+            CopyOntoCanvas(canvas, scratchBuffer_);
+            return true;
+        }
+        return false;
     default:
-        break; // disposal values 4 to 7 mean nothing: the frame is not drawn
+        return false; // disposal values 4 to 7 mean nothing: the frame is not drawn
     }
-    started_ = true;
 }
 
-void TGIFPainter::RestoreFrameArea() {
-    TGIFSubImage& frame = image_->FrameAt(std::max(activeFrame_.load(), 0));
+void TGIFPainter::RestoreFrameArea(TGIFSubImage& frame) {
     const bool transparent = (flags_ & dfTransparent) != 0, tile = (flags_ & dfTile) != 0;
     // Areas are worked out on the canvas and applied inside the buffer, which starts at the
     // rectangle's corner.

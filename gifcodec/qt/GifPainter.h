@@ -1,16 +1,20 @@
 #pragma once
 // TGIFPainter plays the frames of an image onto a rectangle of a QImage, one after another, with each
-// frame's delay and disposal, the loop count and the image's playback speed. A threaded painter runs
-// on a thread of its own and paints, and calls its handlers, on the main thread; a synchronous one
-// runs inside the call that draws, keeping the event loop alive while it waits.
+// frame's delay and disposal, the loop count and the image's playback speed. Everything a painter
+// does runs on the thread that draws the image (the program's main thread):
+// - a threaded painter (dfThreaded) plays from the event loop: each step paints up to the next wait
+//   and leaves a timer to run the next one, so the call that starts it returns at once;
+// - a synchronous painter plays inside the call that draws, keeping the event loop running while it
+//   waits.
+// The image's drawing state owns every painter. A painter holds its canvas weakly and forgets its
+// image when the image goes, so neither can be painted after it is gone; a caller keeps a weak
+// reference, which is empty once the painter has ended.
 #include <QColor>
 #include <QImage>
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
-#include <mutex>
 
 #include "gifcodec/GifImage.h"
 
@@ -22,7 +26,6 @@ inline constexpr int kDefaultDelayUnits = 10; // a frame without a delay
 inline constexpr int kMinDelayUnits = 3;
 inline constexpr int kMaxSyncDelayUnits = 1000; // synchronous painters only
 inline constexpr int64_t kSyncHoldMs = 12000;   // a synchronous painter's wait at a speed of 0 or less
-inline constexpr int64_t kSyncSliceMs = 100;    // longest sleep between two looks at the event loop
 
 // The delay, in units, that a frame asks for before the next frame.
 int FrameDelayUnits(const TGIFSubImage& frame, bool threaded);
@@ -33,35 +36,49 @@ int FrameDelayUnits(const TGIFSubImage& frame, bool threaded);
 // is scaled by 100 / speed. Updates `lag`.
 int64_t PainterWaitMs(int delayUnits, int32_t speed, int64_t sinceLast, int64_t& lag, bool threaded);
 
-class TGIFPainter {
+class TGIFPainter : public std::enable_shared_from_this<TGIFPainter> {
+    // Only Create makes painters, so that each one is owned by its image's drawing state.
+    struct TCreateKey {
+        explicit TCreateKey() = default;
+    };
+
   public:
-    // Registers with the image's painter list and writes itself into `variable` when given.
-    TGIFPainter(TGIFImage& image, QImage* canvas, const TRect& rect, uint16_t flags,
-                TGIFPainter** variable = nullptr);
+    // A painter for the image, listed in the image's drawing state, which owns it.
+    static std::shared_ptr<TGIFPainter> Create(TGIFImage& image, const std::weak_ptr<QImage>& canvas,
+                                               const TRect& rect, uint16_t flags);
+    TGIFPainter(TCreateKey, TGIFImage& image, const std::shared_ptr<QImage>& canvas, const TRect& rect,
+                uint16_t flags);
     ~TGIFPainter();
     TGIFPainter(const TGIFPainter&) = delete;
     TGIFPainter& operator=(const TGIFPainter&) = delete;
 
-    // Starts a threaded painter's thread; the painter frees itself when the thread ends.
+    // A threaded painter starts playing from the event loop; a synchronous one is played by Execute.
     void StartPlayback();
-    // Ends the playback: at once for a threaded painter's wait, within one sleep slice otherwise.
+    // Ends the playback: a painter between two steps ends at once, one that is running (a handler
+    // of it asked) ends when control comes back to it, and a synchronous wait ends at once.
     void StopPlayback();
-    // The painter's body, run by its thread or, for a synchronous painter, by its creator.
+    // A synchronous painter's whole playback, here; an error of it is kept (see KeptError).
     void Execute();
+    // A threaded painter's next step now: the frames up to the next wait. Steps run by themselves
+    // from the event loop; the drawing runs the first one at once.
+    void Step();
 
-    int ActiveFrame() const { return activeFrame_.load(); }
+    int ActiveFrame() const { return activeFrame_; }
     // From a handler: the frame to play next.
-    void SetActiveFrame(int frame) { activeFrame_.store(frame); }
+    void SetActiveFrame(int frame) { activeFrame_ = frame; }
     bool Threaded() const { return (flags_ & dfThreaded) != 0; }
-    bool Terminated() const { return terminated_.load(); }
+    bool Terminated() const { return terminated_; }
     // A frame has been painted.
-    bool Started() const { return started_.load(); }
+    bool Started() const { return started_; }
+    // The painter has ended and left the image's list.
+    bool Ended() const { return released_; }
     uint16_t Flags() const { return flags_; }
     const TRect& Rect() const { return rect_; }
-    const QImage* Canvas() const { return canvas_; }
+    // True when the painter paints on this canvas and the canvas still exists.
+    bool PaintsOn(const QImage* canvas) const { return canvas && canvas_.lock().get() == canvas; }
     int32_t Speed() const { return speed_; }
     bool HasBuffers() const { return !composeBuffer_.isNull(); }
-    // An error the body raised; it ended the painter.
+    // An error the playback raised; it ended the painter.
     std::exception_ptr KeptError() const { return keptError_; }
     // The image is going away: forget it and stop.
     void Detach();
@@ -73,35 +90,49 @@ class TGIFPainter {
     TGIFPainterEvent PaintEndHandler;
 
   private:
-    class TWakeEvent;
+    enum class TPhase : uint8_t { Begin, PassStart, FrameStart, FramePaint, PassEnd, End, Done };
+    static constexpr int64_t kFinished = -2;
+    static constexpr int64_t kHold = -1;
 
-    void Body();
-    void WaitBeforeFrame(TGIFSubImage& frame, int delay, int64_t& lastTime, int64_t& lag);
-    void RunInMainThread(const std::function<void()>& work);
+    // Plays up to the next wait and returns it in ms: kHold without limit, kFinished at the end.
+    int64_t Advance();
+    int64_t WaitBeforeFrame(TGIFSubImage& frame);
+    void WaitSynchronously(int64_t ms);
+    bool FrameValid() const;
     void FireHandler(const TGIFPainterEvent& handler);
-    void PaintDirect();
-    void PaintBuffered();
-    void RestoreFrameArea();
-    void CopyOntoCanvas(const QImage& buffer);
-    // Unlists the painter, clears the caller's variable and frees the buffers; runs once.
-    void ReleasePainter();
-    void ThreadMain();
+    // Paints the active frame; True when something was drawn.
+    bool Paint(TGIFSubImage& frame);
+    bool PaintBuffered(TGIFSubImage& frame, QImage& canvas);
+    void RestoreFrameArea(TGIFSubImage& frame);
+    void CopyOntoCanvas(QImage& canvas, const QImage& buffer);
+    void Schedule(int64_t ms);
+    void CancelTimer();
+    // Unlists the painter, hands a threaded painter's error to the image and frees the buffers;
+    // runs once. The caller holds a reference to the painter.
+    void Release();
 
     TGIFImage* image_;
-    QImage* canvas_;
+    std::weak_ptr<QImage> canvas_;
     TRect rect_;
     uint16_t flags_;
     int32_t speed_;
-    std::atomic<int> activeFrame_{-1};
+    int activeFrame_ = -1;
     uint8_t disposal_ = 1;
     uint8_t previousDisposal_ = 1;
     QImage composeBuffer_, scratchBuffer_, canvasSnapshot_;
     QColor background_;
-    std::atomic<bool> started_{false};
-    std::atomic<bool> terminated_{false};
+    bool started_ = false;
+    bool terminated_ = false;
     bool released_ = false;
-    TGIFPainter** variable_;
-    std::unique_ptr<TWakeEvent> wakeEvent_;
+    bool playing_ = false;  // StartPlayback was called
+    bool stepping_ = false; // a step or Execute is running
+    TPhase phase_ = TPhase::Begin;
+    int loopCounter_ = 1, loopStart_ = 0;
+    bool loopSeen_ = false;
+    int delay_ = 0;
+    int64_t lastTime_ = 0, lag_ = 0;
+    int timerId_ = 0;
+    std::function<void()> wake_; // ends a synchronous wait
     std::exception_ptr keptError_;
 };
 

@@ -105,6 +105,13 @@ void ScaleCropFrame(const TImageBitmap& source, TImageBitmap& target, const TLeg
         target.ConvertTo(TIEPixelFormat::ie24RGB);
 }
 
+bool CropMissesPicture(const TLegacyGeometry& g, int videoWidth, int videoHeight) {
+    if (g.Stretch)
+        return false;
+    const double factor = g.Scale / 100.0;
+    return g.MarginX >= Round(videoWidth * factor) || g.MarginY >= Round(videoHeight * factor);
+}
+
 void ReduceColorCount(TImageBitmap& bitmap, int colours) {
     TImageProc proc;
     proc.BindBitmap(&bitmap);

@@ -37,6 +37,10 @@ struct TLegacyGeometry {
     int MarginY = 0;
 };
 
+// Cropping a picture of videoWidth x videoHeight leaves nothing of it: the window at the margins
+// starts right of or below the picture scaled by Scale / 100 (sides rounded as ScaleBy rounds them).
+bool CropMissesPicture(const TLegacyGeometry& geometry, int videoWidth, int videoHeight);
+
 // target becomes the 24-bit frame made from source. Stretch: source resampled to Width x Height (an
 // empty source stays empty). Crop: the Width x Height window at (MarginX, MarginY) of source scaled
 // by Scale / 100, black where the window lies outside the scaled picture.

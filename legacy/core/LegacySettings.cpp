@@ -59,6 +59,8 @@ const TLegacyMessageKey kMessageKeys[] = {
     {"MS_Process1", "Processing......", &M::MS_Process1},
     {"MS_Process2", "Processing......", &M::MS_Process2},
     {"MS_Process3", "Processing......", &M::MS_Process3},
+    {"MS_InfoHelp", "Can not open the help page!", &M::MS_InfoHelp},
+    {"MS_InfoMargin", "The margin lies outside the scaled video. Please make it smaller.", &M::MS_InfoMargin},
 };
 
 } // namespace

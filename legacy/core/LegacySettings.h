@@ -1,6 +1,6 @@
 #pragma once
 // Clipmint Legacy's Options.ini and message table as data on the shared tables: its options record
-// with the keys it reads and writes, and its 18 message texts.
+// with the keys it reads and writes, and its 19 message texts.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -67,12 +67,12 @@ struct TLegacyMessages {
 
     std::string MS_Error, MS_ErrorLib, MS_ReadyStr, MS_NAStr, MS_VideoWidth, MS_VideoHeight, MS_VideoDelay,
         MS_Info, MS_InfoCancel, MS_InfoFrame, MS_InfoSeek, MS_InfoFileErr, MS_InfoDelete, MS_InfoSetClip,
-        MS_InfoOpenFile, MS_Process1, MS_Process2, MS_Process3;
+        MS_InfoOpenFile, MS_Process1, MS_Process2, MS_Process3, MS_InfoHelp, MS_InfoMargin;
 };
 
 using TLegacyMessageKey = TMessageKeyOf<TLegacyMessages>;
 
-// The 18 keys in the order they are read.
+// The 19 keys in the order they are read.
 std::span<const TLegacyMessageKey> LegacyMessageKeys();
 
 // Reads the section "Messages" of a language file; a missing file, section or key gives the default.

@@ -46,6 +46,8 @@ QString TFrmClipmint::ShellText(TShellText text) const {
         return MsgText(&TLegacyMessages::MS_ErrorLib);
     case TShellText::CancelQuestion:
         return MsgText(&TLegacyMessages::MS_InfoCancel);
+    case TShellText::HelpFailed:
+        return MsgText(&TLegacyMessages::MS_InfoHelp);
     }
     return {};
 }
@@ -224,24 +226,24 @@ void TFrmClipmint::TrackBarPlayChange() {
         return;
     const int32_t position = TrackBarPlay->Position();
     if (Decoder().CountOfVideoStreams() <= 0 || Decoder().DemuxerName() == "mp3") {
-        State.CurrentPts = TimeOfPosition(position, TrackBarPlay->Max(), State.Duration);
+        State.CurrentPts = TrackTarget(position);
         LabelPTS->SetCaption(TimeLabelText());
         return;
     }
     if (State.TrackBarSync || !TrackBarPlay->isEnabled() || position == State.LastTrackPosition)
         return;
-    State.TrackBarSync = true;
+    RunTrackMove(position,
+                 [&] { MoveToTrackPosition(position, State.LastTrackPosition, TrackTarget(position)); });
+}
+
+TMediaTime TFrmClipmint::TrackTarget(int32_t position) const {
+    return TimeOfPosition(position, TrackBarPlay->Max(), State.Duration);
+}
+
+void TFrmClipmint::EndTrackMove(int32_t position) {
     // The thumb stays where the user put it.
-    struct Finish {
-        TFrmClipmint& f;
-        int32_t position;
-        ~Finish() {
-            f.State.LastTrackPosition = position;
-            f.State.TrackBarSync = false;
-        }
-    } finish{*this, position};
-    MoveToTrackPosition(position, State.LastTrackPosition,
-                        TimeOfPosition(position, TrackBarPlay->Max(), State.Duration));
+    State.LastTrackPosition = position;
+    State.TrackBarSync = false;
 }
 
 } // namespace clipmint::legacy

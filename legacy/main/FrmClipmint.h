@@ -43,6 +43,8 @@ class TFrmClipmint : public TMainFormBase {
     void SetVideoLoaded(bool loaded) override;
     void ShowCurrentFrame() override;
     void TrackBarPlayChange() override;
+    TMediaTime TrackTarget(int32_t position) const override;
+    void EndTrackMove(int32_t position) override;
     QString TimeLabelText() const override;
     void ClosePreview() override;
     QString HelpPageAddress() const override;

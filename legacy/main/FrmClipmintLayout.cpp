@@ -11,6 +11,8 @@ namespace {
 const QColor kPanelBorder(172, 190, 214);
 const QColor kCaptionBlue(22, 66, 128);
 const QColor kSkyBlue(166, 202, 240);
+// Where the captions of the left column of options end: 3 pixels before the fields at x 83.
+constexpr int kFieldCaptionRight = 80;
 
 // A section caption: 13-pixel bold Tahoma.
 TLabel* SectionCaption(QWidget* parent, const QString& name, QPoint at, const QString& caption) {
@@ -118,6 +120,12 @@ void TFrmClipmint::CreateGifSection() {
     const auto label = [this](const QString& name, QPoint at, const QString& caption) {
         return NewLabel(PanelGif, name, at, caption);
     };
+    // The captions of the fields: right-aligned, ending 3 pixels before what they name, centred on its
+    // row; they grow to the left with their text.
+    const auto fieldLabel = [this](const QString& name, QPoint at, int right, const QWidget* field,
+                                   const QString& caption) {
+        return NewFieldLabel(PanelGif, name, at, right, field, caption);
+    };
     // Every spin edit starts disabled, takes a blank field and typing.
     const auto spin = [this](const QString& name, QPoint at, double min, double max, double value,
                              double increment) {
@@ -148,41 +156,48 @@ void TFrmClipmint::CreateGifSection() {
 
     BtnPreview = NewButton(PanelGif, QStringLiteral("BtnPreview"), QRect(10, 2, 100, 24),
                            QStringLiteral("Preview"), TButtonStyle::Tool);
-    LabelVideoScale = label(QStringLiteral("LabelVideoScale"), QPoint(-1, 28), QStringLiteral("Video size"));
     SpinEditScale = spin(QStringLiteral("SpinEditScale"), QPoint(83, 30), 5, 500, 20, 5);
+    LabelVideoScale = fieldLabel(QStringLiteral("LabelVideoScale"), QPoint(-1, 28), kFieldCaptionRight,
+                                 SpinEditScale, QStringLiteral("Video size"));
     Label3 = label(QStringLiteral("Label3"), QPoint(137, 34), QStringLiteral("%"));
-    LabelGifSize = label(QStringLiteral("LabelGifSize"), QPoint(182, 9), QStringLiteral("Gif size"));
     LabelGifWidth = label(QStringLiteral("LabelGifWidth"), QPoint(223, 9), QStringLiteral("W"));
     SpinEditWidth = spin(QStringLiteral("SpinEditWidth"), QPoint(236, 5), 10, 1500, 200, 5);
+    LabelGifSize = fieldLabel(QStringLiteral("LabelGifSize"), QPoint(182, 9), LabelGifWidth->x() - 3,
+                              SpinEditWidth, QStringLiteral("Gif size"));
     LabelGifHeight = label(QStringLiteral("LabelGifHeight"), QPoint(292, 9), QStringLiteral("H"));
     SpinEditHeight = spin(QStringLiteral("SpinEditHeight"), QPoint(302, 5), 10, 1500, 100, 5);
     CheckBoxStretch =
         check(QStringLiteral("CheckBoxStretch"), QRect(357, 7, 90, 17), QStringLiteral("Stretch"));
-    LabelMargin = label(QStringLiteral("LabelMargin"), QPoint(184, 34), QStringLiteral("Margin"));
     LabelX = label(QStringLiteral("LabelX"), QPoint(227, 34), QStringLiteral("X"));
     SpinEditX = spin(QStringLiteral("SpinEditX"), QPoint(236, 30), 0, 1500, 0, 5);
+    LabelMargin = fieldLabel(QStringLiteral("LabelMargin"), QPoint(184, 34), LabelX->x() - 3, SpinEditX,
+                             QStringLiteral("Margin"));
     LabelY = label(QStringLiteral("LabelY"), QPoint(293, 34), QStringLiteral("Y"));
     SpinEditY = spin(QStringLiteral("SpinEditY"), QPoint(302, 30), 0, 1500, 0, 5);
     RzSeparator1 = new TSeparator(PanelGif, QStringLiteral("RzSeparator1"));
     RzSeparator1->setGeometry(83, 61, 370, 2);
-    LabelGifSpeed = label(QStringLiteral("LabelGifSpeed"), QPoint(48, 74), QStringLiteral("Speed"));
     SpinEditSpeed = spin(QStringLiteral("SpinEditSpeed"), QPoint(83, 70), 10, 500, 100, 10);
+    LabelGifSpeed = fieldLabel(QStringLiteral("LabelGifSpeed"), QPoint(48, 74), kFieldCaptionRight,
+                               SpinEditSpeed, QStringLiteral("Speed"));
     Label7 = label(QStringLiteral("Label7"), QPoint(137, 74), QStringLiteral("%"));
-    LabelGifFrame = label(QStringLiteral("LabelGifFrame"), QPoint(-2, 98), QStringLiteral("Frame count"));
     ComboBoxFrameCount =
         combo(QStringLiteral("ComboBoxFrameCount"), QPoint(83, 94),
               {QStringLiteral("Original video"), QStringLiteral("1/2"), QStringLiteral("1/3"),
                QStringLiteral("1/4"), QStringLiteral("1/5"), QStringLiteral("1/6"), QStringLiteral("1/7"),
                QStringLiteral("1/8"), QStringLiteral("1/9"), QStringLiteral("1/10")},
               0);
-    LabelGifColor = label(QStringLiteral("LabelGifColor"), QPoint(53, 125), QStringLiteral("Color"));
+    LabelGifFrame = fieldLabel(QStringLiteral("LabelGifFrame"), QPoint(-2, 92), kFieldCaptionRight,
+                               ComboBoxFrameCount, QStringLiteral("Frame count"));
     ComboBoxColor = combo(QStringLiteral("ComboBoxColor"), QPoint(83, 121),
                           {QStringLiteral("4 color"), QStringLiteral("8 color"), QStringLiteral("16 color"),
                            QStringLiteral("32 color"), QStringLiteral("64 color"),
                            QStringLiteral("128 color"), QStringLiteral("256 color")},
                           4);
-    LabelQuality = label(QStringLiteral("LabelQuality"), QPoint(46, 149), QStringLiteral("Quality"));
+    LabelGifColor = fieldLabel(QStringLiteral("LabelGifColor"), QPoint(53, 125), kFieldCaptionRight,
+                               ComboBoxColor, QStringLiteral("Color"));
     SpinEditQuality = spin(QStringLiteral("SpinEditQuality"), QPoint(83, 145), 20, 100, 50, 1);
+    LabelQuality = fieldLabel(QStringLiteral("LabelQuality"), QPoint(46, 149), kFieldCaptionRight,
+                              SpinEditQuality, QStringLiteral("Quality"));
     Label2 = label(QStringLiteral("Label2"), QPoint(137, 149), QStringLiteral("%"));
     LabelGifLoop = check(QStringLiteral("LabelGifLoop"), QRect(208, 147, 110, 17), QStringLiteral("Loop"));
 

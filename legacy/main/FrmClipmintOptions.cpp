@@ -11,6 +11,9 @@ void TFrmClipmint::BindWindowEvents() {
     const TNotifyEvent change = Handler([this] { SpinEditScaleChange(); });
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
         s->OnChange = change;
+    // A blank size counts as the smallest (as the conversion takes it) and shows it when left.
+    for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight})
+        s->SetBlankReadsMinimum(true);
     ComboBoxColor->OnChange = change;
     CheckBoxStretch->OnClick = Handler([this] { CheckBoxStretchClick(); });
     BtnPreview->OnClick = Handler([this] { BtnPreviewClick(); });

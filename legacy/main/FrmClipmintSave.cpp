@@ -63,6 +63,11 @@ void TFrmClipmint::BtnSaveClick() {
         return;
     }
     const TLegacyGifOptions options = GifOptions();
+    // A crop window wholly outside the picture would give frames of nothing but the dark floor.
+    if (CropMissesPicture(options.Geometry, State.VideoWidth, State.VideoHeight)) {
+        ShowMessageBox(&TLegacyMessages::MS_InfoMargin, &TLegacyMessages::MS_Info, TMsgIcon::Information);
+        return;
+    }
     const int64_t n = EstimateClipFrames(State.ClipStart, State.ClipEnd, FrameDurationSec, options.FrameStep);
     if (n > State.MaxFrameCountAsk) {
         const TMsgResult answer = Dialogs().MessageBox(

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "platform/core/Numeric.h"
 
@@ -28,7 +30,10 @@ TLabel::TLabel(QWidget* parent, const QString& name) : QLabel(parent) {
 
 void TLabel::SetCaption(const QString& caption) {
     setText(caption);
-    AdjustBounds();
+    if (fit_.Anchored && FitsCaption())
+        FitCaption(*this);
+    else
+        AdjustBounds();
 }
 
 void TLabel::SetAutoSize(bool on) {
@@ -56,9 +61,16 @@ void TLabel::SetFontStyle(bool bold) {
 }
 
 void TLabel::AdjustBounds() {
+    // Sized by its own rule again: the caption is drawn as it is until it is fitted anew.
+    if (fit_.Adjusted()) {
+        fit_.Scale = 1.0;
+        fit_.Wrap = TCaptionWrap::None;
+        update();
+    }
     if (!autoSize_)
         return;
-    // A right-aligned label keeps its right edge and grows to the left.
+    // A right-aligned label keeps its right edge and grows to the left; one centred vertically keeps
+    // its row.
     const int right = x() + width();
     const bool anchoredRight = (alignment() & Qt::AlignRight) && !wordWrap();
     const QFontMetrics fm(font());
@@ -66,11 +78,35 @@ void TLabel::AdjustBounds() {
         const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width()), 100000), Qt::TextWordWrap, text());
         resize(width(), std::max(fm.height(), r.height()));
     } else {
-        const QString t = text().isEmpty() ? QString() : text();
-        resize(std::max(0, fm.horizontalAdvance(t)), fm.height());
+        const int h = KeepsRow() ? std::max(fm.height(), height()) : fm.height();
+        resize(std::max(0, fm.horizontalAdvance(text())), h);
         if (anchoredRight)
             move(right - width(), y());
     }
+}
+
+QSize TLabel::CaptionExtent(qreal scale, TCaptionWrap wrap, int width) const {
+    const QMargins m = contentsMargins();
+    const QSize text =
+        CaptionTextSize(ScaledFont(font(), scale), this->text(), wrap, width - m.left() - m.right());
+    const int lineHeight = QFontMetrics(ScaledFont(font(), scale)).height();
+    return {text.width() + m.left() + m.right(), std::max(lineHeight, text.height()) + m.top() + m.bottom()};
+}
+
+void TLabel::ApplyCaptionFit(qreal scale, TCaptionWrap wrap) {
+    fit_.Scale = scale;
+    fit_.Wrap = wrap;
+    update();
+}
+
+void TLabel::paintEvent(QPaintEvent* e) {
+    if (!fit_.Adjusted()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    DrawCaptionText(p, contentsRect(), CaptionFont(), text(), fit_.Wrap, alignment());
 }
 
 void TLabel::mousePressEvent(QMouseEvent* e) {
@@ -384,7 +420,7 @@ void TProgressBar::Recompute() {
     int percent = 0;
     if (total_ > 0) {
         const double v = static_cast<double>(done_) * 100.0 / static_cast<double>(total_);
-        percent = static_cast<int>(std::clamp<int64_t>(Trunc(v), 0, 100));
+        percent = static_cast<int>(std::clamp<int64_t>(Round(v), 0, 100));
     }
     setValue(percent);
 }
@@ -397,6 +433,61 @@ TCheckBox::TCheckBox(QWidget* parent, const QString& name) : QCheckBox(parent) {
         if (OnClick)
             OnClick();
     });
+}
+
+void TCheckBox::SetCaption(const QString& caption) {
+    setText(caption);
+    if (fit_.Anchored)
+        FitCaption(*this);
+}
+
+QRect TCheckBox::CaptionRect() const {
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    return style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, this);
+}
+
+QSize TCheckBox::CaptionExtent(qreal scale, TCaptionWrap wrap, int width) const {
+    // The caption starts where the style puts it beside the box.
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const int aside = this->width() - CaptionRect().width(); // the box, the gap and the style's margins
+    const QSize text = CaptionTextSize(ScaledFont(font(), scale), this->text(), wrap, width - aside);
+    const int box = style()->pixelMetric(QStyle::PM_IndicatorHeight, &opt, this);
+    return {aside + text.width(), std::max(box, text.height())};
+}
+
+void TCheckBox::ApplyCaptionFit(qreal scale, TCaptionWrap wrap) {
+    fit_.Scale = scale;
+    fit_.Wrap = wrap;
+    update();
+}
+
+void TCheckBox::paintEvent(QPaintEvent* e) {
+    if (!fit_.Adjusted()) {
+        QCheckBox::paintEvent(e);
+        return;
+    }
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    QStyleOptionButton box = opt;
+    box.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, this);
+    p.drawPrimitive(QStyle::PE_IndicatorCheckBox, box);
+    const QRect textRect = CaptionRect();
+    p.setPen(palette().color(QPalette::WindowText));
+    DrawCaptionText(p, textRect, CaptionFont(), text(), fit_.Wrap, Qt::AlignLeft | Qt::AlignVCenter);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = textRect;
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+bool TCheckBox::hitButton(const QPoint& pos) const {
+    // The caption may be drawn smaller or over several lines: the whole control takes the click.
+    return fit_.Adjusted() ? rect().contains(pos) : QCheckBox::hitButton(pos);
 }
 
 } // namespace clipmint

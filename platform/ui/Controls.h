@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/ui/CaptionFit.h"
+
 namespace clipmint {
 
 using TNotifyEvent = std::function<void()>;
@@ -26,9 +28,11 @@ class ICaptioned {
     virtual void SetCaption(const QString& caption) = 0;
 };
 
-// A plain label. With AutoSize on (the default) it takes the size of its text; with WordWrap on it
-// breaks its text into lines within its width.
-class TLabel : public QLabel, public ICaptioned {
+// A plain label. With AutoSize on (the default) it takes the size of its text, keeping its right edge
+// when it is right-aligned and its row when it is centred vertically; once its window has fitted it
+// (CaptionFit.h), a new text is fitted in the same place. With WordWrap on it breaks its text into
+// lines within its width.
+class TLabel : public QLabel, public ICaptioned, public IFittedCaption {
     Q_OBJECT
   public:
     explicit TLabel(QWidget* parent, const QString& name = {});
@@ -40,18 +44,30 @@ class TLabel : public QLabel, public ICaptioned {
     void SetWordWrap(bool on);
     void SetTextColor(const QColor& c);
     void SetFontStyle(bool bold);
-    // Fits the size to the text (when AutoSize is on).
+    // Fits the size to the text on one line in the label's font (when AutoSize is on).
     void AdjustBounds();
+    // The font the caption is drawn in.
+    QFont CaptionFont() const { return ScaledFont(font(), fit_.Scale); }
+
+    TCaptionFit& CaptionFit() override { return fit_; }
+    bool FitsCaption() const override { return autoSize_ && !wordWrap(); }
+    bool GrowsLeft() const override { return (alignment() & Qt::AlignRight) != 0; }
+    bool KeepsAnchorWidth() const override { return false; }
+    bool KeepsRow() const override { return (alignment() & Qt::AlignVCenter) != 0; }
+    QSize CaptionExtent(qreal scale, TCaptionWrap wrap, int width) const override;
+    void ApplyCaptionFit(qreal scale, TCaptionWrap wrap) override;
 
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
 
   protected:
+    void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
     bool autoSize_ = true;
+    TCaptionFit fit_;
 };
 
 // The anti-aliased label of the title strip: white bold text with a soft dark shadow beneath.
@@ -238,17 +254,36 @@ class TProgressBar : public QProgressBar {
     int64_t done_ = 0;
 };
 
-// A check box whose click event fires on every change of its state, by the user or the program.
-class TCheckBox : public QCheckBox, public ICaptioned {
+// A check box whose click event fires on every change of its state, by the user or the program. Its
+// caption is fitted like a label's, growing to the right of the box (CaptionFit.h).
+class TCheckBox : public QCheckBox, public ICaptioned, public IFittedCaption {
     Q_OBJECT
   public:
     explicit TCheckBox(QWidget* parent, const QString& name = {});
     QString Caption() const override { return text(); }
-    void SetCaption(const QString& caption) override { setText(caption); }
+    void SetCaption(const QString& caption) override;
     bool Checked() const { return isChecked(); }
     void SetChecked(bool on) { setChecked(on); }
+    // The font the caption is drawn in, and where.
+    QFont CaptionFont() const { return ScaledFont(font(), fit_.Scale); }
+    QRect CaptionRect() const;
+
+    TCaptionFit& CaptionFit() override { return fit_; }
+    bool FitsCaption() const override { return true; }
+    bool GrowsLeft() const override { return false; }
+    bool KeepsAnchorWidth() const override { return true; }
+    bool KeepsRow() const override { return true; }
+    QSize CaptionExtent(qreal scale, TCaptionWrap wrap, int width) const override;
+    void ApplyCaptionFit(qreal scale, TCaptionWrap wrap) override;
 
     TNotifyEvent OnClick;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool hitButton(const QPoint& pos) const override;
+
+  private:
+    TCaptionFit fit_;
 };
 
 } // namespace clipmint

@@ -36,13 +36,14 @@ QString TSpinEdit::Text() const {
 }
 
 void TSpinEdit::SetText(const QString& text) {
+    typing_ = false;
     lineEdit()->setText(text);
 }
 
 double TSpinEdit::Value() const {
     const QString t = lineEdit()->text().trimmed();
     if (t.isEmpty())
-        return 0;
+        return blankReadsMinimum_ ? min_ : 0;
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok && std::isfinite(v) ? v : min_;
@@ -57,6 +58,7 @@ void TSpinEdit::SetValue(double v) {
         v = min_; // NaN takes the minimum as well
     if (v > max_)
         v = max_;
+    typing_ = false;
     lineEdit()->setText(Format(v));
 }
 
@@ -88,13 +90,25 @@ QValidator::State TSpinEdit::validate(QString& input, int&) const {
     return number.match(input).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
 }
 
+void TSpinEdit::keyPressEvent(QKeyEvent* e) {
+    // Keys that step the value set it (and end the typing) on their way through.
+    typing_ = true;
+    QAbstractSpinBox::keyPressEvent(e);
+}
+
 void TSpinEdit::focusOutEvent(QFocusEvent* e) {
+    const bool typed = typing_;
+    typing_ = false;
     if (!lineEdit()->text().trimmed().isEmpty()) {
         const double v = Value();
         if (v < min_ || v > max_)
             SetValue(v);
+    } else if (blankReadsMinimum_) {
+        SetValue(min_);
     }
     QAbstractSpinBox::focusOutEvent(e);
+    if (typed && OnExit)
+        OnExit();
 }
 
 // ---- TComboBox
@@ -211,8 +225,11 @@ void TTrackBar::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TTrackBar::mouseReleaseEvent(QMouseEvent* e) {
+    const bool dragged = dragging_;
     dragging_ = false;
     e->accept();
+    if (dragged && OnRelease)
+        OnRelease();
 }
 
 void TTrackBar::paintEvent(QPaintEvent*) {

@@ -10,10 +10,11 @@
 
 namespace clipmint {
 
-// A number field with arrows. Its value is its text read as a number: a blank field reads as 0, a
-// text that is no number as the minimum. Every change of the text fires OnChange; setting a value
-// clamps it into minimum..maximum; a typed value is clamped when the field loses the focus (a blank
-// field stays blank); setting the maximum re-applies the current value.
+// A number field with arrows. Its value is its text read as a number: a blank field reads as 0 (or,
+// with SetBlankReadsMinimum, as the minimum), a text that is no number as the minimum. Every change
+// of the text fires OnChange; setting a value clamps it into minimum..maximum; a typed value is
+// clamped when the field loses the focus (a blank field stays blank, or shows the minimum with
+// SetBlankReadsMinimum), and OnExit follows; setting the maximum re-applies the current value.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
   public:
@@ -31,16 +32,27 @@ class TSpinEdit : public QAbstractSpinBox {
     QString Text() const;
     void SetText(const QString& text);
 
+    // A blank field reads as the minimum, and shows it once the field loses the focus.
+    void SetBlankReadsMinimum(bool on) { blankReadsMinimum_ = on; }
+    // The text was typed by the user and the field has not been left since: a rule may wait for the
+    // user to finish before it corrects the value.
+    bool Typing() const { return typing_; }
+
     void stepBy(int steps) override;
     TNotifyEvent OnChange;
+    // The field lost the focus after the user typed into it, once its value was clamped.
+    TNotifyEvent OnExit;
 
   protected:
     StepEnabled stepEnabled() const override;
     QValidator::State validate(QString& input, int& pos) const override;
     void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     static QString Format(double v);
+    bool blankReadsMinimum_ = false;
+    bool typing_ = false;
     double min_ = 0;
     double max_ = 100;
     double increment_ = 1;
@@ -87,8 +99,12 @@ class TTrackBar : public QSlider {
     // Horizontal position of a track value in the control, for drawing and clicks.
     int PositionToX(int value) const;
     int XToPosition(int x) const;
+    // The thumb is held by the mouse (from the press to the release).
+    bool Dragging() const { return dragging_; }
 
     TNotifyEvent OnChange;
+    // The mouse let go of the thumb.
+    TNotifyEvent OnRelease;
     // Runs before the track bar's own key handling; setting `consumed` keeps the key from it.
     std::function<void(int key, Qt::KeyboardModifiers mods, bool& consumed)> OnKeyDown;
 

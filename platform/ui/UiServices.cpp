@@ -1,9 +1,11 @@
 #include "platform/ui/UiServices.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -29,7 +31,29 @@ bool IsBlankOrControl(QChar c) {
     return c.unicode() <= 0x20;
 }
 
+// The room a title bar takes beside its text: the window's icon, its buttons and the frame.
+constexpr int kTitleBarFrame = 120;
+
+// Widens the box to its whole title; Qt sizes a message box for the title alone, but the desktop
+// shows the program's name after it, in a bold letter, beside the frame's icon and buttons.
+void FitTitle(QMessageBox& box) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int width =
+        QFontMetrics(font).horizontalAdvance(ShownWindowTitle(box.windowTitle())) + kTitleBarFrame;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
+}
+
 } // namespace
+
+QString ShownWindowTitle(const QString& title) {
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (program.isEmpty() || title.endsWith(program))
+        return title.isEmpty() ? QCoreApplication::applicationName() : title;
+    return title.isEmpty() ? program : title + QStringLiteral(" \u2014 ") + program;
+}
 
 TMsgResult TQtDialogs::MessageBox(QWidget* parent, const QString& text, const QString& caption, TMsgIcon icon,
                                   TMsgButtons buttons, TMsgResult defaultButton) {
@@ -62,6 +86,7 @@ TMsgResult TQtDialogs::MessageBox(QWidget* parent, const QString& text, const QS
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(ToQt(TMsgResult::Ok));
     }
+    FitTitle(box);
     const int r = box.exec();
     if (r == QMessageBox::Yes)
         return TMsgResult::Yes;
@@ -117,23 +142,23 @@ std::optional<QColor> TQtDialogs::ChooseColor(QWidget* parent, const QColor& ini
     return c;
 }
 
-void TQtDialogs::OpenUrl(const QString& target) {
+bool TQtDialogs::OpenUrl(const QString& target) {
     // A bare file name is handed over as a local file; anything with a scheme as the address it is.
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
-void ShellOpen(IDialogs& dialogs, const QString& target) {
+bool ShellOpen(IDialogs& dialogs, const QString& target) {
     qsizetype b = 0, e = target.size();
     while (b < e && IsBlankOrControl(target[b]))
         ++b;
     while (e > b && IsBlankOrControl(target[e - 1]))
         --e;
     if (b == e)
-        return;
+        return false;
     // The untrimmed target goes on, as the caller gave it. The Windows "Open With" fallback for .htm
     // files has no counterpart on the Linux desktop; the desktop's own handler decides.
-    dialogs.OpenUrl(target);
+    return dialogs.OpenUrl(target);
 }
 
 } // namespace clipmint

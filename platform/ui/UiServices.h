@@ -32,8 +32,9 @@ class IDialogs {
     virtual std::optional<QString> OpenFile(QWidget* parent, const TFileDialogRequest& request) = 0;
     virtual std::optional<QString> SaveFile(QWidget* parent, const TFileDialogRequest& request) = 0;
     virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
-    // Hands a web address or a file to the desktop's default handler; failures are silent.
-    virtual void OpenUrl(const QString& target) = 0;
+    // Hands a web address or a file to the desktop's default handler; false when the desktop has
+    // nothing that opens it.
+    virtual bool OpenUrl(const QString& target) = 0;
 };
 
 // The real dialogs of the desktop.
@@ -44,14 +45,18 @@ class TQtDialogs : public IDialogs {
     std::optional<QString> OpenFile(QWidget* parent, const TFileDialogRequest& request) override;
     std::optional<QString> SaveFile(QWidget* parent, const TFileDialogRequest& request) override;
     std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
-    void OpenUrl(const QString& target) override;
+    bool OpenUrl(const QString& target) override;
 };
+
+// A window's title as the desktop shows it: Qt adds the program's name (the application's display name)
+// after a title that does not already end with it.
+QString ShownWindowTitle(const QString& title);
 
 // "Video files|*.avi;*.mp4|All Files|*.*" in the form Qt's file dialogs take.
 QString ConvertFileFilter(const QString& vclFilter);
 
 // Opens a web page or file in the desktop's default program. A target that is empty once blanks and
-// control characters are trimmed does nothing; a failure is silent.
-void ShellOpen(IDialogs& dialogs, const QString& target);
+// control characters are trimmed does nothing. Returns whether the target was handed over and opened.
+bool ShellOpen(IDialogs& dialogs, const QString& target);
 
 } // namespace clipmint

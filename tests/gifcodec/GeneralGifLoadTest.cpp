@@ -3,7 +3,12 @@
 // the pixel budget of a whole image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gifcodec/GifError.h"
 #include "gifcodec/GifImage.h"
@@ -82,6 +87,53 @@ Bytes Resaved(const Bytes& file, bool optimise) {
     return giftest::Saved(image);
 }
 
+// What a file shows as giflib reads it: each frame drawn over the screen (transparent at the start),
+// the picture then shown (0x01RRGGBB per pixel, 0 where nothing is drawn) with its delay, and the
+// frame's disposal applied after it.
+struct Shot {
+    std::vector<uint32_t> picture;
+    int delay;
+};
+
+std::vector<Shot> PlayedByGiflib(const Bytes& file) {
+    const giflibtest::SlurpedFile g = giflibtest::SlurpWithGiflib(file);
+    EXPECT_EQ(g.error, "");
+    const int w = g.screenWidth, h = g.screenHeight;
+    std::vector<uint32_t> screen(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    std::vector<Shot> shots;
+    for (const giflibtest::SlurpedFrame& f : g.frames) {
+        const std::vector<uint32_t> before = screen;
+        auto each = [&](const std::function<void(size_t screenAt, size_t frameAt)>& fn) {
+            for (int y = 0; y < f.height; ++y)
+                for (int x = 0; x < f.width; ++x)
+                    if (f.left + x < w && f.top + y < h)
+                        fn(static_cast<size_t>((f.top + y) * w + f.left + x),
+                           static_cast<size_t>(y * f.width + x));
+        };
+        each([&](size_t s, size_t p) {
+            if (f.indexes[p] != f.transparent)
+                screen[s] = 0x01000000u | f.rgb[p];
+        });
+        shots.push_back({screen, std::max(f.delay, 0)});
+        if (f.disposal == 2)
+            each([&](size_t s, size_t) { screen[s] = 0; });
+        else if (f.disposal == 3)
+            screen = before;
+    }
+    return shots;
+}
+
+// The pictures are the same; so are the delays, which count only when there is more than one picture.
+void ExpectSamePlay(const std::vector<Shot>& expected, const std::vector<Shot>& actual,
+                    const std::string& what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].picture, expected[i].picture) << what << ", picture " << i;
+        if (expected.size() > 1)
+            EXPECT_EQ(actual[i].delay, expected[i].delay) << what << ", picture " << i;
+    }
+}
+
 } // namespace
 
 TEST(GeneralGifLoad, GlobalTableSmallerThanLocalTablesIsWrittenAsDeclared) {
@@ -131,6 +183,44 @@ TEST(GeneralGifLoad, TransparencyComesFromTheLinkedGraphicControlBlock) {
         // The unlinked block going does not touch the frame's transparency.
         f.Extensions().DeleteItem(1);
         EXPECT_EQ(f.HasTransparency() ? f.GraphicControl()->TransparentIndex() : -1, c.transparent) << c.name;
+    }
+}
+
+TEST(GeneralGifLoad, SecondGraphicControlBlockNeverTakesOverWhenOptimised) {
+    // The first block is the one giflib (and our reader) follows: opaque, with a delay. The second one,
+    // transparent through entry 0, must not become the frame's block when the first one goes, nor
+    // name another colour once the table is sorted by use (0 is the least used colour here).
+    const Bytes pixels = {0, 1, 1, 2, 2, 2};
+    const Bytes blocks = Cat({Gce(0, 10, 0), Gce(1, 20, 0)});
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"one frame", Cat({Header(6, 1, 3), blocks, Image(6, 1, 0, pixels, 3), {0x3B}})},
+        {"first of two frames, shown for no time", Cat({Header(6, 1, 3),
+                                                        Gce(0, 0, 0),
+                                                        Gce(1, 20, 0),
+                                                        Image(6, 1, 0, pixels, 3),
+                                                        Gce(0, 10, 0),
+                                                        Image(6, 1, 0, Bytes(6, 3), 3),
+                                                        {0x3B}})},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(giflibtest::SlurpWithGiflib(c.file).error, "") << c.name;
+        ExpectSamePlay(PlayedByGiflib(c.file), PlayedByGiflib(Resaved(c.file, true)), c.name);
+
+        // Sorting alone: the second block still names the colour it named.
+        TGIFImage image;
+        auto in = giftest::StreamOf(c.file);
+        image.LoadFromStream(*in);
+        TGIFSubImage& f = image.FrameAt(0);
+        auto& second = dynamic_cast<TGIFGraphicControlExtension&>(f.Extensions().ExtensionAt(1));
+        const TColor named = f.EffectiveColorMap().ColorAt(second.TransparentIndex());
+        const TColor first = f.EffectiveColorMap().ColorAt(0);
+        image.OptimizeFrames(foSortTables, 0);
+        EXPECT_NE(f.EffectiveColorMap().ColorAt(0), first) << c.name; // the table was sorted
+        EXPECT_EQ(f.EffectiveColorMap().ColorAt(second.TransparentIndex()), named) << c.name;
     }
 }
 
@@ -190,4 +280,17 @@ TEST(GeneralGifLoad, FramesBeyondThePixelBudgetAreRefusedBeforeReading) {
     auto enough = giftest::StreamOf(frame);
     f.LoadFromStream(*enough, 200);
     EXPECT_EQ(f.PixelBytes(), 200);
+
+    // A caller lowers the budget of a whole load; it is never raised beyond the limit.
+    const Bytes twoFrames = Cat({Header(20, 10, 1), frame, frame, {0x3B}});
+    for (const auto& [budget, error] :
+         {std::pair<uint64_t, const char*>{400, ""}, {399, "Image frames exceed the memory limit"}}) {
+        TGIFImage limited;
+        limited.SetPixelBudget(budget);
+        auto in = giftest::StreamOf(twoFrames);
+        EXPECT_EQ(giftest::GifErrorOf([&] { limited.LoadFromStream(*in); }), error) << budget;
+        EXPECT_EQ(limited.FrameCount(), error[0] ? 1 : 2) << budget;
+    }
+    image.SetPixelBudget(UINT64_MAX);
+    EXPECT_EQ(image.PixelBudget(), kMaxImagePixels);
 }

@@ -78,6 +78,22 @@ void EmptyFrameAfterClearingFrame(TGIFImage& im) {
     Control(giftest::AddRawFrame(im, 2, 2, Filled(2, 2, 2), 4, 30, 20), 6, dpKeep);
 }
 
+// Frame 2 covers frame 1 and restores, when it goes, the screen as frame 1's disposal left it: the
+// area frame 1 cleared (or gave back), never frame 1's picture.
+void CoveredClearingFrameThenRestoringFrame(TGIFImage& im) {
+    Control(giftest::AddRawFrame(im, W, H, Filled(W, H, 0), 4), 10, dpKeep);
+    Control(giftest::AddRawFrame(im, 10, 10, Filled(10, 10, 1), 4, 5, 5), 10, dpRestoreBackground);
+    Control(giftest::AddRawFrame(im, 20, 20, Filled(20, 20, 2), 4), 10, dpRestorePrevious);
+    Control(giftest::AddRawFrame(im, 2, 2, Filled(2, 2, 3), 4, 30, 20), 10, dpKeep);
+}
+
+void CoveredRestoringFrameThenRestoringFrame(TGIFImage& im) {
+    Control(giftest::AddRawFrame(im, W, H, Filled(W, H, 0), 4), 10, dpKeep);
+    Control(giftest::AddRawFrame(im, 10, 10, Filled(10, 10, 1), 4, 5, 5), 10, dpRestorePrevious);
+    Control(giftest::AddRawFrame(im, 20, 20, Filled(20, 20, 2), 4), 10, dpRestorePrevious);
+    Control(giftest::AddRawFrame(im, 2, 2, Filled(2, 2, 3), 4, 30, 20), 10, dpKeep);
+}
+
 void BlankLeadIn(TGIFImage& im) {
     TGIFSubImage& lead = giftest::AddRawFrame(im, W, H, Filled(W, H, 1), 2);
     Loop(lead);
@@ -119,6 +135,8 @@ TEST(OptimizeGeneralGifs, ComposedTimelineStaysTheSame) {
         {"transparent frame that clears", TransparentFrameThatClears},
         {"empty frame after a restoring frame", EmptyFrameAfterRestoringFrame},
         {"empty frame after a clearing frame", EmptyFrameAfterClearingFrame},
+        {"covered clearing frame, then a restoring frame", CoveredClearingFrameThenRestoringFrame},
+        {"covered restoring frame, then a restoring frame", CoveredRestoringFrameThenRestoringFrame},
         {"blank lead-in with the loop block", BlankLeadIn},
         {"global transparent entry shown as a colour", GlobalTransparentEntryShownAsColour},
         {"lone transparent spacer", LoneTransparentSpacer},

@@ -94,18 +94,28 @@ TEST(GifImageLoad, SignatureOffsetsMissingTrailerAndFailures) {
         EXPECT_EQ(bad->Position(), 0);
     }
     {
-        // A frame of zero size takes the screen's size, with a warning.
-        Bytes zero = file;
-        const size_t desc = 13 + 19 + 8; // header, loop block, graphic control
-        ASSERT_EQ(zero[desc], 0x2C);
-        zero[desc + 5] = zero[desc + 6] = 0;
-        TGIFImage back;
-        giftest::WarningLog log;
-        log.Attach(back);
-        auto ms = giftest::StreamOf(zero);
-        back.LoadFromStream(*ms);
-        EXPECT_EQ(back.FrameAt(0).FrameWidth(), 4);
-        EXPECT_EQ(log.texts.front(), "Image exceeds Logical Screen size");
+        // A frame with a zero side holds no pixels, with a warning; its data are passed over, and
+        // what follows them is read as usual.
+        for (const size_t side : {5, 7}) {
+            Bytes zero = file;
+            const size_t desc = 13 + 19 + 8; // header, loop block, graphic control
+            ASSERT_EQ(zero[desc], 0x2C);
+            zero[desc + side] = zero[desc + side + 1] = 0;
+            zero.pop_back();
+            zero.insert(zero.end(), {0x21, 0xFE, 1, 'x', 0, 0x3B}); // a comment, then the trailer
+            TGIFImage back;
+            giftest::WarningLog log;
+            log.Attach(back);
+            auto ms = giftest::StreamOf(zero);
+            back.LoadFromStream(*ms);
+            ASSERT_EQ(back.FrameCount(), 2);
+            EXPECT_TRUE(back.FrameAt(0).IsEmpty());
+            EXPECT_EQ(back.FrameAt(0).PixelBytes(), 0);
+            EXPECT_EQ(back.FrameAt(0).FrameBounds().Width(), 0);
+            EXPECT_EQ(back.FrameAt(1).Extensions().ItemCount(), 1);
+            EXPECT_EQ(log.texts, (std::vector<std::string>{"Image exceeds Logical Screen size"}));
+            EXPECT_EQ(ms->Position(), static_cast<int64_t>(zero.size()));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "gifcodec/GifError.h"
 #include "tests/gifcodec/GifTestUtil.h"
@@ -79,6 +80,37 @@ TEST(GifImage, ScreenSizeSetters) {
     EXPECT_EQ(image.Width(), 5);
     image.SetWidth(65535);
     EXPECT_EQ(image.Width(), 65535);
+}
+
+TEST(GifImage, ChangesNotifyOncePerChange) {
+    TGIFImage image;
+    SmallFrame(image); // a 2 x 2 screen
+    int changes = 0;
+    image.OnChange = [&](const void* sender) {
+        EXPECT_EQ(sender, &image);
+        ++changes;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int notified;
+    };
+    const Case cases[] = {
+        {"same width", [&] { image.SetWidth(2); }, 0},
+        {"same height", [&] { image.SetHeight(2); }, 0},
+        {"wider", [&] { image.SetWidth(6); }, 1},
+        {"taller", [&] { image.SetHeight(5); }, 1},
+        {"too narrow", [&] { EXPECT_ANY_THROW(image.SetWidth(1)); }, 0},
+        {"frame inside the screen", [&] { SmallFrame(image); }, 1},
+        // The screen grows to hold the frame (one change), then the frame is added (another).
+        {"frame beyond the screen", [&] { giftest::AddRawFrame(image, 2, 2, Bytes(4, 1), 2, 7, 0); }, 2},
+        {"reset", [&] { image.ResetImage(); }, 0},
+    };
+    for (const Case& c : cases) {
+        changes = 0;
+        c.change();
+        EXPECT_EQ(changes, c.notified) << c.what;
+    }
 }
 
 TEST(GifImage, FramesAreOwnedAndLeaveTheirList) {

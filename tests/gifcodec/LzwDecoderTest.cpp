@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gifcodec/GifError.h"
+#include "gifcodec/Interlace.h"
 #include "gifcodec/LzwEncoder.h"
 #include "tests/gifcodec/GiflibOracle.h"
 
@@ -273,6 +274,21 @@ TEST(LzwDecoder, DataThatEndEarlyKeepTheFill) {
     EXPECT_EQ(shortened.warnings[0], "Premature end of data");
 }
 
+TEST(LzwDecoder, InterlacedRowsGoInPlaceForEveryHeight) {
+    // Rows held in stored order, each filled with the number of the row it belongs to.
+    for (int h = 1; h <= 40; ++h) {
+        const int w = 3;
+        const std::vector<int> order = giflibtest::InterlacedRowOrder(h);
+        Bytes rows;
+        for (int r : order)
+            rows.insert(rows.end(), w, static_cast<uint8_t>(r));
+        DeinterlaceRows(rows.data(), w, h);
+        for (int r = 0; r < h; ++r)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(rows[static_cast<size_t>(r * w + x)], r) << "height " << h << ", row " << r;
+    }
+}
+
 TEST(LzwDecoder, LoopingStringChainIsAnError) {
     // The first code after a clear is taken as it stands, so code 6 becomes the previous code and the
     // next entry, 6 itself, gets 6 as its prefix.
@@ -292,21 +308,59 @@ TEST(LzwDecoder, LoopingStringChainIsAnError) {
     EXPECT_EQ(pixels[1], 0);
 }
 
-TEST(LzwDecoder, GarbageNeverReadsOutsideItsBuffers) {
-    // Random blocks, run under the sanitizers: each decodes, warns or raises the codec's error.
+TEST(LzwDecoder, GarbageNeverReadsOrWritesOutsideItsBuffers) {
+    // Random blocks (also run under the sanitizers): each decodes, warns or raises the codec's one
+    // error for broken tables; it writes no byte beyond the frame's pixels and reads no byte beyond
+    // the block, and a block it reads up to a terminator leaves the stream right behind it.
     std::mt19937 rng(77);
+    constexpr size_t kGuard = 64;
+    constexpr uint8_t kUntouched = 0xA5;
+    const Bytes after = {0x3B, 0x3B, 0x3B, 0x3B};
+    int errors = 0;
     for (int i = 0; i < 3000; ++i) {
         Bytes block(rng() % 700);
         for (auto& b : block)
             b = static_cast<uint8_t>(rng());
         if (!block.empty() && i % 2 == 0)
             block[0] = static_cast<uint8_t>(2 + rng() % 7);
+        const int w = 1 + static_cast<int>(rng() % 64), h = 1 + static_cast<int>(rng() % 64);
+        const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+        TMemoryStream in;
+        in.WriteBuffer(block.data(), static_cast<int64_t>(block.size()));
+        in.WriteBuffer(after.data(), static_cast<int64_t>(after.size()));
+        in.SetPosition(0);
+        Bytes pixels(count + kGuard, kUntouched);
+        TLZWDecoder decoder;
+        std::vector<std::string> warnings;
+        decoder.OnWarning = [&](int, const std::string& text) { warnings.push_back(text); };
+        bool failed = false;
         try {
-            Decode(block, 1 + static_cast<int>(rng() % 64), 1 + static_cast<int>(rng() % 64), i % 3 == 0, 0,
-                   {});
-        } catch (const GIFException&) {
+            decoder.DecodePixels(in, w, h, i % 3 == 0, std::span<uint8_t>(pixels.data(), count));
+        } catch (const GIFException& e) {
+            ASSERT_STREQ(e.what(), "Circular decoder table entry") << "block " << i;
+            failed = true;
+            ++errors;
+        }
+        for (const std::string& text : warnings)
+            ASSERT_TRUE(text == "Decoder bit buffer under-run" || text == "Premature end of data")
+                << "block " << i << ": " << text;
+        ASSERT_TRUE(std::all_of(pixels.begin() + static_cast<long>(count), pixels.end(),
+                                [](uint8_t v) { return v == kUntouched; }))
+            << "block " << i;
+        // A chain of sub-blocks that ends in a terminator inside the block is read up to it (and, after
+        // an error, not beyond it); without one the reader cannot know where the block ends.
+        size_t chainEnd = 1;
+        while (chainEnd < block.size() && block[chainEnd] != 0)
+            chainEnd += 1 + block[chainEnd];
+        if (!block.empty() && chainEnd < block.size()) {
+            if (failed)
+                ASSERT_LE(in.Position(), static_cast<int64_t>(chainEnd + 1)) << "block " << i;
+            else
+                ASSERT_EQ(in.Position(), static_cast<int64_t>(chainEnd + 1)) << "block " << i;
         }
     }
+    // Some of the garbage does loop.
+    EXPECT_GT(errors, 0);
 }
 
 TEST(LzwDecoder, SequenceDecodingAgreesWithPixelDecoding) {

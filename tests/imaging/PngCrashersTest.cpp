@@ -3,6 +3,7 @@
 #include "platform/core/Stream.h"
 #include "platform/imaging/ImageBitmap.h"
 #include "platform/imaging/PngFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,21 +12,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
 using namespace clipmint;
 
 namespace {
-
-long PeakMemoryKb() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // Whether the work succeeded, and the growth of the peak memory while it ran. Measured in a child
 // process, whose peak starts at its present size.
@@ -35,29 +27,13 @@ struct TRefusal {
 };
 
 TRefusal MeasureInChild(const std::function<bool()>& work) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child < 0)
-        return {};
-    if (child == 0) {
-        ::close(fds[0]);
+    return testsupport::RunInChild<TRefusal>([&] {
         TRefusal r;
-        const long before = PeakMemoryKb();
+        const long before = testsupport::PeakMemoryKb();
         r.allRefused = work();
-        r.peakGrowthKb = PeakMemoryKb() - before;
-        const bool sent = ::write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    TRefusal r;
-    if (::read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r))
-        r = {};
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return r;
+        r.peakGrowthKb = testsupport::PeakMemoryKb() - before;
+        return r;
+    });
 }
 
 // Whether every file is refused, read from a file and from a stream.

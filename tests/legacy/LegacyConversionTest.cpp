@@ -182,6 +182,48 @@ TEST(LegacyConversion, FrameParametersByColourDepth) {
     }
 }
 
+// The watermark is drawn on every picture at its place before the dark lift and the mask: with 4
+// colours each frame shows it as it is; with 64 the first frame shows it lifted and the later ones mask
+// it as unchanged. A picture of 2 x 2 or less is no watermark.
+TEST(LegacyConversion, WatermarkInEveryFrameAtItsPlaceBeforeTheLiftAndMask) {
+    struct Case {
+        int side, x, y, bits;
+    };
+    const Case cases[] = {{3, 2, 1, 2}, {3, -1, -2, 2}, {3, 6, 4, 2}, {3, 2, 1, 6}, {2, 2, 1, 2}};
+    const TBGR red{0, 0, 255}, black{0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.side << " at " << c.x << "," << c.y << ", " << c.bits << " bits");
+        TImageBitmap picture;
+        picture.Allocate(c.side, c.side, TIEPixelFormat::ie24RGB);
+        picture.FillArea(0, 0, c.side - 1, c.side - 1, red);
+        picture.SetPixel(0, 0, black);
+        FakeVideoDecoder d;
+        Video(d, 3, 25, 1, 60);
+        ScriptedHost host(d);
+        TMultiImageView store;
+        CollectLegacyFrames(d, host, WholeClip(d), Options(c.bits), TWatermark{&picture, c.x, c.y}, store);
+        ASSERT_EQ(store.ImageTotal(), 3);
+        const uint8_t floor = uint8_t(DarkFloorForBits(c.bits));
+        for (int i = 0; i < 3; ++i) {
+            TImageBitmap frame;
+            store.GetImage(i, frame);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const bool on =
+                        c.side > 2 && x >= c.x && x < c.x + c.side && y >= c.y && y < c.y + c.side;
+                    const TBGR video{uint8_t(i * 60), 0, 0};
+                    TBGR expected = on ? picture.Pixel(x - c.x, y - c.y) : video;
+                    if (c.bits != 2 && on)
+                        expected = i > 0 ? black : expected == black ? TBGR{floor, floor, floor} : expected;
+                    else if (c.bits != 2)
+                        continue; // the video's own lift and mask are tested above
+                    ASSERT_EQ(frame.Pixel(x, y), expected) << "frame " << i << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(LegacyConversion, CancelKeepsTheFramesSoFarWithANormalLastDelay) {
     FakeVideoDecoder d;
     Video(d, 20, 25, 1);

@@ -103,7 +103,7 @@ TEST(LegacySettings, SaveFailureRaisesAndLeavesNoHalfFile) {
 }
 
 TEST(LegacySettings, MessagesHaveTheirDefaultsAndIgnoreForeignKeys) {
-    EXPECT_EQ(LegacyMessageKeys().size(), 18u);
+    EXPECT_EQ(LegacyMessageKeys().size(), 20u);
     testsupport::TempDir dir;
     std::ofstream(dir.file("German.isl")) << "[Messages]\nMS_Success=Fertig\nMS_Info=Hinweis\n";
     TLegacyMessages m;

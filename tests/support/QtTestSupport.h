@@ -59,6 +59,7 @@ class ScriptedDialogs : public clipmint::IDialogs {
     std::vector<RecordedMessage> messages;
     std::vector<clipmint::TFileDialogRequest> fileRequests;
     std::vector<QString> openedUrls;
+    bool urlsOpen = true; // whether the desktop opens what it is handed
 
     clipmint::TMsgResult MessageBox(QWidget*, const QString& text, const QString& caption,
                                     clipmint::TMsgIcon icon, clipmint::TMsgButtons buttons,
@@ -78,7 +79,10 @@ class ScriptedDialogs : public clipmint::IDialogs {
         return NextFile(r);
     }
     std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return std::nullopt; }
-    void OpenUrl(const QString& target) override { openedUrls.push_back(target); }
+    bool OpenUrl(const QString& target) override {
+        openedUrls.push_back(target);
+        return urlsOpen;
+    }
 
   private:
     std::optional<QString> NextFile(const clipmint::TFileDialogRequest& r) {

@@ -2,6 +2,9 @@
 // opening web pages.
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <climits>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -185,6 +188,30 @@ TEST(ShellOpen, BlankTargetsDoNothingOthersGoAsGiven) {
     EXPECT_EQ(dialogs.openedUrls[0], " https://example.org/help ");
 }
 
+TEST(MessageBox, IsWideEnoughForItsWholeTitle) {
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName("Clipmint 3.0.0.0");
+    // The desktop shows the program's name after a window's own title.
+    EXPECT_EQ(ShownWindowTitle("Information"), QString::fromUtf8("Information \u2014 Clipmint 3.0.0.0"));
+    EXPECT_EQ(ShownWindowTitle("Clipmint 3.0.0.0"), "Clipmint 3.0.0.0");
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    TQtDialogs().MessageBox(nullptr, "Please open a video file.", "Information", TMsgIcon::Information,
+                            TMsgButtons::Ok, TMsgResult::Ok);
+    QGuiApplication::setApplicationDisplayName(program);
+    // The whole title in a bold title-bar letter, beside at least a close button and the window's icon.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width,
+              QFontMetrics(bold).horizontalAdvance(QString::fromUtf8("Information \u2014 Clipmint 3.0.0.0")) +
+                  80);
+}
+
 TEST(FileDialogs, FilterConversionAndDefaultExtension) {
     EXPECT_EQ(ConvertFileFilter("Video files|*.AVI;*.MP4;|All Files|*.*"),
               "Video files (*.AVI *.MP4);;All Files (*)");
@@ -214,4 +241,26 @@ TEST(Label, AutoSizeFollowsTheTextAndARightAlignedLabelKeepsItsRightEdge) {
     EXPECT_EQ(right.x() + right.width(), 80);
     right.SetCaption("Frame count");
     EXPECT_EQ(right.x() + right.width(), 80);
+}
+
+TEST(ProgressBar, ShowsThePartsDoneAsARoundedPercentage) {
+    struct Case {
+        int64_t total, done;
+        int percent;
+    };
+    const Case cases[] = {
+        {3, 2, 67},  // 66.67 rounds up
+        {3, 1, 33},  // 33.33 rounds down
+        {8, 1, 12},  // 12.5: halves to even
+        {8, 3, 38},  // 37.5: halves to even
+        {3, 5, 100}, // never beyond the total
+        {0, 5, 0},   // no total: nothing done
+        {int64_t{1} << 40, (int64_t{1} << 40) - 1, 100},
+    };
+    for (const Case& c : cases) {
+        TProgressBar bar(nullptr, "RzProgressBar1");
+        bar.SetTotalParts(c.total);
+        bar.SetPartsComplete(c.done);
+        EXPECT_EQ(bar.Percent(), c.percent) << c.done << " of " << c.total;
+    }
 }

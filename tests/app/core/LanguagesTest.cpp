@@ -99,7 +99,7 @@ TEST(Messages, DefaultsUntilAFileSaysOtherwise) {
     TMessages m;
     EXPECT_EQ(m.MS_Info, "Information");
     EXPECT_EQ(m.MS_InfoFrame, "More than 1% frames, too many frames can make Gif files too large.");
-    EXPECT_EQ(MessageKeys().size(), 23u);
+    EXPECT_EQ(MessageKeys().size(), 24u);
     for (const TMessageKey& k : MessageKeys())
         EXPECT_FALSE((m.*k.Field).empty()) << k.Key;
 

@@ -6,10 +6,14 @@
 #include <QKeyEvent>
 
 #include "app/core/VideoNavigation.h"
+#include "tests/app/WidgetInput.h"
 #include "tests/app/main/VideoWindowSupport.h"
 
 using namespace clipmint;
+using apptest::ClearWithBackspace;
 using apptest::FakeVideoWindow;
+using apptest::LoseFocus;
+using apptest::TypeInto;
 
 namespace {
 
@@ -139,11 +143,16 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     w.Key(Qt::Key_Left);
     EXPECT_EQ(w.Shown(), 12);
     EXPECT_EQ(f.TrackBarPlay->Position(), 120);
-    // A jump of more than one position: a fast seek to a key picture near there.
-    f.TrackBarPlay->SetPosition(300); // 1.2 s: picture 30
-    EXPECT_EQ(w.Shown(), 36);
-    EXPECT_EQ(f.TrackBarPlay->Position(), 360);
-    EXPECT_EQ(f.State.LastTrackPosition, 360);
+    // A jump of more than one position (a click, Page Up/Down): exactly the picture there.
+    f.TrackBarPlay->SetPosition(300); // 1.2 s: picture 30, between key pictures 24 and 36
+    EXPECT_EQ(w.Shown(), 30);
+    EXPECT_EQ(f.TrackBarPlay->Position(), 300);
+    EXPECT_EQ(f.State.LastTrackPosition, 300);
+    // End: the last picture, though no key picture follows 36.
+    w.Key(Qt::Key_End);
+    EXPECT_EQ(w.Shown(), 49);
+    EXPECT_EQ(f.LabelPTS->Caption(), "00:00:01.960 / 00:00:02.000");
+    EXPECT_EQ(f.TrackBarPlay->Position(), 490);
     // Home: to the start, and the previous-key button on the first picture does nothing.
     w.Key(Qt::Key_Home);
     EXPECT_EQ(w.Shown(), 0);
@@ -199,19 +208,19 @@ TEST(MainWindowClip, MarksInAnyOrderAndGoingBackToThem) {
     EXPECT_EQ(f.TrackBarPlay->SelStart(), 200);
     EXPECT_EQ(f.TrackBarPlay->SelEnd(), 200);
     // Set Start before it.
-    f.TrackBarPlay->SetPosition(100); // fast seek: key picture 12
-    ASSERT_EQ(w.Shown(), 12);
+    f.TrackBarPlay->SetPosition(100);
+    ASSERT_EQ(w.Shown(), 10);
     f.BtnNextFrame->Click();
     f.BtnSetStart->Click();
-    EXPECT_EQ(f.LabelStart->Caption(), "00:00:00.520");
+    EXPECT_EQ(f.LabelStart->Caption(), "00:00:00.440");
     EXPECT_EQ(f.LabelEnd->Caption(), "00:00:00.800");
-    EXPECT_EQ(f.LabelLen->Caption(), "Length: 00:00:00.280");
-    EXPECT_EQ(f.TrackBarPlay->SelStart(), 130);
+    EXPECT_EQ(f.LabelLen->Caption(), "Length: 00:00:00.360");
+    EXPECT_EQ(f.TrackBarPlay->SelStart(), 110);
     // Go to the end, then the start: exactly the marked pictures.
     f.BtnGoToEnd->Click();
     EXPECT_EQ(w.Shown(), 20);
     f.BtnGoToStart->Click();
-    EXPECT_EQ(w.Shown(), 13);
+    EXPECT_EQ(w.Shown(), 11);
     EXPECT_EQ(w.MessageCount(), 0u);
     // Set End before the start pulls the start along.
     f.TrackBarPlay->SetPosition(0);
@@ -280,29 +289,6 @@ TEST(MainWindowOptions, SizeRulesOnTheControls) {
     EXPECT_EQ(f.SpinEditHeight->IntValue(), 10);
 }
 
-namespace {
-
-// Types into a field with real key events, the way a user does after selecting its text.
-std::vector<QString> TypeInto(TSpinEdit* edit, const QString& keys) {
-    edit->selectAll();
-    std::vector<QString> shown;
-    for (QChar c : keys) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &release);
-        shown.push_back(edit->Text());
-    }
-    return shown;
-}
-
-void LoseFocus(QWidget* w) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &out);
-}
-
-} // namespace
-
 TEST(MainWindowOptions, ACustomSizeIsTypedKeyByKeyAndClampedWhenTheFieldIsLeft) {
     FakeVideoWindow w;
     w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1280, 720);
@@ -370,4 +356,81 @@ TEST(MainWindowProgress, AccurateSeekMovesTheBarAndBusyDisablesTheWorkingControl
     EXPECT_TRUE(f.SpinEditScale->isEnabled());
     EXPECT_FALSE(f.SpinEditWidth->isEnabled()) << "children keep the state they had";
     EXPECT_TRUE(f.BtnOpen->isEnabled());
+}
+
+TEST(MainWindowNavigation, DraggingShowsKeyPicturesAndLettingGoThePictureAtTheThumb) {
+    FakeVideoWindow w;
+    w.form->show();
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    const TTrackBar* bar = f.findChild<TTrackBar*>(QStringLiteral("TrackBarPlay"));
+    const int target = bar->XToPosition(bar->PositionToX(300)); // about 1.2 s: picture 30
+    const int picture = (target * 2000000 / 500 + 39999) / 40000;
+    ASSERT_NE(picture % 12, 0) << "between key pictures";
+    // While the mouse holds the thumb: the key picture after the place; once let go: the picture there.
+    int whileHeld = -1;
+    apptest::DragThumb(f.TrackBarPlay, 300, [&] { whileHeld = w.Shown(); });
+    EXPECT_EQ(whileHeld, (picture / 12 + 1) * 12);
+    EXPECT_EQ(w.Shown(), picture);
+    EXPECT_EQ(f.State.CurrentPts, picture * 40000);
+    EXPECT_EQ(bar->Position(), picture * 10);
+}
+
+namespace {
+
+TSpinEdit* Field(TFrmClipmintTestAccess& f, const char* name) {
+    return f.findChild<TSpinEdit*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(MainWindowOptions, ASizePercentIsTypedKeyByKeyAndRaisedOnlyWhenTheFieldIsLeft) {
+    FakeVideoWindow w;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 640, 360);
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    TSpinEdit* scale = Field(f, "SpinEditScale");
+    TSpinEdit* width = Field(f, "SpinEditWidth");
+    TSpinEdit* height = Field(f, "SpinEditHeight");
+    // 1 and 10 would be below 10 pixels or close to it: what is typed stays as typed.
+    EXPECT_EQ(TypeInto(scale, "100"), (std::vector<QString>{"1", "10", "100"}));
+    EXPECT_EQ(width->IntValue(), 640);
+    EXPECT_EQ(height->IntValue(), 360);
+    LoseFocus(scale);
+    EXPECT_EQ(scale->Text(), "100");
+    // A percentage that is too small is raised when the field is left; the size follows it at once.
+    EXPECT_EQ(TypeInto(scale, "1"), (std::vector<QString>{"1"}));
+    EXPECT_EQ(width->IntValue(), 12);
+    LoseFocus(scale);
+    EXPECT_EQ(scale->Text(), "2");
+    EXPECT_EQ(width->IntValue(), 12);
+    EXPECT_EQ(height->IntValue(), 7);
+    // A cleared field stays blank while the user is in it, and takes the raised minimum when left.
+    TypeInto(scale, "50");
+    ClearWithBackspace(scale);
+    EXPECT_EQ(scale->Text(), "");
+    LoseFocus(scale);
+    EXPECT_EQ(scale->Text(), "2");
+    // Stepping with the arrow keys is no typing: the rule corrects at once.
+    TypeInto(scale, "6");
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(scale, &down);
+    EXPECT_EQ(scale->Text(), "2");
+}
+
+TEST(MainWindowOptions, ABlankWidthOrHeightCountsAsTheMinimumAndShowsIt) {
+    FakeVideoWindow w;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 640, 360);
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    f.findChild<TCheckBox*>(QStringLiteral("CheckBoxCustom"))->SetChecked(true);
+    for (const char* name : {"SpinEditWidth", "SpinEditHeight"}) {
+        SCOPED_TRACE(name);
+        TSpinEdit* edit = Field(f, name);
+        ClearWithBackspace(edit);
+        EXPECT_EQ(edit->Text(), "");
+        EXPECT_EQ(edit->IntValue(), 10);
+        LoseFocus(edit);
+        EXPECT_EQ(edit->Text(), "10");
+    }
 }

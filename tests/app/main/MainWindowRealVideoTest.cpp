@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "app/core/VideoNavigation.h"
+#include "tests/app/WidgetInput.h"
 #include "tests/app/main/MainWindowSupport.h"
 #include "tests/support/TestVideos.h"
 
@@ -17,6 +20,13 @@ namespace {
 std::string IndexClip(const std::string& name, const std::string& args, const std::string& rate = "25",
                       double seconds = 2) {
     return testsupport::IndexVideo(name, args, 64, 48, rate, seconds);
+}
+
+// Whether the open dialog's filter, the first of its entries, lists the file's name.
+bool VideoFilterLists(const QString& filter, const std::string& file) {
+    const QString patterns = filter.section(QLatin1Char('|'), 1, 1);
+    return QDir::match(patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts),
+                       QString::fromStdString(std::filesystem::path(file).filename().string()));
 }
 
 class RealVideoWindow : public ::testing::Test {
@@ -66,6 +76,9 @@ TEST_F(RealVideoWindow, EachKindOfFileAcceptedOrRefused) {
          "Frame Delay: 30 fps"},
         {IndexClip("app-raw.h264", "-c:v libx264 -g 12 -qp 10"), false, ""}, // raw stream: no duration
         {IndexClip("app-mjpeg.mov", "-c:v mjpeg -q:v 3"), true, "Frame Delay: 25 fps"},
+        {IndexClip("app-vp9.webm", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8"), true,
+         "Frame Delay: 25 fps"},
+        {IndexClip("app-h264.m4v", "-c:v libx264 -g 12 -qp 10"), true, "Frame Delay: 25 fps"},
         {tmp.file("garbage.mp4"), false, ""},
         {tmp.file("missing.mp4"), false, ""},
     };
@@ -74,6 +87,8 @@ TEST_F(RealVideoWindow, EachKindOfFileAcceptedOrRefused) {
         const size_t before = folder.dialogs.messages.size();
         EXPECT_EQ(Open(c.file), c.accepted);
         if (c.accepted) {
+            EXPECT_TRUE(VideoFilterLists(folder.dialogs.fileRequests.back().filter, c.file))
+                << "the Video files filter shows the file";
             EXPECT_EQ(form->State.VideoWidth, 64);
             EXPECT_EQ(form->State.VideoHeight, 48);
             EXPECT_TRUE(form->LabelVideoSize->Caption().endsWith(c.info))
@@ -118,11 +133,12 @@ TEST_F(RealVideoWindow, StepsScrubsAndMarksLandOnExactPictures) {
     form->BtnPrvKeyFrame->Click();
     EXPECT_EQ(Shown(), 0) << "nothing before the first picture";
 
-    // A click far along the track: a key picture near there, the thumb snapped to it.
+    // A click far along the track: exactly the picture there, between key pictures.
     form->TrackBarPlay->SetPosition(330);
     const int near = Shown();
-    EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), near)) << near;
-    EXPECT_EQ(form->TrackBarPlay->Position(), near * 10);
+    EXPECT_EQ(near, 33);
+    EXPECT_FALSE(std::binary_search(keys.begin(), keys.end(), near));
+    EXPECT_EQ(form->TrackBarPlay->Position(), 330);
     for (int i = 0; i < 5; ++i)
         form->BtnNextFrame->Click();
     const int end = near + 5;
@@ -139,6 +155,50 @@ TEST_F(RealVideoWindow, StepsScrubsAndMarksLandOnExactPictures) {
     EXPECT_EQ(Shown(), end);
     EXPECT_EQ(form->State.CurrentPts, end * 40000);
     EXPECT_TRUE(folder.dialogs.messages.empty());
+}
+
+TEST_F(RealVideoWindow, TrackBarReachesEveryPictureWithFewKeyFrames) {
+    struct Case {
+        std::string file;
+        size_t keys;
+        int pictures;
+        int rate; // pictures a second
+    };
+    const Case cases[] = {
+        // VP9 in WebM with a single key frame in 3 s.
+        {IndexClip("app-vp9-onekey.webm",
+                   "-c:v libvpx-vp9 -g 1000 -keyint_min 1000 -crf 10 -b:v 0 -deadline realtime -cpu-used 8",
+                   "25", 3),
+         1, 75, 25},
+        // H.264 at 30 a second with a key frame every 2 s.
+        {IndexClip("app-h264-gop60.mp4", "-c:v libx264 -g 60 -keyint_min 60 -sc_threshold 0 -qp 10", "30", 6),
+         3, 180, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(testsupport::KeyPictures(c.file).size(), c.keys);
+        ASSERT_TRUE(Open(c.file));
+        TTrackBar* bar = form->findChild<TTrackBar*>(QStringLiteral("TrackBarPlay"));
+        // Dragged to the middle and let go: the first picture at or after the thumb's time.
+        apptest::DragThumb(bar, 250);
+        const int position = bar->XToPosition(bar->PositionToX(250));
+        const TMediaTime target = TimeOfTrackPosition(position, bar->Max(), form->State.Duration);
+        const int expected = static_cast<int>((target * c.rate + 999999) / 1000000);
+        EXPECT_EQ(Shown(), expected);
+        EXPECT_GT(form->State.CurrentPts, 0);
+        EXPECT_LE(std::abs(bar->Position() - position), bar->Max() / c.pictures + 1)
+            << "the thumb stays where it was let go, at the picture's place";
+        // End: the last picture; Home: the first; Page Down: the picture a page on.
+        Key(Qt::Key_End);
+        EXPECT_EQ(Shown(), c.pictures - 1);
+        EXPECT_NEAR(form->State.CurrentPts, (c.pictures - 1) * 1000000.0 / c.rate, 1);
+        Key(Qt::Key_Home);
+        EXPECT_EQ(Shown(), 0);
+        Key(Qt::Key_PageDown);
+        const TMediaTime page = TimeOfTrackPosition(bar->pageStep(), bar->Max(), form->State.Duration);
+        EXPECT_EQ(Shown(), static_cast<int>((page * c.rate + 999999) / 1000000));
+        EXPECT_TRUE(folder.dialogs.messages.empty());
+    }
 }
 
 TEST_F(RealVideoWindow, ScreenshotWithAVideoAClipAndOptions) {

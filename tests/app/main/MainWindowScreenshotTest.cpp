@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/main/MainWindowSupport.h"
+#include "tests/support/LongTextLanguage.h"
 
 using namespace clipmint;
 
@@ -15,6 +16,30 @@ TEST(MainWindowScreenshot, EnglishWindowShowsTheSkinAndItsControls) {
     const QColor title = shot.pixelColor(200, 20);
     EXPECT_GT(title.blue(), title.red() + 60);
     EXPECT_EQ(shot.pixelColor(5, 625), QColor(224, 232, 241));
+    testsupport::ExpectCaptionsWhole(*form);
+}
+
+// The long German texts in the fonts this desktop has: every caption whole, beside its field.
+TEST(MainWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
+    apptest::MainWindowFolder folder;
+    testsupport::AddLongTextLanguage(folder.dir.path());
+    auto form = folder.Open();
+    const QRect custom = form->CheckBoxCustom->geometry();
+    form->ApplyLanguage("German");
+    ASSERT_EQ(form->LabelGifSpeed->Caption(), "Geschwindigkeit");
+    form->PanelGif->SetEnabled(true);
+    form->show();
+    apptest::Screenshot(*form, "main-window-long-text.png");
+    testsupport::ExpectCaptionsWhole(*form);
+    // The captions of the fields still end where the fields begin.
+    for (TLabel* l : {form->LabelGifSize, form->LabelGifSpeed, form->LabelGifFrame, form->LabelGifColor})
+        EXPECT_EQ(l->x() + l->width(), 80) << l->objectName().toStdString();
+
+    // Back in English the captions take their own size again.
+    form->ApplyLanguage("English");
+    EXPECT_EQ(form->LabelGifSpeed->CaptionFont(), form->LabelGifSpeed->font());
+    EXPECT_EQ(form->CheckBoxCustom->geometry(), custom);
+    testsupport::ExpectCaptionsWhole(*form);
 }
 
 TEST(MainWindowScreenshot, WorkingStateWithProgressPanel) {

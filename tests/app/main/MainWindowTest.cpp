@@ -266,6 +266,19 @@ TEST(MainWindow, HelpAndHomePagesByLanguage) {
     EXPECT_EQ(form->HelpPageAddress(), help);
 }
 
+TEST(MainWindow, HelpThatCannotBeOpenedIsReported) {
+    apptest::MainWindowFolder folder;
+    auto form = folder.Open();
+    form->BtnHelp->Click();
+    EXPECT_TRUE(folder.dialogs.messages.empty()); // a browser took it
+    folder.dialogs.urlsOpen = false;              // no browser installed
+    form->BtnHelp->Click();
+    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(folder.dialogs.messages[0].text, "Can not open the help page!");
+    EXPECT_EQ(folder.dialogs.messages[0].caption, "Error");
+    EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
+}
+
 TEST(MainWindow, AnErrorInAHandlerIsShownAndGoesNoFurther) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();

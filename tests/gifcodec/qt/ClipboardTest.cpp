@@ -112,6 +112,37 @@ TEST(Clipboard, LoadingRefusesMissingFormatsAndDamagedGifs) {
               "Image dimensions exceed the GIF limit of 65535 pixels");
 }
 
+TEST(Clipboard, PastedGifsHaveTheLowerPixelBudget) {
+    // A frame of 16384 x 16385 pixels, just beyond what a GIF from the clipboard may hold: refused
+    // before its data are read. A file may hold it (its data are missing here, which is the error).
+    static const char kFrame[] = "GIF89a\x00\x40\x01\x40\x00\x00\x00"
+                                 "\x2c\x00\x00\x00\x00\x00\x40\x01\x40\x00\x08\x00\x3b";
+    const QByteArray bytes(kFrame, sizeof kFrame - 1);
+    ASSERT_GT(uint64_t{16384} * 16385, kMaxClipboardPixels);
+    QMimeData data;
+    data.setData(kGifMimeType, bytes);
+    TGIFImage image;
+    EXPECT_EQ(GifErrorOf([&] { LoadFromClipboardFormat(image, kGifMimeType, &data); }),
+              "Image frames exceed the memory limit");
+    EXPECT_EQ(image.PixelBudget(), kMaxImagePixels); // for that load only
+    auto stream = giftest::StreamOf(giftest::Bytes(bytes.begin(), bytes.end()));
+    EXPECT_EQ(GifErrorOf([&] { image.LoadFromStream(*stream); }), "Premature end of data");
+
+    // A caller's own lower budget stays the lower one.
+    image.SetPixelBudget(100);
+    QMimeData small;
+    TGIFImage animation;
+    FillAnimation(animation); // 3 frames of 30 pixels
+    const giftest::Bytes saved = SavedBytes(animation);
+    small.setData(kGifMimeType, QByteArray(reinterpret_cast<const char*>(saved.data()),
+                                           static_cast<qsizetype>(saved.size())));
+    EXPECT_EQ(GifErrorOf([&] { LoadFromClipboardFormat(image, kGifMimeType, &small); }), "");
+    image.SetPixelBudget(89);
+    EXPECT_EQ(GifErrorOf([&] { LoadFromClipboardFormat(image, kGifMimeType, &small); }),
+              "Image frames exceed the memory limit");
+    EXPECT_EQ(image.PixelBudget(), 89u);
+}
+
 TEST(PictureRegistry, GifFilesOpenAsGifImages) {
     RegisterGifFormat();
     const TPictureFormat* format = FindPictureFormat("clip.Gif");

@@ -28,9 +28,10 @@ void FillImage(TGIFImage& image, int count, int width = 4, int height = 3) {
     }
 }
 
-QImage Canvas(int width, int height) {
-    QImage canvas(width, height, QImage::Format_ARGB32);
-    canvas.fill(Qt::white);
+// A white canvas, shared as the drawing wants it.
+std::shared_ptr<QImage> Canvas(int width, int height) {
+    auto canvas = std::make_shared<QImage>(width, height, QImage::Format_ARGB32);
+    canvas->fill(Qt::white);
     return canvas;
 }
 
@@ -38,9 +39,9 @@ QImage Canvas(int width, int height) {
 
 TEST(Drawing, ImageWithoutFramesDrawsNothing) {
     TGIFImage image;
-    QImage canvas = Canvas(4, 3);
+    const auto canvas = Canvas(4, 3);
     Draw(image, canvas, {0, 0, 4, 3});
-    EXPECT_EQ(canvas, Canvas(4, 3));
+    EXPECT_EQ(*canvas, *Canvas(4, 3));
     EXPECT_EQ(CurrentBitmap(image), nullptr);
 }
 
@@ -48,14 +49,14 @@ TEST(Drawing, OneFrameIsAlwaysStatic) {
     TGIFImage image;
     FillImage(image, 1);
     image.DrawFlags = dfThreaded | dfAnimate | dfRepeat;
-    QImage canvas = Canvas(8, 6);
+    const auto canvas = Canvas(8, 6);
     Draw(image, canvas, {0, 0, 8, 6}); // scaled to twice the size
-    EXPECT_EQ(canvas.pixel(7, 5), ColorOfFrame(0));
+    EXPECT_EQ(canvas->pixel(7, 5), ColorOfFrame(0));
     EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
-    EXPECT_EQ(DrawingStateOf(image).ActivePainter, nullptr);
-    QImage other = Canvas(4, 3);
-    EXPECT_EQ(StartPainter(image, nullptr, &other, dfThreaded | dfAnimate, {0, 0, 4, 3}), nullptr);
-    EXPECT_EQ(other.pixel(0, 0), ColorOfFrame(0));
+    EXPECT_TRUE(DrawingStateOf(image).ActivePainter.expired());
+    const auto other = Canvas(4, 3);
+    EXPECT_TRUE(StartPainter(image, other, dfThreaded | dfAnimate, {0, 0, 4, 3}).expired());
+    EXPECT_EQ(other->pixel(0, 0), ColorOfFrame(0));
 }
 
 TEST(Drawing, PinnedFrameOfAStaticDrawing) {
@@ -64,9 +65,9 @@ TEST(Drawing, PinnedFrameOfAStaticDrawing) {
     image.DrawFlags = dfTransparent;
     for (auto [pinned, shown] : {std::pair{-1, 0}, {3, 0}, {7, 0}, {2, 2}, {1, 1}}) {
         image.PinnedFrame = pinned;
-        QImage canvas = Canvas(4, 3);
+        const auto canvas = Canvas(4, 3);
         Draw(image, canvas, {0, 0, 4, 3});
-        EXPECT_EQ(canvas.pixel(1, 1), ColorOfFrame(shown)) << pinned;
+        EXPECT_EQ(canvas->pixel(1, 1), ColorOfFrame(shown)) << pinned;
     }
 }
 
@@ -78,7 +79,7 @@ TEST(Drawing, DrawTiledRepeatsTheBitmapOverTheRectangle) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
             bitmap.setPixel(x, y, qRgb(x * 20, y * 20, 7));
-    QImage canvas = Canvas(30, 20);
+    QImage canvas = *Canvas(30, 20);
     DrawTiled(image, canvas, {0, 0, 25, 15}, bitmap);
     // Six tiles, at x = 0, 10, 20 and y = 0, 10, drawn whole.
     for (int y = 0; y < 20; ++y)
@@ -86,7 +87,7 @@ TEST(Drawing, DrawTiledRepeatsTheBitmapOverTheRectangle) {
             ASSERT_EQ(canvas.pixel(x, y), bitmap.pixel(x % 10, y % 10)) << x << "," << y;
     // Without dfTile the bitmap is stretched.
     image.DrawFlags = dfAnimate;
-    QImage stretched = Canvas(20, 20);
+    QImage stretched = *Canvas(20, 20);
     DrawTiled(image, stretched, {0, 0, 20, 20}, bitmap);
     EXPECT_EQ(stretched.pixel(19, 19), bitmap.pixel(9, 9));
 }
@@ -99,17 +100,17 @@ TEST(Drawing, DrawingAgainDoesNotRestartThePainter) {
         int starts = 0, painted = 0;
         image.PaintStartHandler = [&](TGIFPainter&) { ++starts; };
         image.AfterFrameHandler = [&](TGIFPainter&) { ++painted; };
-        QImage canvas = Canvas(4, 3);
+        const auto canvas = Canvas(4, 3);
         Draw(image, canvas, {0, 0, 4, 3});
         ASSERT_TRUE(ServeUntil([&] { return painted > 0; }));
-        TGIFPainter* first = DrawingStateOf(image).ActivePainter;
+        const TGIFPainter* first = DrawingStateOf(image).ActivePainter.lock().get();
         ASSERT_NE(first, nullptr);
         Draw(image, canvas, {0, 0, 4, 3});
-        EXPECT_EQ(DrawingStateOf(image).ActivePainter, first);
+        EXPECT_EQ(DrawingStateOf(image).ActivePainter.lock().get(), first);
         EXPECT_EQ(starts, 1);
-        EXPECT_EQ(canvas.pixel(0, 0), ColorOfFrame(0));
+        EXPECT_EQ(canvas->pixel(0, 0), ColorOfFrame(0));
         image.StopPainters();
-        EXPECT_EQ(DrawingStateOf(image).ActivePainter, nullptr);
+        EXPECT_TRUE(DrawingStateOf(image).ActivePainter.expired());
         EXPECT_FALSE(DrawingStateOf(image).HasImageBitmap());
     }
 }
@@ -143,7 +144,7 @@ TEST(Drawing, NestedDrawFromAPaintEventDrawsNothing) {
     FillImage(image, 2);
     image.DrawFlags = dfAnimate | dfDirect;
     image.PlaybackSpeed = 1000000;
-    QImage canvas = Canvas(4, 3), nested = Canvas(4, 3);
+    const auto canvas = Canvas(4, 3), nested = Canvas(4, 3);
     int painted = 0;
     image.AfterFrameHandler = [&](TGIFPainter&) {
         ++painted;
@@ -151,8 +152,8 @@ TEST(Drawing, NestedDrawFromAPaintEventDrawsNothing) {
     };
     Draw(image, canvas, {0, 0, 4, 3}); // synchronous: plays to its end here
     EXPECT_EQ(painted, 2);
-    EXPECT_EQ(canvas.pixel(0, 0), ColorOfFrame(1));
-    EXPECT_EQ(nested, Canvas(4, 3));
+    EXPECT_EQ(canvas->pixel(0, 0), ColorOfFrame(1));
+    EXPECT_EQ(*nested, *Canvas(4, 3));
 }
 
 TEST(Drawing, SynchronousAnimationLeavesItsLastPictureOnTheCanvas) {
@@ -160,8 +161,29 @@ TEST(Drawing, SynchronousAnimationLeavesItsLastPictureOnTheCanvas) {
     FillImage(image, 3);
     image.DrawFlags = dfAnimate;
     image.PlaybackSpeed = 1000000;
-    QImage canvas = Canvas(8, 6);
+    const auto canvas = Canvas(8, 6);
     Draw(image, canvas, {0, 0, 8, 6});
-    EXPECT_EQ(canvas.pixel(7, 5), ColorOfFrame(2));
+    EXPECT_EQ(canvas->pixel(7, 5), ColorOfFrame(2));
     EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
+}
+
+TEST(Drawing, PaintersOnTheImageBitmapNotifyEachFrame) {
+    for (uint16_t direct : {uint16_t{0}, uint16_t{dfDirect}}) {
+        TGIFImage image;
+        FillImage(image, 3);
+        image.DrawFlags = static_cast<uint16_t>(dfThreaded | dfAnimate | direct);
+        image.PlaybackSpeed = 1000000;
+        int painted = 0, changes = 0;
+        bool ended = false;
+        image.AfterFrameHandler = [&](TGIFPainter&) { ++painted; };
+        image.PaintEndHandler = [&](TGIFPainter&) { ended = true; };
+        image.OnChange = [&](const void*) { ++changes; };
+        const auto canvas = Canvas(4, 3);
+        Draw(image, canvas, {0, 0, 4, 3});
+        ASSERT_TRUE(ServeUntil([&] { return ended; }));
+        EXPECT_EQ(painted, 3);
+        // A view of the image repaints from its bitmap; a painter on the caller's own canvas does
+        // not change the image.
+        EXPECT_EQ(changes, direct ? 0 : 3) << direct;
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the drawing tests (which run under the one offscreen QApplication of QtTestSupport.h):
-// serving the painters, and playing an image through a painter while keeping the picture after
-// every frame.
+// running the event loop the painters play from, and playing an image through a painter while keeping
+// the picture after every frame.
 #include <QApplication>
 #include <QImage>
 #include <chrono>
@@ -13,20 +13,18 @@
 #include "gifcodec/GifImage.h"
 #include "gifcodec/qt/GifDrawing.h"
 #include "gifcodec/qt/GifPainter.h"
-#include "gifcodec/qt/MainThreadCalls.h"
 #include "tests/support/QtTestSupport.h"
 
 namespace gifqttest {
 
-// Serves the painters' calls on this (the main) thread until the condition holds or about ten
-// seconds went by; True when it holds. Only a safety limit: no test depends on the time.
+// Runs the event loop until the condition holds or about ten seconds went by; True when it holds.
+// Only a safety limit: no test depends on the time.
 template <typename Condition> bool ServeUntil(Condition done) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;
-        while (clipmint::mainthread::ServePendingCalls()) {
-        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -36,18 +34,17 @@ template <typename Condition> bool ServeUntil(Condition done) {
 // painted frame. `threaded` runs the painter on its own thread.
 inline std::vector<QImage> PlayFrames(clipmint::TGIFImage& image, uint16_t flags, bool threaded) {
     using namespace clipmint;
-    QImage canvas(image.Width(), image.Height(), QImage::Format_ARGB32);
-    canvas.fill(Qt::transparent);
+    auto canvas = std::make_shared<QImage>(image.Width(), image.Height(), QImage::Format_ARGB32);
+    canvas->fill(Qt::transparent);
     std::vector<QImage> shots;
     bool ended = false;
     image.PlaybackSpeed = 1000000; // no real waiting
-    image.AfterFrameHandler = [&](TGIFPainter&) { shots.push_back(canvas.copy()); };
+    image.AfterFrameHandler = [&](TGIFPainter&) { shots.push_back(canvas->copy()); };
     image.PaintEndHandler = [&](TGIFPainter&) { ended = true; };
     if (threaded)
         flags |= dfThreaded;
-    TGIFPainter* painter =
-        StartPainter(image, nullptr, &canvas, flags, {0, 0, image.Width(), image.Height()});
-    if (painter) {
+    if (const auto painter =
+            StartPainter(image, canvas, flags, {0, 0, image.Width(), image.Height()}).lock()) {
         painter->StartPlayback();
         EXPECT_TRUE(ServeUntil([&] { return DrawingStateOf(image).Painters.empty(); }));
     }

@@ -1,10 +1,12 @@
-// The painter's timing and control: computed waits, loops, speed, stopping, handlers, kept errors.
-// No test asserts how long anything took.
+// The painter's timing and control: computed waits, loops, speed, stopping, handlers, kept errors,
+// and what the painters do when what they use goes away. No test asserts how long anything took.
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 #include "gifcodec/GifImage.h"
 #include "gifcodec/qt/GifCanvas.h"
+#include "platform/core/Exceptions.h"
 #include "tests/gifcodec/GifTestUtil.h"
 #include "tests/gifcodec/qt/GifQtTestSupport.h"
 
@@ -44,6 +46,18 @@ struct PlayLog {
         image.PaintEndHandler = [this](TGIFPainter&) { ended = true; };
     }
 };
+
+std::shared_ptr<QImage> Canvas() {
+    auto canvas = std::make_shared<QImage>(4, 3, QImage::Format_ARGB32);
+    canvas->fill(Qt::white);
+    return canvas;
+}
+
+// Runs the event loop for a little while, so that whatever a painter left scheduled runs.
+void ServeAWhile(int ms = 50) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    ServeUntil([&] { return std::chrono::steady_clock::now() > until; });
+}
 
 } // namespace
 
@@ -98,8 +112,8 @@ TEST(PainterControl, LoopCountPlaysThatManyPasses) {
     image.PlaybackSpeed = 1000000;
     PlayLog log;
     log.Attach(image);
-    QImage canvas(4, 3, QImage::Format_ARGB32);
-    EXPECT_EQ(StartPainter(image, nullptr, &canvas, dfAnimate | dfRepeat, {0, 0, 4, 3}), nullptr);
+    const auto canvas = Canvas();
+    EXPECT_TRUE(StartPainter(image, canvas, dfAnimate | dfRepeat, {0, 0, 4, 3}).expired());
     EXPECT_EQ(log.frames, (std::vector<int>{0, 1, 0, 1, 0, 1}));
     EXPECT_EQ(log.loops, 2);
     EXPECT_TRUE(log.ended);
@@ -107,7 +121,7 @@ TEST(PainterControl, LoopCountPlaysThatManyPasses) {
     // Without dfRepeat the frames play once whatever the count.
     PlayLog once;
     once.Attach(image);
-    StartPainter(image, nullptr, &canvas, dfAnimate, {0, 0, 4, 3});
+    StartPainter(image, canvas, dfAnimate, {0, 0, 4, 3});
     EXPECT_EQ(once.frames, (std::vector<int>{0, 1}));
     EXPECT_TRUE(image.Drawing() && DrawingStateOf(image).Painters.empty());
 }
@@ -124,39 +138,41 @@ TEST(PainterControl, AfterFrameHandlerMovesTheActiveFrame) {
             if (p.ActiveFrame() == 0)
                 p.SetActiveFrame(2);
         };
-        QImage canvas(4, 3, QImage::Format_ARGB32);
-        TGIFPainter* painter =
-            StartPainter(image, nullptr, &canvas,
-                         static_cast<uint16_t>(dfAnimate | (threaded ? dfThreaded : 0)), {0, 0, 4, 3});
-        if (painter) {
+        const auto canvas = Canvas();
+        if (const auto painter =
+                StartPainter(image, canvas, static_cast<uint16_t>(dfAnimate | (threaded ? dfThreaded : 0)),
+                             {0, 0, 4, 3})
+                    .lock()) {
             painter->StartPlayback();
             ASSERT_TRUE(ServeUntil([&] { return log.ended; }));
         }
         EXPECT_EQ(log.frames, (std::vector<int>{0, 2, 3})) << threaded;
         // The last frame painted stays on the canvas.
-        EXPECT_EQ(canvas.pixel(0, 0), QColor(ToQColor(giftest::ColorNo(3))).rgb());
+        EXPECT_EQ(canvas->pixel(0, 0), QColor(ToQColor(giftest::ColorNo(3))).rgb());
     }
 }
 
-TEST(PainterControl, SpeedZeroHoldsAThreadedPainterUntilStopped) {
-    TGIFImage image;
-    FillImage(image, 3, 1);
-    image.PlaybackSpeed = 0;
-    PlayLog log;
-    log.Attach(image);
-    QImage canvas(4, 3, QImage::Format_ARGB32);
-    TGIFPainter* painter = StartPainter(image, nullptr, &canvas,
-                                        dfThreaded | dfAnimate | dfRepeat | dfRepeatForever, {0, 0, 4, 3});
-    ASSERT_NE(painter, nullptr);
-    painter->StartPlayback();
-    ASSERT_TRUE(ServeUntil([&] { return !log.frames.empty(); }));
-    // Served for a while longer, the painter stays on its second frame.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    ServeUntil([&] { return std::chrono::steady_clock::now() > until; });
-    EXPECT_EQ(log.frames, std::vector<int>{0});
-    image.StopPainters();
-    EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
-    EXPECT_FALSE(log.ended); // no handler runs once the stop request is set
+TEST(PainterControl, SpeedZeroOrBelowHoldsAThreadedPainterUntilStopped) {
+    for (int speed : {0, -5}) {
+        TGIFImage image;
+        FillImage(image, 3, 1);
+        image.PlaybackSpeed = speed;
+        PlayLog log;
+        log.Attach(image);
+        const auto canvas = Canvas();
+        const auto painter =
+            StartPainter(image, canvas, dfThreaded | dfAnimate | dfRepeat | dfRepeatForever, {0, 0, 4, 3})
+                .lock();
+        ASSERT_NE(painter, nullptr);
+        painter->StartPlayback();
+        ASSERT_TRUE(ServeUntil([&] { return !log.frames.empty(); }));
+        // Served for a while longer, the painter stays on its second frame.
+        ServeAWhile(300);
+        EXPECT_EQ(log.frames, std::vector<int>{0}) << speed;
+        image.StopPainters();
+        EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
+        EXPECT_FALSE(log.ended); // no handler runs once the stop request is set
+    }
 }
 
 TEST(PainterControl, StopPlaybackEndsALongWait) {
@@ -164,79 +180,213 @@ TEST(PainterControl, StopPlaybackEndsALongWait) {
     FillImage(image, 2, 5000); // 60 s between the frames
     PlayLog log;
     log.Attach(image);
-    QImage canvas(4, 3, QImage::Format_ARGB32);
-    TGIFPainter* active = nullptr;
-    TGIFPainter* painter = StartPainter(image, &active, &canvas, dfThreaded | dfAnimate, {0, 0, 4, 3});
-    ASSERT_NE(painter, nullptr);
-    EXPECT_EQ(active, painter);
-    painter->StartPlayback();
+    const auto canvas = Canvas();
+    const std::weak_ptr<TGIFPainter> active =
+        StartPainter(image, canvas, dfThreaded | dfAnimate, {0, 0, 4, 3});
+    ASSERT_FALSE(active.expired());
+    active.lock()->StartPlayback();
     ASSERT_TRUE(ServeUntil([&] { return !log.frames.empty(); }));
-    {
-        std::lock_guard lock(DrawingStateOf(image).PainterLock);
-        ASSERT_NE(active, nullptr);
-        active->StopPlayback();
-    }
-    EXPECT_TRUE(
-        ServeUntil([&] { return active == nullptr; })); // the painter cleared the reference as it went
+    active.lock()->StopPlayback();
+    EXPECT_TRUE(active.expired()); // the caller's reference is empty once the painter ended
     EXPECT_EQ(log.frames, std::vector<int>{0});
     EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
 }
 
 TEST(PainterControl, PainterBuffersOnlyForRestoringFrames) {
-    QImage canvas(4, 3, QImage::Format_ARGB32);
+    const auto canvas = Canvas();
     for (int disposal : {0, 1, 2, 3}) {
         TGIFImage image;
         FillImage(image, 2, 1, disposal);
-        auto painter = std::make_unique<TGIFPainter>(image, &canvas, TRect{0, 0, 4, 3}, dfAnimate);
+        const auto painter = TGIFPainter::Create(image, canvas, TRect{0, 0, 4, 3}, dfAnimate);
         EXPECT_EQ(painter->HasBuffers(), disposal >= 2) << disposal;
         EXPECT_EQ(DrawingStateOf(image).Painters.size(), 1u);
-        painter.reset();
+        painter->StopPlayback();
         EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
+        EXPECT_FALSE(painter->HasBuffers());
     }
     TGIFImage image;
     FillImage(image, 2, 1, 1);
-    TGIFPainter clearing(image, &canvas, TRect{0, 0, 4, 3}, dfAnimate | dfClearOnRepeat);
-    EXPECT_TRUE(clearing.HasBuffers());
+    EXPECT_TRUE(
+        TGIFPainter::Create(image, canvas, TRect{0, 0, 4, 3}, dfAnimate | dfClearOnRepeat)->HasBuffers());
+}
+
+TEST(PainterControl, BufferThatCannotBeHadRaisesOutOfMemory) {
+    // Wider than any picture can be: the compose buffer gets no pixels.
+    TGIFImage image;
+    FillImage(image, 2, 1, 2);
+    const auto canvas = Canvas();
+    EXPECT_THROW(StartPainter(image, canvas, dfAnimate, {0, 0, 80000000, 3}), EOutOfMemory);
+    EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
 }
 
 TEST(PainterControl, ErrorOfAPainterReachesTheCaller) {
-    TGIFImage image;
-    FillImage(image, 2, 1);
-    image.PlaybackSpeed = 1000000;
-    image.FramePaintHandler = [](TGIFPainter&) { throw std::runtime_error("handler failed"); };
-    QImage canvas(4, 3, QImage::Format_ARGB32);
-    // A synchronous painter's error passes straight to its creator.
-    EXPECT_THROW(StartPainter(image, nullptr, &canvas, dfAnimate, {0, 0, 4, 3}), std::runtime_error);
-    EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
+    struct NotAStdException {};
+    const std::function<void()> throws[] = {[] { throw std::runtime_error("handler failed"); },
+                                            [] { throw NotAStdException{}; }};
+    for (const auto& raise : throws) {
+        TGIFImage image;
+        FillImage(image, 2, 1);
+        image.PlaybackSpeed = 1000000;
+        image.FramePaintHandler = [&](TGIFPainter&) { raise(); };
+        const auto canvas = Canvas();
+        // A synchronous painter's error passes straight to its creator.
+        EXPECT_ANY_THROW(StartPainter(image, canvas, dfAnimate, {0, 0, 4, 3}));
+        EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
 
-    // A threaded painter's error is raised by the next drawing, once.
-    TGIFPainter* painter = StartPainter(image, nullptr, &canvas, dfThreaded | dfAnimate, {0, 0, 4, 3});
-    ASSERT_NE(painter, nullptr);
-    painter->StartPlayback();
-    ASSERT_TRUE(ServeUntil([&] { return DrawingStateOf(image).Painters.empty(); }));
-    image.FramePaintHandler = nullptr;
-    image.DrawFlags = dfTransparent;
-    EXPECT_THROW(Draw(image, canvas, {0, 0, 4, 3}), std::runtime_error);
-    EXPECT_NO_THROW(Draw(image, canvas, {0, 0, 4, 3}));
+        // A threaded painter's error is raised by the next drawing, once.
+        const auto painter = StartPainter(image, canvas, dfThreaded | dfAnimate, {0, 0, 4, 3}).lock();
+        ASSERT_NE(painter, nullptr);
+        painter->StartPlayback();
+        ASSERT_TRUE(ServeUntil([&] { return DrawingStateOf(image).Painters.empty(); }));
+        image.FramePaintHandler = nullptr;
+        image.DrawFlags = dfTransparent;
+        EXPECT_ANY_THROW(Draw(image, canvas, {0, 0, 4, 3}));
+        EXPECT_NO_THROW(Draw(image, canvas, {0, 0, 4, 3}));
+    }
+}
+
+TEST(PainterControl, QuitRequestEndsASynchronousPainter) {
+    TGIFImage image;
+    FillImage(image, 2, 3);
+    image.DrawFlags = dfAnimate | dfRepeat | dfRepeatForever;
+    int painted = 0;
+    image.AfterFrameHandler = [&](TGIFPainter&) {
+        if (++painted == 3)
+            QCoreApplication::quit();
+    };
+    const auto canvas = Canvas();
+    bool returned = false;
+    QTimer::singleShot(0, qApp, [&] {
+        Draw(image, canvas, {0, 0, 4, 3});
+        returned = true;
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(painted, 3);
+    EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
+}
+
+// The image, the canvas or the caller's reference to the painter goes away at each point of a
+// playback, for each way of playing. Run under AddressSanitizer, any use of what went away fails.
+TEST(PainterLifetime, WhatAPainterUsesMayGoAtAnyPoint) {
+    enum class Way { ThreadedDirect, ThreadedOnBitmap, SyncDirect, SyncOnBitmap, Started };
+    enum class Gone { Image, Canvas, Reference };
+    enum class When { NeverStarted, PaintStart, FramePaint, AfterFrame, Wait, Loop, PaintEnd };
+    const char* wayNames[] = {"threaded direct", "threaded on bitmap", "sync direct", "sync on bitmap",
+                              "started by the caller"};
+    const char* goneNames[] = {"image", "canvas", "reference"};
+    const char* whenNames[] = {"never started", "paint start", "frame paint", "after frame",
+                               "wait",          "loop",        "paint end"};
+    for (Way way :
+         {Way::ThreadedDirect, Way::ThreadedOnBitmap, Way::SyncDirect, Way::SyncOnBitmap, Way::Started})
+        for (Gone gone : {Gone::Image, Gone::Canvas, Gone::Reference})
+            for (When when : {When::NeverStarted, When::PaintStart, When::FramePaint, When::AfterFrame,
+                              When::Wait, When::Loop, When::PaintEnd}) {
+                // Only a painter the caller started has a reference of the caller, and only the
+                // caller can leave a painter unstarted.
+                if ((gone == Gone::Reference || when == When::NeverStarted) && way != Way::Started)
+                    continue;
+                SCOPED_TRACE(std::string(wayNames[static_cast<int>(way)]) + ", " +
+                             goneNames[static_cast<int>(gone)] + " gone at " +
+                             whenNames[static_cast<int>(when)]);
+                auto image = std::make_unique<TGIFImage>();
+                FillImage(*image, 3, 1, dpRestoreBackground); // buffered painting
+                AddLoop(*image, 2);
+                image->PlaybackSpeed = 1000;
+                auto canvas = Canvas();
+                auto reference = std::make_unique<std::weak_ptr<TGIFPainter>>();
+                bool away = false, ended = false;
+                int calledAfter = 0;
+                auto goAway = [&] {
+                    if (gone == Gone::Image)
+                        image.reset();
+                    else if (gone == Gone::Canvas)
+                        canvas.reset();
+                    else
+                        reference.reset();
+                    away = true;
+                };
+                auto at = [&](When point) {
+                    return [&, point](TGIFPainter&) {
+                        if (away)
+                            ++calledAfter;
+                        else if (point == when)
+                            goAway();
+                        else if (point == When::AfterFrame && when == When::Wait)
+                            QTimer::singleShot(0, qApp, [&] {
+                                if (!away)
+                                    goAway();
+                            });
+                    };
+                };
+                image->PaintStartHandler = at(When::PaintStart);
+                image->FramePaintHandler = at(When::FramePaint);
+                image->AfterFrameHandler = at(When::AfterFrame);
+                image->LoopHandler = at(When::Loop);
+                image->PaintEndHandler = [&, end = at(When::PaintEnd)](TGIFPainter& p) {
+                    end(p);
+                    ended = true;
+                };
+                const bool threaded =
+                    way == Way::ThreadedDirect || way == Way::ThreadedOnBitmap || way == Way::Started;
+                const bool direct =
+                    way == Way::ThreadedDirect || way == Way::SyncDirect || way == Way::Started;
+                image->DrawFlags = static_cast<uint16_t>(dfAnimate | dfRepeat | (threaded ? dfThreaded : 0) |
+                                                         (direct ? dfDirect : 0));
+                if (way == Way::Started) {
+                    *reference = StartPainter(*image, canvas, image->DrawFlags, {0, 0, 4, 3});
+                    ASSERT_FALSE(reference->expired());
+                    if (when == When::NeverStarted)
+                        goAway();
+                    else
+                        reference->lock()->StartPlayback();
+                } else {
+                    Draw(*image, canvas, {0, 0, 4, 3});
+                }
+                ASSERT_TRUE(ServeUntil([&] {
+                    return (away || when == When::NeverStarted) &&
+                           (!image || DrawingStateOf(*image).Painters.empty() || when == When::NeverStarted);
+                }));
+                // A painter stops when its image goes, or the canvas it paints straight onto; the
+                // caller's reference and a canvas the painter does not paint on do not matter to it.
+                const bool stops = gone == Gone::Image || (gone == Gone::Canvas && direct);
+                if (when != When::NeverStarted) {
+                    if (stops)
+                        EXPECT_EQ(calledAfter, 0);
+                    else
+                        EXPECT_TRUE(ended);
+                }
+                image.reset(); // returns also with a painter never started
+                canvas.reset();
+                ServeAWhile(20);
+                EXPECT_FALSE(when == When::NeverStarted && (ended || calledAfter > 0));
+            }
 }
 
 TEST(PainterControl, ImageGoingAwayStopsItsPainters) {
-    QImage canvas(4, 3, QImage::Format_ARGB32);
+    const auto canvas = Canvas();
     auto image = std::make_unique<TGIFImage>();
     FillImage(*image, 3, 2);
     int painted = 0;
     image->AfterFrameHandler = [&](TGIFPainter&) { ++painted; };
-    TGIFPainter* painter = StartPainter(*image, nullptr, &canvas,
-                                        dfThreaded | dfAnimate | dfRepeat | dfRepeatForever, {0, 0, 4, 3});
-    ASSERT_NE(painter, nullptr);
-    painter->StartPlayback();
+    std::weak_ptr<TGIFPainter> painter =
+        StartPainter(*image, canvas, dfThreaded | dfAnimate | dfRepeat | dfRepeatForever, {0, 0, 4, 3});
+    ASSERT_FALSE(painter.expired());
+    painter.lock()->StartPlayback();
     ASSERT_TRUE(ServeUntil([&] { return painted > 0; }));
     image->ResetImage(); // stops the painter before the frames go
     EXPECT_TRUE(DrawingStateOf(*image).Painters.empty());
+    EXPECT_TRUE(painter.expired());
     FillImage(*image, 3, 2);
-    painter = StartPainter(*image, nullptr, &canvas, dfThreaded | dfAnimate | dfRepeat | dfRepeatForever,
-                           {0, 0, 4, 3});
-    ASSERT_NE(painter, nullptr);
-    painter->StartPlayback();
+    painter = StartPainter(*image, canvas, dfThreaded | dfAnimate | dfRepeat | dfRepeatForever, {0, 0, 4, 3});
+    ASSERT_FALSE(painter.expired());
+    painter.lock()->StartPlayback();
+    ASSERT_TRUE(ServeUntil([&] { return painted > 1; }));
     image.reset();
+    EXPECT_TRUE(painter.expired());
+    const int before = painted;
+    const QImage shown = *canvas;
+    ServeAWhile();
+    EXPECT_EQ(painted, before);
+    EXPECT_EQ(*canvas, shown);
 }

@@ -41,6 +41,7 @@ class TFrmClipmintTestAccess : public TFrmClipmint {
     using TFrmClipmint::TFrmClipmint;
     using TMainFormBase::ApplyLanguage;
     using TMainFormBase::AppVersion;
+    using TMainFormBase::BtnHelp;
     using TMainFormBase::BtnOpen;
     using TMainFormBase::BtnSave;
     using TMainFormBase::BtnSetEnd;

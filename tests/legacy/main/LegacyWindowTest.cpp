@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/app/WidgetInput.h"
 #include "tests/legacy-gifwriter/GiflibRecords.h"
 #include "tests/legacy/main/LegacyWindowSupport.h"
 
@@ -99,6 +100,26 @@ TEST(LegacyWindow, OpenedVideoSizesTheTrackBarToItsPictures) {
     w.form->State.Busy = false;
 }
 
+TEST(LegacyWindow, TrackBarShowsThePictureAtTheThumb) {
+    legacytest::FakeLegacyWindow w;
+    w.Open();
+    TTrackBar* bar = w.form->findChild<TTrackBar*>(QStringLiteral("TrackBarPlay"));
+    ASSERT_EQ(bar->Max(), 250); // one position a picture
+    // A jump (a click, Page Up/Down) shows the picture there, not the key picture after it (108).
+    bar->SetPosition(100);
+    EXPECT_EQ(w.Shown(), 100);
+    w.Key(Qt::Key_End);
+    EXPECT_EQ(w.Shown(), 249);
+    EXPECT_EQ(bar->Position(), 250);
+    // Dragged: key pictures while the mouse holds the thumb, the picture at the thumb once let go.
+    int whileHeld = -1;
+    apptest::DragThumb(bar, 150, [&] { whileHeld = w.Shown(); });
+    const int position = bar->XToPosition(bar->PositionToX(150));
+    EXPECT_EQ(whileHeld % 12, 0);
+    EXPECT_EQ(w.Shown(), position);
+    EXPECT_EQ(bar->Position(), position);
+}
+
 TEST(LegacyWindow, RefusedFileShowsNoMessageAndResetsTheVideoArea) {
     legacytest::FakeLegacyWindow w;
     w.Open();
@@ -122,6 +143,41 @@ TEST(LegacyWindow, StretchDisablesTheOffsets) {
     EXPECT_TRUE(w.form->SpinEditY->isEnabled());
     w.form->CheckBoxStretch->click();
     EXPECT_FALSE(w.form->SpinEditY->isEnabled());
+}
+
+TEST(LegacyWindow, HelpThatCannotBeOpenedIsReported) {
+    legacytest::LegacyWindowFolder folder;
+    auto form = folder.Open();
+    folder.dialogs.urlsOpen = false;
+    form->BtnHelp->Click();
+    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(folder.dialogs.messages[0].text, "Can not open the help page!");
+    EXPECT_EQ(folder.dialogs.messages[0].caption, "Error");
+}
+
+TEST(LegacyWindow, BlankSizeFieldsShowTheirMinimumWhenLeft) {
+    legacytest::FakeLegacyWindow w;
+    w.Open();
+    struct Case {
+        const char* field;
+        const char* minimum;
+    };
+    for (const Case& c :
+         {Case{"SpinEditScale", "5"}, Case{"SpinEditWidth", "10"}, Case{"SpinEditHeight", "10"}}) {
+        SCOPED_TRACE(c.field);
+        TSpinEdit* edit = w.form->findChild<TSpinEdit*>(QString::fromLatin1(c.field));
+        apptest::ClearWithBackspace(edit);
+        EXPECT_EQ(edit->Text(), "");
+        EXPECT_EQ(edit->IntValue(), QString::fromLatin1(c.minimum).toInt());
+        apptest::LoseFocus(edit);
+        EXPECT_EQ(edit->Text(), c.minimum);
+    }
+    // Typing is never rewritten while the field is in use; a value below the range is clamped when left.
+    TSpinEdit* scale = w.form->findChild<TSpinEdit*>(QStringLiteral("SpinEditScale"));
+    EXPECT_EQ(apptest::TypeInto(scale, "100"), (std::vector<QString>{"1", "10", "100"}));
+    EXPECT_EQ(apptest::TypeInto(scale, "1"), (std::vector<QString>{"1"}));
+    apptest::LoseFocus(scale);
+    EXPECT_EQ(scale->Text(), "5");
 }
 
 TEST(LegacyWindow, SectionCaptionsFollowTheLanguage) {
@@ -195,6 +251,39 @@ TEST_F(LegacySave, FailedWriteShowsAnErrorAndKeepsTheOldFileAndTheFrames) {
     EXPECT_EQ(w.form->FrameStore.ImageTotal(), 21);
     EXPECT_FALSE(w.form->State.Busy);
     EXPECT_TRUE(w.form->PanelGif->Enabled());
+}
+
+TEST_F(LegacySave, MarginsThatLeaveNothingOfThePictureAreRefusedBeforeConverting) {
+    // The 64 x 48 video at 20 %: a picture of 13 x 10 (sides rounded).
+    ASSERT_EQ(w.form->SpinEditScale->IntValue(), 20);
+    struct Case {
+        bool stretch;
+        int x, y;
+        bool refused;
+    };
+    const Case cases[] = {
+        {false, 12, 9, false},  {false, 13, 0, true},      {false, 0, 10, true},
+        {false, 1500, 0, true}, {true, 1500, 1500, false}, // stretched: the margins are not used
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stretch << " " << c.x << "," << c.y);
+        w.form->CheckBoxStretch->SetChecked(c.stretch);
+        w.form->SpinEditX->SetValue(c.x);
+        w.form->SpinEditY->SetValue(c.y);
+        const size_t messages = w.folder.dialogs.messages.size();
+        const size_t fileDialogs = w.folder.dialogs.fileRequests.size();
+        w.form->BtnSave->Click();
+        if (c.refused) {
+            ASSERT_EQ(w.folder.dialogs.messages.size(), messages + 1);
+            EXPECT_EQ(w.folder.dialogs.messages.back().text,
+                      "The margin lies outside the scaled video. Please make it smaller.");
+            EXPECT_EQ(w.folder.dialogs.messages.back().icon, TMsgIcon::Information);
+            EXPECT_EQ(w.folder.dialogs.fileRequests.size(), fileDialogs);
+        } else { // on to the save dialog, which is cancelled
+            EXPECT_EQ(w.folder.dialogs.messages.size(), messages);
+            EXPECT_EQ(w.folder.dialogs.fileRequests.size(), fileDialogs + 1);
+        }
+    }
 }
 
 TEST_F(LegacySave, SaveWithoutVideoOrMarksExplains) {

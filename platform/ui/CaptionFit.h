@@ -1,0 +1,63 @@
+#pragma once
+// Captions that fit their text in the fonts actually used. A label or check box keeps the place its
+// window gave it as an anchor (its left edge, or its right edge when it is right-aligned, and its row)
+// and takes the room left free around it: the text grows away from the anchor up to the next control
+// or the edge of its parent, breaks into lines where the rows above and below leave room, and only
+// then is drawn smaller, down to three quarters of its size. A single word too long for any of that
+// breaks where it must.
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+namespace clipmint {
+
+enum class TCaptionWrap { None, Words, Anywhere };
+
+// How a caption is drawn after fitting, and the place it is fitted from.
+struct TCaptionFit {
+    qreal Scale = 1.0; // the letters are drawn at this part of the control's font size
+    TCaptionWrap Wrap = TCaptionWrap::None;
+    bool Anchored = false; // fitted once: later texts are fitted from the same anchor
+    QRect Anchor;          // the place before the first fit, or after the window moved the control
+    QRect Fitted;          // where the last fit put the control
+    bool Adjusted() const { return Scale != 1.0 || Wrap != TCaptionWrap::None; }
+};
+
+// A control whose caption is fitted (TLabel, TCheckBox).
+class IFittedCaption {
+  public:
+    virtual ~IFittedCaption() = default;
+    virtual TCaptionFit& CaptionFit() = 0;
+    // Whether the control takes part (a label the window wraps or sizes itself does not).
+    virtual bool FitsCaption() const = 0;
+    // Whether it grows to the left, keeping its right edge.
+    virtual bool GrowsLeft() const = 0;
+    // Whether it keeps at least the width and the row height its window gave it.
+    virtual bool KeepsAnchorWidth() const = 0;
+    virtual bool KeepsRow() const = 0;
+    // The size the control needs for its caption drawn at scale: on one line, or broken into lines
+    // for a control of the given width.
+    virtual QSize CaptionExtent(qreal scale, TCaptionWrap wrap, int width) const = 0;
+    // Draws the caption so from now on.
+    virtual void ApplyCaptionFit(qreal scale, TCaptionWrap wrap) = 0;
+};
+
+// The font at scale of its size.
+QFont ScaledFont(const QFont& font, qreal scale);
+// The size of text laid out in a font: on one line, or broken into lines no wider than width where
+// it can be (a line holding a longer word is wider).
+QSize CaptionTextSize(const QFont& font, const QString& text, TCaptionWrap wrap, int width);
+// Draws text laid out as CaptionTextSize does it for r's width, aligned in r, in the painter's pen.
+void DrawCaptionText(QPainter& p, const QRect& r, const QFont& font, const QString& text, TCaptionWrap wrap,
+                     Qt::Alignment alignment);
+
+// Fits one control's caption into the room its neighbours leave it (nothing for other controls).
+void FitCaption(QWidget& control);
+// Fits every caption in the window; call once the window is relabelled and its fonts are set. A
+// caption fitted once fits itself again when its text changes.
+void FitCaptions(QWidget& window);
+
+} // namespace clipmint

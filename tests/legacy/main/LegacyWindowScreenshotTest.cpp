@@ -1,0 +1,68 @@
+// Screenshots of the legacy window in English and in a language of long texts, written into the
+// build folder so that they can be looked at, and the captions of its option fields.
+#include <gtest/gtest.h>
+
+#include "tests/legacy/main/LegacyWindowSupport.h"
+#include "tests/support/LongTextLanguage.h"
+
+using namespace clipmint;
+
+namespace {
+
+// The captions left of the option fields, with the field each names.
+struct FieldCaption {
+    const char* label;
+    const char* field;
+};
+const FieldCaption kFieldCaptions[] = {
+    {"LabelVideoScale", "SpinEditScale"},
+    {"LabelGifSize", "SpinEditWidth"},
+    {"LabelMargin", "SpinEditX"},
+    {"LabelGifSpeed", "SpinEditSpeed"},
+    {"LabelGifFrame", "ComboBoxFrameCount"},
+    {"LabelGifColor", "ComboBoxColor"},
+    {"LabelQuality", "SpinEditQuality"},
+};
+
+QWidget* Control(QWidget& form, const char* name) {
+    auto* w = form.findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// Each caption ends before what it names and its text is centred on the field's row.
+void ExpectCaptionsBesideTheirFields(QWidget& form) {
+    for (const FieldCaption& c : kFieldCaptions) {
+        SCOPED_TRACE(c.label);
+        QWidget* label = Control(form, c.label);
+        QWidget* field = Control(form, c.field);
+        EXPECT_LT(label->x() + label->width(), field->x());
+        EXPECT_LE(std::abs(label->geometry().center().y() - field->geometry().center().y()), 1);
+    }
+}
+
+} // namespace
+
+TEST(LegacyWindowScreenshot, EnglishWindowShowsEveryCaptionWhole) {
+    legacytest::LegacyWindowFolder folder;
+    auto form = folder.Open();
+    form->show();
+    const QImage shot = legacytest::Screenshot(*form, "legacy-window-english.png");
+    ASSERT_EQ(shot.size(), QSize(479, 632));
+    testsupport::ExpectCaptionsWhole(*form);
+    ExpectCaptionsBesideTheirFields(*form);
+    // The frame-count caption's row starts at 92, centred on its list.
+    EXPECT_EQ(Control(*form, "LabelGifFrame")->y(), 92);
+}
+
+TEST(LegacyWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
+    legacytest::LegacyWindowFolder folder;
+    testsupport::AddLongTextLanguage(folder.dir.path());
+    auto form = folder.Open();
+    form->ApplyLanguage("German");
+    ASSERT_EQ(form->LabelGifLoop->Caption(), "Endlosschleife");
+    form->show();
+    legacytest::Screenshot(*form, "legacy-window-long-text.png");
+    testsupport::ExpectCaptionsWhole(*form);
+    ExpectCaptionsBesideTheirFields(*form);
+}

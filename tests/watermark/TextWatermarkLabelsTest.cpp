@@ -1,0 +1,30 @@
+// The text editor's captions after relabelling to a language of long texts: the side labels stay
+// left of their boxes, every caption whole.
+#include <gtest/gtest.h>
+
+#include "tests/support/LongTextLanguage.h"
+#include "tests/watermark/WatermarkTestSupport.h"
+
+using namespace clipmint;
+using wmtest::Fixture;
+
+TEST_F(Fixture, LongSideLabelsStayLeftOfTheirBoxes) {
+    testsupport::AddLongTextLanguage(dir.path());
+    driveEditor = [&](TFrmTextWatermark& e) {
+        EXPECT_EQ(e.LabelTransp->Caption(), QStringLiteral("Durchsichtigkeit"));
+        const std::pair<TLabel*, QWidget*> rows[] = {{e.LabelWidth, e.SpinEditWidth},
+                                                     {e.LabelHeight, e.SpinEditHeight},
+                                                     {e.LabelTransp, e.SpinEditTran},
+                                                     {e.LabelBkColor, e.PanelColor}};
+        for (const auto& [label, box] : rows)
+            EXPECT_LT(label->x() + label->width(), box->x()) << label->objectName().toStdString();
+        testsupport::ExpectCaptionsWhole(e);
+        testsupport::SaveScreenshot(e, QStringLiteral("text-watermark-long-text"), CLIPMINT_SCREENSHOT_DIR);
+        e.BtnCancel->Click();
+    };
+    TWatermarkSetup s = WmSetup();
+    s.Language = QStringLiteral("German");
+    TImageBitmap target;
+    EXPECT_FALSE(EditTextWatermark(s, QStringLiteral("Textwasserzeichen"), 320, 180, target));
+    EXPECT_EQ(editorRuns, 1);
+}
