@@ -15,6 +15,7 @@ void TFrmClipmint::BindWatermarkEvents() {
 void TFrmClipmint::BtnPreviewClick() {
     TPreviewSetup setup;
     setup.Dialogs = &Dialogs();
+    setup.Owner = this;
     setup.AppDir = AppDir;
     setup.Language = CurrentLanguage;
     setup.Refresh = [this] { BtnPreview->Click(); };

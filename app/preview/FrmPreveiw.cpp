@@ -7,6 +7,7 @@
 
 #include "app/shell/WindowLanguage.h"
 #include "platform/core/Numeric.h"
+#include "platform/ui/Desktop.h"
 
 namespace clipmint {
 
@@ -14,8 +15,6 @@ namespace {
 
 TFrmPreveiw* g_preview = nullptr;
 
-constexpr int kButtonWidth = 79;
-constexpr int kButtonHeight = 25;
 // A render asked for while the window is open waits this long for the next one (typing in a size
 // field asks for one per key).
 constexpr int kRenderDelayMs = 250;
@@ -56,14 +55,15 @@ TPreviewProfile ClipmintPreviewProfile() {
 }
 
 TFrmPreveiw::TFrmPreveiw(IDialogs& dialogs, TPreviewSetup setup)
-    : TForm(dialogs, QStringLiteral("FrmPreveiw")), setup_(std::move(setup)) {
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    : TForm(dialogs, QStringLiteral("FrmPreveiw"), setup.Owner), setup_(std::move(setup)) {
+    // A tool window of its owner: above it, below the dialogs, minimised with it.
+    setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     SetColor(QColor(224, 232, 241));
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(setup_.Profile.FontPixels);
     setFont(f);
-    resize(setup_.Profile.ClientSize);
+    resize(setup_.Profile.Layout.ClientSize);
 
     RzPanel2 = new TPanel(this, QStringLiteral("RzPanel2"));
     RzPanel2->SetColor(Qt::white);
@@ -90,6 +90,7 @@ TFrmPreveiw::TFrmPreveiw(IDialogs& dialogs, TPreviewSetup setup)
     BtnRefresh = new TButton(this, QStringLiteral("BtnRefresh"), QStringLiteral("Refresh"));
     BtnOk = new TButton(this, QStringLiteral("BtnOk"), QStringLiteral("Close"));
     BtnOk->setDefault(true);
+    BtnOk->SetCancel(true); // Escape closes the window as the button does
     BtnRefresh->OnClick = Handler([this] { BtnRefreshClick(); });
     BtnOk->OnClick = Handler([this] { BtnOkClick(); });
     LayoutControls();
@@ -102,18 +103,16 @@ TFrmPreveiw::~TFrmPreveiw() {
 }
 
 void TFrmPreveiw::LayoutControls() {
-    const int b = setup_.Profile.Border;
-    const int w = width();
-    const int h = height();
-    const int strip = 2 * kButtonHeight + 8; // the two information lines and the buttons
-    RzPanel2->setGeometry(b, b, std::max(0, w - 2 * b), std::max(0, h - 2 * b - strip));
+    const TPreviewLayout& l = setup_.Profile.Layout;
+    const int dw = width() - l.ClientSize.width();
+    const int dh = height() - l.ClientSize.height();
+    RzPanel2->setGeometry(l.Panel.x(), l.Panel.y(), std::max(0, l.Panel.width() + dw),
+                          std::max(0, l.Panel.height() + dh));
     ImageView1->setGeometry(1, 1, std::max(0, RzPanel2->width() - 2), std::max(0, RzPanel2->height() - 2));
-    const int infoTop = RzPanel2->geometry().bottom() + 6;
-    LabelInfoVideo->move(b, infoTop);
-    LabelInfoGif->move(b, infoTop + LabelInfoVideo->height() + 4);
-    const int buttonTop = infoTop + (strip - 6 - kButtonHeight) / 2;
-    BtnOk->setGeometry(w - b - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
-    BtnRefresh->setGeometry(w - b - 2 * kButtonWidth - 8, buttonTop, kButtonWidth, kButtonHeight);
+    LabelInfoVideo->move(l.InfoVideo + QPoint(0, dh));
+    LabelInfoGif->move(l.InfoGif + QPoint(0, dh));
+    BtnRefresh->setGeometry(l.Refresh.translated(dw, dh));
+    BtnOk->setGeometry(l.Close.translated(dw, dh));
 }
 
 void TFrmPreveiw::resizeEvent(QResizeEvent* e) {
@@ -226,7 +225,7 @@ void ShowPreview(const TPreviewSetup& setup, const QString& caption, int left, i
     auto* w = new TFrmPreveiw(*setup.Dialogs, setup);
     g_preview = w;
     w->SetCaption(caption);
-    w->move(left, top);
+    MoveOnScreen(*w, QPoint(left, top));
     RelabelWindow(*w, setup.AppDir, setup.Language, setup.Profile.ChineseFont);
     w->InitPreviewSource(frame, watermark);
     w->Render(options);

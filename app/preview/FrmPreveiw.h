@@ -3,6 +3,7 @@
 // picture on screen, over a faint copy of the scaled picture, so that the frame size, the crop window,
 // the watermark and the colour reduction can be seen before saving. It borrows the picture and the
 // watermark from its caller and never reaches into the main window.
+#include <QRect>
 #include <QSize>
 #include <functional>
 #include <optional>
@@ -32,6 +33,17 @@ struct TPreviewOptions {
     int ColorBits = 8;
 };
 
+// Where the window's controls stand at its first size. When the window is resized the panel follows all
+// four edges, the labels the bottom edge and the buttons the bottom right corner.
+struct TPreviewLayout {
+    QSize ClientSize;
+    QRect Panel;
+    QPoint InfoVideo;
+    QPoint InfoGif;
+    QRect Refresh;
+    QRect Close;
+};
+
 // Where the two programs' previews differ: how the frame is built and how the window looks.
 struct TPreviewProfile {
     // The frame exactly as the program's conversion builds it from the picture (true colour or paletted).
@@ -41,8 +53,8 @@ struct TPreviewProfile {
     int BackgroundTransparency = 70; // of the scaled picture around the frame
     bool HatchCrop = true;           // hatch and outline the scaled picture in crop mode
     QString ChineseFont;
-    QSize ClientSize{600, 460};
-    int Border = 8;
+    TPreviewLayout Layout{{600, 460}, {8, 8, 584, 386},   {8, 399},
+                          {8, 420},   {426, 412, 79, 25}, {513, 412, 79, 25}};
     int FontPixels = 14;
 };
 
@@ -52,6 +64,9 @@ TPreviewProfile ClipmintPreviewProfile();
 // What the preview needs of the program around it.
 struct TPreviewSetup {
     IDialogs* Dialogs = nullptr;
+    // The window the preview belongs to: it stays above it (below the program's dialogs) and is
+    // minimised with it.
+    QWidget* Owner = nullptr;
     QString AppDir;
     QString Language;
     // The Refresh button: renders again with the current options and picture (the caller's preview button).
@@ -101,8 +116,8 @@ class TFrmPreveiw : public TForm {
 
 // The open preview window, or none.
 TFrmPreveiw* PreviewWindow();
-// Opens the window beside its caller, rendered, or re-renders the open one in place after a short
-// delay (see RenderPreview).
+// Opens the window beside its caller (as near the wanted place as the screen allows the whole window
+// to be seen), rendered, or re-renders the open one in place after a short delay (see RenderPreview).
 void ShowPreview(const TPreviewSetup& setup, const QString& caption, int left, int top,
                  const TFrameBitmap* frame, const TImageBitmap* watermark, const TPreviewOptions& options);
 // Re-renders the open window once the requests pause for a short delay, so that typing in a size

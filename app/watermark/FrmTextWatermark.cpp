@@ -42,6 +42,17 @@ void SetTag(QObject* o, int tag) {
     o->setProperty("Tag", tag);
 }
 
+// The frame size brought within limit x limit, keeping the aspect ratio (each side at least 1).
+QSize FitWithin(int width, int height, int limit) {
+    const int w = std::max(1, width);
+    const int h = std::max(1, height);
+    if (w <= limit && h <= limit)
+        return {w, h};
+    const double f = std::min(double(limit) / w, double(limit) / h);
+    return {std::clamp(static_cast<int>(Round(w * f)), 1, limit),
+            std::clamp(static_cast<int>(Round(h * f)), 1, limit)};
+}
+
 } // namespace
 
 TFrmTextWatermark::TFrmTextWatermark(const TWatermarkSetup& setup)
@@ -70,6 +81,7 @@ TFrmTextWatermark::TFrmTextWatermark(const TWatermarkSetup& setup)
     BtnCancel = new TButton(this, QStringLiteral("BtnCancel"), QStringLiteral("Cancel"));
     BtnCancel->setGeometry(569, 378, 75, 25);
     BtnCancel->SetModalResult(TModalResult::Cancel);
+    BtnCancel->SetCancel(true);
 
     FontComboBoxName->OnChange = Handler([this] { FontComboBoxNameChange(tagName); });
     SpinEditFontSize->OnChange = Handler([this] { FontComboBoxNameChange(tagSize); });
@@ -212,8 +224,8 @@ void TFrmTextWatermark::NewDesign(int width, int height) {
     VectorView1->RemoveAllObjects();
     VectorView1->ClearView();
     TImageLayer& base = VectorView1->LayerAt(0);
-    base.Bitmap.Allocate(std::clamp(width, 1, kMaxDesignSide), std::clamp(height, 1, kMaxDesignSide),
-                         TIEPixelFormat::ie24RGB);
+    const QSize size = FitWithin(width, height, kMaxBackgroundSide);
+    base.Bitmap.Allocate(size.width(), size.height(), TIEPixelFormat::ie24RGB);
     base.Transparency = 0;
     VectorView1->SetBackgroundColor(Qt::white);
     SetPanelColor(Qt::white);
@@ -424,8 +436,11 @@ void TFrmTextWatermark::BtnOkClick() {
 bool TFrmTextWatermark::RenderWatermark(TImageBitmap& target) {
     TVectorView& v = *VectorView1;
     const int transparency = std::clamp(SpinEditTran->IntValue(), 0, 255);
-    if (v.ObjectsCount() == 0 && transparency == 0)
-        return false; // an empty, fully transparent design is no watermark
+    bool text = false;
+    for (int i = 0; i < v.ObjectsCount() && !text; ++i)
+        text = HasVisibleText(v.Object(v.ObjectHandle(i)));
+    if (!text && transparency == 0)
+        return false; // nothing to see over a fully transparent background is no watermark
     // The design is kept before it is flattened; the Temp folder is made when it is missing.
     const std::string file = DesignFileName().toStdString();
     CreateFolderFor(file);

@@ -16,6 +16,9 @@ class TFrmTextWatermark : public TForm {
   public:
     static constexpr int kClientWidth = 652;
     static constexpr int kClientHeight = 410;
+    // The largest side of a watermark the watermark dialog keeps; a new design's background is no
+    // larger.
+    static constexpr int kMaxBackgroundSide = 500;
 
     explicit TFrmTextWatermark(const TWatermarkSetup& setup);
 
@@ -54,12 +57,15 @@ class TFrmTextWatermark : public TForm {
     QString DesignFileName() const;
     // False, with nothing changed, for a design file that cannot be read.
     bool LoadDesign(const QString& fileName);
+    // A design for a GIF frame of width x height: its background is that size brought within
+    // kMaxBackgroundSide a side, keeping the aspect ratio.
     void NewDesign(int width, int height);
     void SyncPanelFromLayer();
     void ApplyTextProperty(TVectorView& view, int handle, int tag);
     void ApplyToolbarFont(TVectorView& view, int handle);
     void BeginPutText(TVectorView& view);
-    // Saves the design and renders it into the target; false when there is nothing to render.
+    // Saves the design and renders it into the target; false when there is nothing to render (no
+    // visible text over a fully transparent background).
     bool RenderWatermark(TImageBitmap& target);
     // Moves a relabelled background label that grew too wide to the side panel's left edge.
     void PlaceSideLabels();

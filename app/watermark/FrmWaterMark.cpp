@@ -58,6 +58,7 @@ TFrmWaterMark::TFrmWaterMark(const TWatermarkSetup& setup)
     BtnCancel = new TButton(this, QStringLiteral("BtnCancel"), QStringLiteral("Cancel"));
     BtnCancel->setGeometry(569, 377, 75, 25);
     BtnCancel->SetModalResult(TModalResult::Cancel);
+    BtnCancel->SetCancel(true);
 
     OpenImageDialog1 = new TFileDialog(this, QStringLiteral("OpenImageDialog1"), false);
     OpenImageDialog1->SetFilter(QStringLiteral("(*.png)|*.png"));

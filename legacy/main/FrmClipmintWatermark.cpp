@@ -25,8 +25,9 @@ TPreviewProfile LegacyPreviewProfile() {
     p.BackgroundTransparency = 50;
     p.HatchCrop = false;
     p.ChineseFont = kLegacyChineseFont;
-    p.ClientSize = QSize(500, 370);
-    p.Border = 0;
+    // The design's controls, with 8-pixel margins to the right and below: the 500 x 370 window of a
+    // usual tool-window frame.
+    p.Layout = {{484, 332}, {8, 8, 467, 281}, {8, 296}, {8, 312}, {309, 301, 79, 23}, {389, 301, 79, 23}};
     p.FontPixels = 11;
     return p;
 }
@@ -48,6 +49,7 @@ TPreviewOptions TFrmClipmint::PreviewOptions() const {
 void TFrmClipmint::BtnPreviewClick() {
     TPreviewSetup setup;
     setup.Dialogs = &Dialogs();
+    setup.Owner = this;
     setup.AppDir = AppDir;
     setup.Language = CurrentLanguage;
     setup.Refresh = [this] { BtnPreviewClick(); };

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QWindow>
 
+#include "platform/ui/Desktop.h"
 #include "platform/ui/Form.h"
 
 namespace clipmint {
@@ -50,9 +52,15 @@ TButton::TButton(QWidget* parent, const QString& name, const QString& caption)
 
 TModalResult ShowModal(TForm& form) {
     form.setProperty(kModalResult, static_cast<int>(TModalResult::None));
-    // Centred on the window it was opened from.
-    if (const QWidget* owner = QApplication::activeWindow(); owner && owner != &form)
-        form.move(owner->frameGeometry().center() - form.rect().center());
+    // Centred on the window it was opened from and kept above it, the whole window on the screen.
+    if (const QWidget* owner = QApplication::activeWindow(); owner && owner != &form) {
+        MoveOnScreen(form, owner->frameGeometry().center() - form.rect().center());
+        form.winId();
+        if (form.windowHandle() && owner->windowHandle())
+            form.windowHandle()->setTransientParent(owner->windowHandle());
+    } else {
+        MoveOnScreen(form, form.pos());
+    }
     if (ModalHook()) {
         form.show();
         ModalHook()(form);

@@ -24,6 +24,9 @@ class TButton : public QPushButton, public ICaptioned {
     void SetDown(bool down) { setChecked(down); }
     // What a click ends a modal run with (None: the run goes on).
     void SetModalResult(TModalResult r) { modalResult_ = r; }
+    // The cancel button of its window: Escape clicks it (Enter clicks the default button, setDefault).
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool on) { cancel_ = on; }
     // Runs the click as a user click would (nothing when disabled).
     void Click() { click(); }
 
@@ -31,6 +34,7 @@ class TButton : public QPushButton, public ICaptioned {
 
   private:
     TModalResult modalResult_ = TModalResult::None;
+    bool cancel_ = false;
 };
 
 // Shows the form modally, centred on the active window, until EndModal or its close box; the close

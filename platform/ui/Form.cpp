@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <exception>
+
+#include "platform/ui/Buttons.h"
 
 namespace clipmint {
 
@@ -50,14 +53,47 @@ TForm::TForm(IDialogs& dialogs, const QString& name, QWidget* parent) : QWidget(
 QObject* TForm::FindComponent(const QString& name) const {
     if (name.isEmpty())
         return nullptr;
-    for (QObject* o : findChildren<QObject*>())
+    for (QObject* o : findChildren<QObject*>()) {
+        // The components of a form this one owns (a tool window) are that form's, not this one's.
+        const QObject* holder = o;
+        while (holder && holder != this && !qobject_cast<const TForm*>(holder))
+            holder = holder->parent();
+        if (holder != this)
+            continue;
         if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return o;
+    }
     return nullptr;
 }
 
 TNotifyEvent TForm::Handler(std::function<void()> fn) {
     return [this, fn = std::move(fn)] { RunGuarded(fn); };
+}
+
+void TForm::keyPressEvent(QKeyEvent* e) {
+    // Buttons of this window (not of windows it owns) that a key may click.
+    const auto usable = [this](QPushButton* b) {
+        return b && b->window() == this && b->isVisible() && b->isEnabled();
+    };
+    QPushButton* target = nullptr;
+    if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            target = qobject_cast<QPushButton*>(focusWidget());
+            for (QPushButton* b : findChildren<QPushButton*>())
+                if (!usable(target) && b->isDefault())
+                    target = b;
+        } else if (e->key() == Qt::Key_Escape) {
+            for (TButton* b : findChildren<TButton*>())
+                if (!usable(target) && b->Cancel())
+                    target = b;
+        }
+    }
+    if (!usable(target)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    target->click();
 }
 
 void TForm::SetColor(const QColor& c) {

@@ -46,6 +46,11 @@ class TForm : public QWidget, public ICaptioned {
     void RunGuarded(const std::function<void()>& fn) { Guarded(*dialogs_, this, fn); }
     void SetColor(const QColor& c);
 
+  protected:
+    // The dialog keys: Enter clicks the focused push button, or else the default button; Escape clicks
+    // the cancel button. A window without such buttons leaves the keys alone.
+    void keyPressEvent(QKeyEvent* e) override;
+
   private:
     IDialogs* dialogs_;
 };

@@ -93,8 +93,51 @@ class TReader {
     bool ok_ = true;
 };
 
-bool InRange(int v, int lo, int hi) {
+bool InRange(int64_t v, int64_t lo, int64_t hi) {
     return v >= lo && v <= hi;
+}
+
+// The fixed bytes of the file: the offset, the layer part's header and the object part's header; and
+// of each object besides its two texts.
+constexpr uint64_t kLayerHeaderBytes = 4 + 4 + 2 + 4 * 4 + 1;
+constexpr uint64_t kObjectHeaderBytes = 4 + 4;
+constexpr uint64_t kObjectFixedBytes = 1 + 4 + 4 * 4 + 4 + 4 + 4 + 1 + 4 + 1 + 4 + 4 + 1;
+
+// The rules of a kept design, one function per part; each names what breaks a rule, or is null.
+const char* LayerFault(int64_t width, int64_t height, int64_t x, int64_t y, int transparency) {
+    if (!InRange(width, 1, kMaxDesignSide) || !InRange(height, 1, kMaxDesignSide) ||
+        uint64_t(width) * uint64_t(height) * 3 > kMaxImageBytes)
+        return "its background is larger than a design file holds";
+    if (!InRange(x, -kMaxObjectCoordinate, kMaxObjectCoordinate) ||
+        !InRange(y, -kMaxObjectCoordinate, kMaxObjectCoordinate) || !InRange(transparency, 0, 255))
+        return "its background lies outside what a design file holds";
+    return nullptr;
+}
+
+const char* CountFault(uint64_t count) {
+    return count > kMaxDesignObjects ? "it holds more than 1000 texts" : nullptr;
+}
+
+const char* ObjectFault(const TVectorObject& o) {
+    if (o.Kind != TObjectKind::okNone && o.Kind != TObjectKind::okText)
+        return "one of its objects is of an unknown kind";
+    if (o.Text.size() > kMaxObjectTextBytes)
+        return "one of its texts is longer than a design file holds";
+    if (o.Font.Name.size() > kMaxFontNameBytes)
+        return "one of its font names is longer than a design file holds";
+    if (!InRange(o.Left, -kMaxObjectCoordinate, kMaxObjectCoordinate) ||
+        !InRange(o.Top, -kMaxObjectCoordinate, kMaxObjectCoordinate) ||
+        !InRange(o.Width, 0, kMaxDesignSide) || !InRange(o.Height, 0, kMaxDesignSide))
+        return "one of its texts lies outside what a design file holds";
+    if (!InRange(o.Font.Height, kMinFontHeight, kMaxFontHeight) || o.Font.Color > 0xFFFFFF ||
+        !InRange(o.AngleTenths, -kMaxAngleTenths, kMaxAngleTenths) || !InRange(o.MemoSetting, 0, 255) ||
+        !InRange(o.FrameStyle, 0, 255))
+        return "one of its texts has a font, colour or angle a design file does not hold";
+    return nullptr;
+}
+
+const char* SizeFault(uint64_t fileBytes) {
+    return fileBytes > kMaxDesignFileBytes ? "it is larger than a design file may be (64 MiB)" : nullptr;
 }
 
 void WriteObject(TWriter& w, const TVectorObject& o) {
@@ -106,7 +149,7 @@ void WriteObject(TWriter& w, const TVectorObject& o) {
     w.I32(o.Height);
     w.Text(o.Font.Name);
     w.I32(o.Font.Height);
-    w.U32(o.Font.Color & 0xFFFFFF);
+    w.U32(o.Font.Color);
     w.U8(static_cast<uint8_t>((o.Font.Bold ? 1 : 0) | (o.Font.Italic ? 2 : 0) | (o.Font.Underline ? 4 : 0)));
     w.I32(o.AngleTenths);
     w.U8(o.Shadow ? 1 : 0);
@@ -126,10 +169,6 @@ bool ReadObject(TReader& r, TVectorObject& o) {
     o.Top = r.I32();
     o.Width = r.I32();
     o.Height = r.I32();
-    if (!InRange(o.Left, -kMaxObjectCoordinate, kMaxObjectCoordinate) ||
-        !InRange(o.Top, -kMaxObjectCoordinate, kMaxObjectCoordinate) ||
-        !InRange(o.Width, 0, kMaxDesignSide) || !InRange(o.Height, 0, kMaxDesignSide))
-        return r.Fail();
     if (!r.Text(o.Font.Name, kMaxFontNameBytes))
         return false;
     o.Font.Height = r.I32();
@@ -143,19 +182,44 @@ bool ReadObject(TReader& r, TVectorObject& o) {
     o.MemoSetting = r.I32();
     o.FrameStyle = r.I32();
     const uint8_t editable = r.U8();
-    if (!r.Ok() || !InRange(o.Font.Height, kMinFontHeight, kMaxFontHeight) || o.Font.Color > 0xFFFFFF ||
-        style > 7 || !InRange(o.AngleTenths, -kMaxAngleTenths, kMaxAngleTenths) || shadow > 1 ||
-        editable > 1 || !InRange(o.MemoSetting, 0, 255) || !InRange(o.FrameStyle, 0, 255))
+    if (!r.Ok() || style > 7 || shadow > 1 || editable > 1 || ObjectFault(o))
         return r.Fail();
     o.Shadow = shadow == 1;
     o.Editable = editable == 1;
     return true;
 }
 
+// What breaks a rule of a kept design, or null; otherwise the bytes of its file.
+const char* DesignFault(const TVectorDesign& d, uint64_t& fileBytes) {
+    const TImageBitmap& layer = d.Layer;
+    if (const char* fault = LayerFault(layer.Width(), layer.Height(), d.LayerX, d.LayerY, d.Transparency))
+        return fault;
+    if (const char* fault = CountFault(d.Objects.size()))
+        return fault;
+    fileBytes =
+        kLayerHeaderBytes + uint64_t(layer.Width()) * uint64_t(layer.Height()) * 3 + kObjectHeaderBytes;
+    for (const TVectorObject& o : d.Objects) {
+        if (const char* fault = ObjectFault(o))
+            return fault;
+        fileBytes += kObjectFixedBytes + o.Text.size() + o.Font.Name.size();
+    }
+    return SizeFault(fileBytes);
+}
+
 } // namespace
 
+std::string VectorDesignFault(const TVectorDesign& d) {
+    uint64_t bytes = 0;
+    const char* fault = DesignFault(d, bytes);
+    return fault ? fault : std::string();
+}
+
 std::vector<uint8_t> WriteVectorDesign(const TVectorDesign& d) {
+    uint64_t bytes = 0;
+    if (const char* fault = DesignFault(d, bytes))
+        throw EOutOfRange(std::string("The design cannot be saved: ") + fault + ".");
     TWriter w;
+    w.out.reserve(static_cast<size_t>(bytes));
     w.U32(0); // the object part's offset, filled in below
     w.Bytes(kLayerMagic, 4);
     w.U16(kVersion);
@@ -183,7 +247,7 @@ std::vector<uint8_t> WriteVectorDesign(const TVectorDesign& d) {
 }
 
 bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design) {
-    if (data.size() > kMaxDesignFileBytes)
+    if (SizeFault(data.size()))
         return false;
     TReader r(data);
     const uint32_t objectPart = r.U32();
@@ -197,13 +261,11 @@ bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design) {
     d.LayerX = r.I32();
     d.LayerY = r.I32();
     d.Transparency = r.U8();
-    if (!r.Ok() || !InRange(w, 1, kMaxDesignSide) || !InRange(h, 1, kMaxDesignSide) ||
-        !InRange(d.LayerX, -kMaxObjectCoordinate, kMaxObjectCoordinate) ||
-        !InRange(d.LayerY, -kMaxObjectCoordinate, kMaxObjectCoordinate))
+    if (!r.Ok() || LayerFault(w, h, d.LayerX, d.LayerY, d.Transparency))
         return false;
-    // Divide before multiplying: the pixels must be in the file before any is allocated.
-    const uint64_t pixelBytes = uint64_t(w) * uint64_t(h) * 3;
-    if (pixelBytes > r.Left() || uint64_t(w) * uint64_t(h) * 3 > kMaxImageBytes)
+    // The pixels must be in the file before any is allocated (both sides are checked above, so the
+    // product cannot overflow).
+    if (uint64_t(w) * uint64_t(h) * 3 > r.Left())
         return false;
     d.Layer.Allocate(w, h, TIEPixelFormat::ie24RGB);
     for (int y = 0; y < h; ++y)
@@ -215,7 +277,7 @@ bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design) {
         return false;
     const uint32_t count = r.U32();
     // Each object takes more than 40 bytes, so a count the file cannot hold is refused before reserving.
-    if (!r.Ok() || count > kMaxDesignObjects || count > r.Left() / 40)
+    if (!r.Ok() || CountFault(count) || count > r.Left() / kObjectFixedBytes)
         return false;
     d.Objects.resize(count);
     for (TVectorObject& o : d.Objects)

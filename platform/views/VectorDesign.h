@@ -64,13 +64,19 @@ inline constexpr int kMinFontHeight = 1;
 inline constexpr int kMaxFontHeight = 1000;
 inline constexpr int kMaxAngleTenths = 900;
 
+// Why the design cannot be kept in a design file, or an empty text when it can. The writer refuses and
+// the reader rejects by these same rules, so every design that saves reopens.
+std::string VectorDesignFault(const TVectorDesign& design);
+
 // The file: a 4-byte offset of the object part, the layer part, the object part (little-endian).
+// Raises EOutOfRange, with the reason, for a design the reader would refuse.
 std::vector<uint8_t> WriteVectorDesign(const TVectorDesign& design);
 // False, with the design left as it was, for anything but a well-formed file within the limits.
 bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design);
 
 // The same for files. Saving is safe: a temporary file beside the target replaces it only when whole;
-// raises EFOpenError / EWriteError when the file cannot be written. Loading returns false for a
+// raises EOutOfRange for a design the reader would refuse (the old file stays), EFOpenError /
+// EWriteError when the file cannot be written. Loading returns false for a
 // missing, unreadable, oversized or malformed file.
 void SaveVectorDesignFile(const std::string& fileName, const TVectorDesign& design);
 bool LoadVectorDesignFile(const std::string& fileName, TVectorDesign& design);

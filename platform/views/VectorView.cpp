@@ -92,7 +92,25 @@ QRect DeviceBounds(const QTransform& world, const TVectorObject& o) {
     return r.toAlignedRect();
 }
 
+// The in-place text editor. Enter ends the editing there and goes no further, so that it never
+// presses the default button of the window around the view.
+class TInPlaceEditor final : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        QLineEdit::keyPressEvent(e);
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            e->accept();
+    }
+};
+
 } // namespace
+
+bool HasVisibleText(const TVectorObject& o) {
+    return o.Kind == TObjectKind::okText && !QString::fromStdString(o.Text).trimmed().isEmpty();
+}
 
 int FontHeightFromPoints(int points) {
     return static_cast<int>(MulDiv(points, kScreenPixelsPerInch, 72));
@@ -278,13 +296,16 @@ void TVectorView::SetEditingObject(int handle) {
         editor->setObjectName(QString());
         editor->hide();
         editor->deleteLater();
+        // A text left without anything to see is dropped: it would only ever render as nothing.
+        if (objects_.count(edited) && !HasVisibleText(objects_.at(edited)))
+            RemoveObject(edited);
         Refresh();
     }
     if (handle < 0 || !objects_.count(handle))
         return;
     const TVectorObject& o = objects_.at(handle);
     editing_ = handle;
-    editor_ = new QLineEdit(this);
+    editor_ = new TInPlaceEditor(this);
     editor_->setObjectName(QStringLiteral("ObjectTextEditor"));
     // No longer than a design file holds (in UTF-8 a character takes at most 4 bytes), so that a
     // long text cannot make the saved design unreadable.

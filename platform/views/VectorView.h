@@ -22,6 +22,8 @@ int FontPointsFromHeight(int height);
 
 // Paints a text object (and its shadow) antialiased, in the painter's coordinates.
 void PaintTextObject(QPainter& p, const TVectorObject& o);
+// Whether the object is a text with something to see: a character other than white space.
+bool HasVisibleText(const TVectorObject& o);
 
 class TVectorView : public TLayeredView {
     Q_OBJECT
@@ -66,6 +68,7 @@ class TVectorView : public TLayeredView {
     TMouseInteractVt MouseInteractVt() const { return mode_; }
     void SetMouseInteractVt(TMouseInteractVt mode) { mode_ = mode; }
     // The object whose text is being edited, or -1; setting -1 ends the editing, keeping the text.
+    // An object whose editing ends without visible text is removed. Enter in the editor ends it too.
     int EditingObject() const { return editing_; }
     void SetEditingObject(int handle);
 

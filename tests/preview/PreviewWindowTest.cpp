@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 
 using namespace clipmint;
 using testsupport::PhotoFrame;
@@ -35,7 +36,7 @@ struct PreviewFixture : ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TFrmPreveiw& Show(const TPreviewOptions& o, const QString& language = {}) {
-        ShowPreview(Setup(language), QStringLiteral("Gif preview"), 700, 80, &frame, &watermark, o);
+        ShowPreview(Setup(language), QStringLiteral("Gif preview"), 100, 80, &frame, &watermark, o);
         FlushPreview(); // an open window renders after a short delay
         EXPECT_NE(PreviewWindow(), nullptr);
         return *PreviewWindow();
@@ -190,8 +191,45 @@ TEST_F(PreviewFixture, ClosingAndReopeningRelabelsAndPlacesItAgain) {
     RenderPreview(Stretch(8)); // nothing open: nothing happens
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TFrmPreveiw& again = Show(Stretch(8), QStringLiteral("English"));
-    EXPECT_EQ(again.pos(), QPoint(700, 80));
+    EXPECT_EQ(again.pos(), QPoint(100, 80));
     EXPECT_EQ(again.windowTitle(), QStringLiteral("Gif preview"));
+}
+
+TEST_F(PreviewFixture, EnterAndEscapeCloseItAndEnterOnRefreshRefreshes) {
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        TFrmPreveiw& w = Show(Stretch(8));
+        testsupport::PressKey(*w.ImageView1, key);
+        EXPECT_EQ(PreviewWindow(), nullptr) << key;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TFrmPreveiw& w = Show(Stretch(8));
+    testsupport::PressKey(*w.BtnRefresh, Qt::Key_Return);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(PreviewWindow(), &w);
+}
+
+TEST_F(PreviewFixture, OpensAsNearTheWantedPlaceAsTheScreenShowsItWhole) {
+    TFrmPreveiw& w = Show(Stretch(8));
+    const QRect area = w.screen()->availableGeometry();
+    ClosePreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Off the right edge, and off the left and bottom edges: moved in only along the axes that need it.
+    const struct {
+        QPoint wanted;
+        bool keepsX, keepsY;
+    } cases[] = {{{area.right() - 100, 80}, false, true},
+                 {{-22, area.bottom() - 50}, false, false},
+                 {{100, 80}, true, true}};
+    for (const auto& c : cases) {
+        ShowPreview(Setup(), QStringLiteral("Gif preview"), c.wanted.x(), c.wanted.y(), &frame, &watermark,
+                    Stretch(8));
+        TFrmPreveiw& p = *PreviewWindow();
+        EXPECT_TRUE(area.contains(p.frameGeometry())) << c.wanted.x() << "," << c.wanted.y();
+        EXPECT_EQ(p.x() == c.wanted.x(), c.keepsX) << c.wanted.x();
+        EXPECT_EQ(p.y() == c.wanted.y(), c.keepsY) << c.wanted.y();
+        ClosePreview();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(PreviewFixture, Screenshot) {

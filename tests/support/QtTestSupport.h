@@ -2,6 +2,7 @@
 // Widget tests: one QApplication for the whole test program (offscreen), and dialogs that answer from
 // a script and record what they were asked.
 #include <QApplication>
+#include <QKeyEvent>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,6 +32,17 @@ inline const bool kQtEnvironmentRegistered = [] {
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
     return true;
 }();
+
+// A key pressed with the focus on the control: the event goes to the widget that holds the focus
+// there, and on to its window when no one on the way takes it, as the user's key would.
+inline void PressKey(QWidget& control, int key) {
+    control.setFocus();
+    QWidget* target = control.window()->focusWidget() ? control.window()->focusWidget() : &control;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
 
 struct RecordedMessage {
     QString text;

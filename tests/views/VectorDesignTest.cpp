@@ -1,6 +1,7 @@
 // The design file: what is saved reads back exactly; anything malformed or beyond the limits is
 // refused whole, before anything large is allocated; saving never leaves half a file.
 #include "platform/views/VectorDesign.h"
+#include "platform/core/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,23 +118,88 @@ TEST(VectorDesign, HostileFieldsAreRefused) {
     }
 }
 
-TEST(VectorDesign, ObjectValuesOutOfRangeAreRefused) {
-    const std::function<void(TVectorObject&)> spoil[] = {
-        [](TVectorObject& o) { o.AngleTenths = 901; },
-        [](TVectorObject& o) { o.AngleTenths = -901; },
-        [](TVectorObject& o) { o.Font.Height = 0; },
-        [](TVectorObject& o) { o.Font.Height = 1001; },
-        [](TVectorObject& o) { o.Font.Name.assign(257, 'a'); },
-        [](TVectorObject& o) { o.Width = -1; },
-        [](TVectorObject& o) { o.Left = kMaxObjectCoordinate + 1; },
-        [](TVectorObject& o) { o.Text.assign(16385, 'x'); },
+// One rule for both sides: a design at each limit saves and reopens the same; one step beyond, saving
+// refuses it with the reason and leaves the old file, since the reader would refuse it.
+TEST(VectorDesign, WhatSavesReopensAndWhatWouldNotIsRefusedBySaving) {
+    struct Case {
+        const char* what;
+        std::function<void(TVectorDesign&, bool beyond)> set;
     };
-    for (size_t i = 0; i < std::size(spoil); ++i) {
-        TVectorDesign d = SampleDesign();
-        spoil[i](d.Objects[1]);
+    const auto object = [](std::function<void(TVectorObject&, bool)> f) {
+        return [f](TVectorDesign& d, bool beyond) { f(d.Objects[1], beyond); };
+    };
+    const Case cases[] = {
+        {"angle", object([](auto& o, bool b) { o.AngleTenths = b ? -901 : -900; })},
+        {"small font", object([](auto& o, bool b) { o.Font.Height = b ? 0 : 1; })},
+        {"large font", object([](auto& o, bool b) { o.Font.Height = b ? 1001 : 1000; })},
+        {"font name", object([](auto& o, bool b) { o.Font.Name.assign(b ? 257 : 256, 'a'); })},
+        {"colour", object([](auto& o, bool b) { o.Font.Color = b ? 0x1000000 : 0xFFFFFF; })},
+        {"box", object([](auto& o, bool b) { o.Width = b ? -1 : 0; })},
+        {"position", object([](auto& o, bool b) { o.Left = kMaxObjectCoordinate + (b ? 1 : 0); })},
+        {"text", object([](auto& o, bool b) { o.Text.assign(kMaxObjectTextBytes + (b ? 1 : 0), 'x'); })},
+        {"object count", [](TVectorDesign& d, bool b) { d.Objects.resize(kMaxDesignObjects + (b ? 1 : 0)); }},
+        {"background opacity", [](TVectorDesign& d, bool b) { d.Transparency = b ? 256 : 255; }},
+        {"file size",
+         [](TVectorDesign& d, bool b) {
+             // 65535 x 341 pixels and texts that fill the file to exactly 64 MiB; one byte more is over.
+             d.Layer.Allocate(kMaxDesignSide, 341, TIEPixelFormat::ie24RGB);
+             d.Objects.assign(5, TVectorObject{});
+             for (TVectorObject& o : d.Objects)
+                 o.Font.Name.clear();
+             uint64_t left = kMaxDesignFileBytes - (27 + uint64_t(kMaxDesignSide) * 341 * 3 + 8 + 5 * 48);
+             for (TVectorObject& o : d.Objects) {
+                 o.Text.assign(std::min<uint64_t>(left, kMaxObjectTextBytes), 'x');
+                 left -= o.Text.size();
+             }
+             ASSERT_EQ(left, 0u);
+             if (b)
+                 d.Objects[0].Font.Name = "a";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        TVectorDesign atLimit = SampleDesign();
+        c.set(atLimit, false);
+        SaveVectorDesignFile(dir.file("w.tmp"), atLimit);
         TVectorDesign back;
-        EXPECT_FALSE(ReadVectorDesign(WriteVectorDesign(d), back)) << i;
+        ASSERT_TRUE(LoadVectorDesignFile(dir.file("w.tmp"), back));
+        ExpectSame(atLimit, back);
+        EXPECT_EQ(VectorDesignFault(atLimit), "");
+
+        TVectorDesign beyond = SampleDesign();
+        c.set(beyond, true);
+        EXPECT_NE(VectorDesignFault(beyond), "");
+        try {
+            SaveVectorDesignFile(dir.file("w.tmp"), beyond);
+            ADD_FAILURE() << "saved a design that cannot reopen";
+        } catch (const EOutOfRange& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The design cannot be saved: " + VectorDesignFault(beyond) + ".");
+        }
+        TVectorDesign kept;
+        ASSERT_TRUE(LoadVectorDesignFile(dir.file("w.tmp"), kept)) << "the old file stays";
+        EXPECT_EQ(kept.Objects, atLimit.Objects);
     }
+}
+
+// The reader holds the object values to the same rules when the bytes come from elsewhere.
+TEST(VectorDesign, ObjectValuesOutOfRangeInTheFileAreRefused) {
+    // The last object's fields counted from the end of the file: ... angle(4) shadow(1) memo(4)
+    // frame style(4) editable(1).
+    const std::vector<uint8_t> good = WriteVectorDesign(SampleDesign());
+    const struct {
+        size_t fromEnd;
+        uint32_t value;
+    } cases[] = {{14, 901}, {14, uint32_t(-901)}, {23, 0}, {23, 1001}, {19, 0x1000000}, {9, 256}, {5, 256}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        PutU32(bytes, bytes.size() - c.fromEnd, c.value);
+        TVectorDesign d;
+        EXPECT_FALSE(ReadVectorDesign(bytes, d)) << c.fromEnd << " " << c.value;
+    }
+    TVectorDesign d;
+    EXPECT_TRUE(ReadVectorDesign(good, d));
 }
 
 TEST(VectorDesign, FailedSaveKeepsTheOldFile) {

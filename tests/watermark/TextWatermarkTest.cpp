@@ -138,15 +138,57 @@ TEST_F(Fixture, DesignSavedAt320x180ReopensAtThatSizeWithItsTexts) {
     EXPECT_FALSE(EditText(target, 640, 360));
 }
 
-TEST_F(Fixture, LargeGifSizeShowsAtMost500InTheBoxes) {
+TEST_F(Fixture, NewDesignIsTheGifSizeBroughtWithin500KeepingItsAspect) {
+    const struct {
+        int gifW, gifH, w, h;
+    } cases[] = {{640, 360, 500, 281},
+                 {1280, 720, 500, 281},
+                 {200, 900, 111, 500},
+                 {4800, 4800, 500, 500},
+                 {500, 20, 500, 20}};
+    for (const auto& c : cases) {
+        driveEditor = [&](TFrmTextWatermark& e) {
+            EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), c.w) << c.gifW << "x" << c.gifH;
+            EXPECT_EQ(e.VectorView1->LayerAt(0).Height(), c.h) << c.gifW << "x" << c.gifH;
+            EXPECT_EQ(e.SpinEditWidth->IntValue(), c.w);
+            e.BtnCancel->Click();
+        };
+        TImageBitmap target;
+        EditText(target, c.gifW, c.gifH);
+    }
+    // Through the watermark dialog of a 1280 x 720 GIF the text keeps its proportions.
+    driveEditor = [&](TFrmTextWatermark& e) {
+        AddText(e, {10, 10}, QStringLiteral("wide"));
+        e.BtnOk->Click();
+    };
+    driveDialog = [&](TFrmWaterMark& d) {
+        d.BtnText->Click();
+        d.BtnOk->Click();
+    };
+    TImageBitmap wm;
+    int x = 0, y = 0;
+    ASSERT_TRUE(Edit(wm, x, y, {true, 100, 1280, 720, 0, 0}));
+    EXPECT_EQ(wm.Width(), 500);
+    EXPECT_EQ(wm.Height(), 281);
+}
+
+TEST_F(Fixture, StoredDesignOver500ShowsAtMost500InTheBoxes) {
+    // A design kept by an earlier version at the GIF's own size.
+    TVectorDesign stored;
+    stored.Layer.Allocate(640, 360, TIEPixelFormat::ie24RGB);
+    stored.Transparency = 0;
+    TVectorObject far;
+    far.Text = "far right";
+    far.Left = 600;
+    stored.Objects = {far};
+    SaveVectorDesignFile(DesignFile(), stored);
     driveEditor = [&](TFrmTextWatermark& e) {
         EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 640);
         EXPECT_EQ(e.SpinEditWidth->IntValue(), 500);
         EXPECT_EQ(e.SpinEditHeight->IntValue(), 360);
-        AddText(e, {600, 10}, QStringLiteral("far right")); // any box change would bring the layer to 500
         e.BtnOk->Click();
     };
-    // Through the watermark dialog, which brings the rendered picture to 500 x 360.
+    // The watermark dialog brings the rendered picture to 500 x 360.
     TImageBitmap wm;
     int x = 0, y = 0;
     driveDialog = [&](TFrmWaterMark& d) {
@@ -158,6 +200,141 @@ TEST_F(Fixture, LargeGifSizeShowsAtMost500InTheBoxes) {
     ASSERT_TRUE(Edit(wm, x, y, {true, 100, 640, 360, 0, 0}));
     EXPECT_EQ(wm.Width(), 500);
     EXPECT_EQ(wm.Height(), 360);
+}
+
+TEST_F(Fixture, LargestDesignTheEditorMakesReopens) {
+    // A GIF of 4800 x 4800 (1080p at 400 %), the longest text the in-place editor takes, in 3-byte
+    // characters, and more texts. The boxes are left alone: a change would size the background anew.
+    // (A design file's full count of texts reopening is shown by the design file's own tests.)
+    std::string longest;
+    driveEditor = [&](TFrmTextWatermark& e) {
+        TVectorView& v = *e.VectorView1;
+        const int h = AddText(e, {10, 10}, QString(20000, QChar(0x20AC)));
+        longest = v.Object(h).Text;
+        EXPECT_GE(longest.size(), kMaxObjectTextBytes / 2);
+        TVectorObject small = v.Object(h);
+        small.Text = "t";
+        while (v.ObjectsCount() < 20)
+            v.AddObject(small);
+        e.BtnOk->Click();
+    };
+    TImageBitmap target;
+    ASSERT_TRUE(EditText(target, 4800, 4800));
+    EXPECT_EQ(target.Width(), 500);
+    driveEditor = [&](TFrmTextWatermark& e) {
+        TVectorView& v = *e.VectorView1;
+        EXPECT_EQ(v.LayerAt(0).Width(), 500);
+        EXPECT_EQ(v.LayerAt(0).Height(), 500);
+        ASSERT_EQ(v.ObjectsCount(), 20) << "the design reopened";
+        EXPECT_EQ(v.Object(v.ObjectHandle(0)).Text, longest);
+        e.BtnCancel->Click();
+    };
+    EXPECT_FALSE(EditText(target, 320, 180));
+}
+
+TEST_F(Fixture, DesignThatWouldNotReopenIsRefusedWithAMessageAndTheOldOneStays) {
+    TVectorDesign previous;
+    previous.Layer.Allocate(50, 20, TIEPixelFormat::ie24RGB);
+    SaveVectorDesignFile(DesignFile(), previous);
+    const std::string before = testsupport::ReadFile(DesignFile());
+    driveEditor = [&](TFrmTextWatermark& e) {
+        const int h = AddText(e, {10, 10}, QStringLiteral("many"));
+        while (e.VectorView1->ObjectsCount() <= int(kMaxDesignObjects))
+            e.VectorView1->AddObject(e.VectorView1->Object(h));
+        e.BtnOk->Click();
+    };
+    TImageBitmap wm = wmtest::Stripes(30, 20);
+    int x = 0, y = 0;
+    driveDialog = [&](TFrmWaterMark& d) {
+        d.BtnText->Click();
+        d.BtnOk->Click();
+    };
+    ASSERT_TRUE(Edit(wm, x, y));
+    EXPECT_EQ(wm.Width(), 30) << "the dialog keeps its watermark";
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("more than 1000")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(testsupport::ReadFile(DesignFile()), before);
+}
+
+TEST_F(Fixture, TextsLeftEmptyAreDroppedAndOkWithoutVisibleTextKeepsTheWatermark) {
+    std::ofstream(DesignFile(), std::ios::binary) << "previous design";
+    driveEditor = [&](TFrmTextWatermark& e) {
+        TVectorView& v = *e.VectorView1;
+        // Placed, open for typing, and left by a click elsewhere.
+        e.BtnAdd->Click();
+        wmtest::ClickDesign(v, {20, 20});
+        ASSERT_GE(v.EditingObject(), 0);
+        wmtest::ClickDesign(v, {250, 150});
+        EXPECT_EQ(v.ObjectsCount(), 0);
+        // Blanks only, and a text emptied again.
+        AddText(e, {20, 60}, QStringLiteral("   "));
+        EXPECT_EQ(v.ObjectsCount(), 0);
+        const int h = AddText(e, {20, 100}, QStringLiteral("gone"));
+        ASSERT_EQ(v.ObjectsCount(), 1);
+        v.SetEditingObject(h);
+        v.findChild<QLineEdit*>(QStringLiteral("ObjectTextEditor"))->clear();
+        v.SetEditingObject(-1);
+        EXPECT_EQ(v.ObjectsCount(), 0);
+        EXPECT_EQ(v.SelectedObjectsCount(), 0);
+        // OK while a new text is still empty.
+        e.BtnAdd->Click();
+        wmtest::ClickDesign(v, {20, 20});
+        e.BtnOk->Click();
+        EXPECT_EQ(v.ObjectsCount(), 0);
+    };
+    TImageBitmap wm = wmtest::Stripes(30, 20);
+    int x = 0, y = 0;
+    driveDialog = [&](TFrmWaterMark& d) {
+        d.BtnText->Click();
+        EXPECT_EQ(d.VectWM->LayerAt(1).Width(), 30);
+        d.BtnOk->Click();
+    };
+    ASSERT_TRUE(Edit(wm, x, y));
+    EXPECT_EQ(wm.Width(), 30);
+    EXPECT_EQ(wm.Alpha(29, 0), wmtest::Stripes(30, 20).Alpha(29, 0));
+    EXPECT_EQ(testsupport::ReadFile(DesignFile()), "previous design");
+}
+
+TEST_F(Fixture, EnterConfirmsAndEscapeCancelsWhileEnterInATextOnlyEndsIt) {
+    driveEditor = [&](TFrmTextWatermark& e) {
+        TVectorView& v = *e.VectorView1;
+        e.BtnAdd->Click();
+        wmtest::ClickDesign(v, {20, 20});
+        auto* typing = v.findChild<QLineEdit*>(QStringLiteral("ObjectTextEditor"));
+        ASSERT_NE(typing, nullptr);
+        typing->setText(QStringLiteral("typed"));
+        testsupport::PressKey(*typing, Qt::Key_Return);
+        EXPECT_EQ(v.EditingObject(), -1);
+        ASSERT_EQ(v.ObjectsCount(), 1);
+        EXPECT_EQ(v.Object(v.ObjectHandle(0)).Text, "typed");
+        EXPECT_EQ(ModalResultOf(e), TModalResult::None) << "the editor stays open";
+        testsupport::PressKey(*e.SpinEditTran, Qt::Key_Return);
+        EXPECT_EQ(ModalResultOf(e), TModalResult::Ok);
+    };
+    TImageBitmap target;
+    ASSERT_TRUE(EditText(target));
+    const std::string saved = testsupport::ReadFile(DesignFile());
+    driveEditor = [&](TFrmTextWatermark& e) {
+        AddText(e, {100, 100}, QStringLiteral("not kept"));
+        testsupport::PressKey(*e.VectorView1, Qt::Key_Escape);
+        EXPECT_EQ(ModalResultOf(e), TModalResult::Cancel);
+        EXPECT_FALSE(e.isVisible());
+    };
+    EXPECT_FALSE(EditText(target));
+    EXPECT_EQ(testsupport::ReadFile(DesignFile()), saved);
+}
+
+TEST_F(Fixture, EmptyTextsOfAStoredDesignAreNothingToRender) {
+    TVectorDesign stored;
+    stored.Layer.Allocate(100, 50, TIEPixelFormat::ie24RGB);
+    stored.Transparency = 0;
+    stored.Objects.assign(2, TVectorObject{}); // texts of nothing, as an earlier version kept them
+    SaveVectorDesignFile(DesignFile(), stored);
+    driveEditor = [&](TFrmTextWatermark& e) { e.BtnOk->Click(); };
+    TImageBitmap target = wmtest::Stripes(4, 4);
+    EXPECT_FALSE(EditText(target));
+    EXPECT_EQ(target.Width(), 4);
 }
 
 TEST_F(Fixture, ToolbarChangesEverySelectedObjectKeepingTheirOwnFonts) {

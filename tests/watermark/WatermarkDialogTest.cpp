@@ -154,6 +154,26 @@ TEST_F(Fixture, CancelAndTheCloseBoxKeepTheOldWatermark) {
     }
 }
 
+TEST_F(Fixture, EnterConfirmsAndEscapeCancels) {
+    const TImageBitmap old = wmtest::Stripes(30, 20);
+    const struct {
+        int key;
+        bool confirmed;
+    } cases[] = {{Qt::Key_Return, true}, {Qt::Key_Enter, true}, {Qt::Key_Escape, false}};
+    for (const auto& c : cases) {
+        TImageBitmap wm = old;
+        int x = 3, y = 4;
+        driveDialog = [&](TFrmWaterMark& d) {
+            d.SpinWMx->SetText(QStringLiteral("35")); // typed, then the key in the same box
+            testsupport::PressKey(*d.SpinWMx, c.key);
+            EXPECT_FALSE(d.isVisible()) << c.key;
+        };
+        EXPECT_EQ(Edit(wm, x, y), c.confirmed) << c.key;
+        EXPECT_EQ(x, c.confirmed ? 35 : 3) << c.key;
+        EXPECT_EQ(wm.Width(), 30);
+    }
+}
+
 TEST_F(Fixture, PictureThatCannotBeLoadedShowsTheFileErrorWithoutIcon) {
     std::ofstream(dir.file("broken.png")) << "not a picture";
     dialogs.files.push_back(QString::fromStdString(dir.file("broken.png")));

@@ -32,10 +32,15 @@ struct WatermarkWindow : ::testing::Test {
 
 TEST_F(WatermarkWindow, PreviewOpensBesideTheWindowAndFollowsTheOptionsThatShapeTheFrame) {
     TFrmClipmintTestAccess& f = *w.form;
+    f.move(-400, 0); // room for the preview beside it on the small test screen
     f.BtnPreview->Click();
     TFrmPreveiw* p = PreviewWindow();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->pos(), QPoint(f.x() + f.width() + 6, f.y() + 36));
+    // A tool window of the main window, not above every window of the desktop.
+    EXPECT_EQ(p->parentWidget(), &f);
+    EXPECT_EQ(p->windowType(), Qt::Tool);
+    EXPECT_FALSE(p->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(p->windowTitle(), f.BtnPreview->Caption());
     const QString before = p->LabelInfoGif->Caption();
     // Speed, thinning and loop leave it alone.

@@ -27,8 +27,25 @@ TEST_F(LegacyPreview, SizeOptionsOpenThePreviewAndOthersDoNot) {
     EXPECT_EQ(PreviewWindow(), nullptr);
     w.form->SpinEditScale->SetValue(40);
     ASSERT_NE(PreviewWindow(), nullptr);
-    EXPECT_EQ(PreviewWindow()->size(), QSize(500, 370));
     EXPECT_EQ(PreviewWindow()->windowTitle(), "Preview");
+    EXPECT_EQ(PreviewWindow()->parentWidget(), w.form.get()) << "a tool window of the legacy window";
+}
+
+TEST_F(LegacyPreview, ControlsStandWhereTheDesignPutsThemAndFollowTheirEdges) {
+    w.form->SpinEditScale->SetValue(40);
+    TFrmPreveiw* p = PreviewWindow();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->size(), QSize(484, 332)) << "a 500 x 370 window with its frame";
+    const auto expect = [&](int grow, int rise) {
+        EXPECT_EQ(p->RzPanel2->geometry(), QRect(8, 8, 467 + grow, 281 + rise));
+        EXPECT_EQ(p->LabelInfoVideo->pos(), QPoint(8, 296 + rise));
+        EXPECT_EQ(p->LabelInfoGif->pos(), QPoint(8, 312 + rise));
+        EXPECT_EQ(p->BtnRefresh->geometry(), QRect(309 + grow, 301 + rise, 79, 23));
+        EXPECT_EQ(p->BtnOk->geometry(), QRect(389 + grow, 301 + rise, 79, 23));
+    };
+    expect(0, 0);
+    p->resize(484 + 60, 332 + 40);
+    expect(60, 40);
 }
 
 TEST_F(LegacyPreview, FourColourFrameIsLiftedOverAFainterPicture) {
