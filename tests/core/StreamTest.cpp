@@ -295,8 +295,9 @@ TEST(SafeFileWriter, WritesThroughSymbolicLinks) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tmp.path() / c.real)));
         EXPECT_EQ(EntriesIn(tmp.path() / "links"), c.links.size()) << "no temporary beside the link";
         EXPECT_EQ(EntriesIn(tmp.path() / "files"), std::string(c.real) == "files/real.gif" ? 1u : 2u);
-        if (std::string(c.real) == "files/real.gif")
+        if (std::string(c.real) == "files/real.gif") {
             EXPECT_EQ(fs::status(tmp.path() / c.real).permissions(), fs::perms(0640));
+        }
     }
 }
 

@@ -129,8 +129,9 @@ void ExpectSamePlay(const std::vector<Shot>& expected, const std::vector<Shot>& 
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(actual[i].picture, expected[i].picture) << what << ", picture " << i;
-        if (expected.size() > 1)
+        if (expected.size() > 1) {
             EXPECT_EQ(actual[i].delay, expected[i].delay) << what << ", picture " << i;
+        }
     }
 }
 
@@ -155,8 +156,9 @@ TEST(GeneralGifLoad, GlobalTableSmallerThanLocalTablesIsWrittenAsDeclared) {
         ASSERT_EQ(back.error, "") << "optimised: " << optimise;
         ASSERT_EQ(back.frames.size(), 2u);
         EXPECT_EQ(back.frames[0].rgb, original.frames[0].rgb);
-        if (!optimise)
+        if (!optimise) {
             EXPECT_EQ(back.frames[1].rgb, original.frames[1].rgb);
+        }
     }
 }
 
