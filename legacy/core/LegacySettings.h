@@ -1,6 +1,6 @@
 #pragma once
 // Clipmint Legacy's Options.ini and message table as data on the shared tables: its options record
-// with the keys it reads and writes, and its 19 message texts.
+// with the keys it reads and writes, and its 20 message texts.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -72,7 +72,7 @@ struct TLegacyMessages {
 
 using TLegacyMessageKey = TMessageKeyOf<TLegacyMessages>;
 
-// The 19 keys in the order they are read.
+// The 20 keys in the order they are read.
 std::span<const TLegacyMessageKey> LegacyMessageKeys();
 
 // Reads the section "Messages" of a language file; a missing file, section or key gives the default.

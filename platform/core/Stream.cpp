@@ -408,6 +408,19 @@ constexpr off_t kProbeBytes = 4096;
     throw EFOpenError("Cannot create file \"" + shownName + "\". " + reason);
 }
 
+// The kernel's rule for links in a shared folder (sticky and writable by all, such as /tmp): a link there
+// is followed only when it belongs to whoever follows it or to the folder's owner, so another user's
+// planted link cannot redirect a save into files of ours.
+bool MayFollowLink(const std::string& link, const struct stat& linkStat) {
+    const auto slash = link.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : link.substr(0, slash);
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == dir.st_uid;
+}
+
 // The file a save to name replaces: name itself, or the file at the end of its chain of symbolic
 // links (which need not exist yet). A relative link is read from the folder of the link.
 std::string FinalTarget(const std::string& name) {
@@ -418,6 +431,8 @@ std::string FinalTarget(const std::string& name) {
             return path;
         if (hops == kMaxLinkHops)
             RaiseCannotCreate(name, std::strerror(ELOOP));
+        if (!MayFollowLink(path, st))
+            RaiseCannotCreate(name, std::strerror(EACCES));
         std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
         const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
         if (n <= 0 || static_cast<size_t>(n) >= link.size())

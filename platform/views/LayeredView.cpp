@@ -451,6 +451,19 @@ void TLayeredView::resizeEvent(QResizeEvent* e) {
 
 void TLayeredView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    try {
+        PaintView(p);
+    } catch (const EOutOfMemory&) {
+        // An error may not leave a paint into Qt's event loop: without memory for its pictures the view
+        // shows its plain background, and the next paint tries again.
+        composed_ = {};
+        p.resetTransform();
+        p.setClipping(false);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+    }
+}
+
+void TLayeredView::PaintView(QPainter& p) {
     p.fillRect(rect(), palette().color(QPalette::Window));
     const QRect area = ViewArea();
     const QRectF content = ContentRect();

@@ -102,6 +102,7 @@ class TLayeredView : public QWidget {
     QRect ViewArea() const;
 
   private:
+    void PaintView(QPainter& p);
     struct TScrollNeed {
         bool Horizontal = false;
         bool Vertical = false;

@@ -309,6 +309,26 @@ TEST(SafeFileWriter, LinkLoopIsRefused) {
     EXPECT_EQ(EntriesIn(tmp.path()), 2u);
 }
 
+// In a folder every user may write to (sticky, like /tmp), a link planted by another user is not followed
+// into our files; our own link there is.
+TEST(SafeFileWriter, AnotherUsersLinkInASharedFolderIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    const testsupport::TempDir tmp;
+    fs::create_directory(tmp.path() / "shared");
+    fs::permissions(tmp.path() / "shared", fs::perms(01777));
+    const std::string mine = tmp.file("mine.txt");
+    std::ofstream(mine) << "keep";
+    fs::create_symlink(mine, tmp.path() / "shared" / "planted.gif");
+    ASSERT_EQ(::lchown((tmp.path() / "shared" / "planted.gif").c_str(), 65534, 65534), 0);
+    EXPECT_THROW(Save(tmp.file("shared/planted.gif"), "gif"), EFOpenError);
+    EXPECT_EQ(ReadFile(mine), "keep");
+    EXPECT_TRUE(fs::is_symlink(tmp.path() / "shared" / "planted.gif"));
+    fs::create_symlink(mine, tmp.path() / "shared" / "own.gif");
+    Save(tmp.file("shared/own.gif"), "gif");
+    EXPECT_EQ(ReadFile(mine), "gif");
+}
+
 // A read-only file is refused, named, and left alone, also through a link; nothing is left behind.
 TEST(SafeFileWriter, ReadOnlyTargetIsRefusedWithAClearMessage) {
     const testsupport::TempDir tmp;

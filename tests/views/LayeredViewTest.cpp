@@ -1,6 +1,7 @@
 // The layered view: layers, transparency over the chessboard, clearing, zoom and the wheel, what a
 // paint shows at each zoom and scroll position, and the layers' outer frames.
 #include "platform/views/LayeredView.h"
+#include "platform/core/Exceptions.h"
 #include "tests/support/QtTestSupport.h"
 
 #include <QScrollBar>
@@ -150,4 +151,26 @@ TEST(LayeredView, OuterFrameIsDrawnAroundTheLayer) {
     EXPECT_NE(Shown(view, shot, outside), plain);
     EXPECT_EQ(Shown(view, shot, outside), Shown(view, shot, {20, 40})); // below the layer
     EXPECT_EQ(Shown(view, shot, {0, 20}), QColor(255, 255, 255));       // the layer's own pixels stay
+}
+
+// A paint that cannot have the memory for a picture shows the plain background instead of ending the
+// program (nothing may be thrown into Qt's event loop), and the next paint draws the layers again.
+TEST(LayeredView, PaintWithoutMemoryShowsTheBackgroundAndTheNextPaintRecovers) {
+    struct TShortOfMemory : TLayeredView {
+        using TLayeredView::TLayeredView;
+        mutable bool fail = true;
+        void PaintOverlay(QPainter&) const override {
+            if (fail)
+                throw EOutOfMemory("Not enough memory for a picture");
+        }
+    } view(nullptr);
+    view.LayerAt(0).Bitmap = Solid(20, 10, {0, 0, 255});
+    view.resize(60, 40);
+    const QColor background = view.palette().color(QPalette::Window);
+    QImage shot = view.grab().toImage();
+    EXPECT_EQ(Shown(view, shot, QPointF(5, 5)), background);
+    view.fail = false;
+    view.update();
+    shot = view.grab().toImage();
+    EXPECT_EQ(Shown(view, shot, QPointF(5, 5)), QColor(255, 0, 0));
 }
