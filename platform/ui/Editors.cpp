@@ -232,6 +232,16 @@ void TTrackBar::mouseReleaseEvent(QMouseEvent* e) {
         OnRelease();
 }
 
+void TTrackBar::focusOutEvent(QFocusEvent* e) {
+    dragging_ = false;
+    QSlider::focusOutEvent(e);
+}
+
+void TTrackBar::hideEvent(QHideEvent* e) {
+    dragging_ = false;
+    QSlider::hideEvent(e);
+}
+
 void TTrackBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

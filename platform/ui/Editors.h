@@ -99,7 +99,8 @@ class TTrackBar : public QSlider {
     // Horizontal position of a track value in the control, for drawing and clicks.
     int PositionToX(int value) const;
     int XToPosition(int x) const;
-    // The thumb is held by the mouse (from the press to the release).
+    // The thumb is held by the mouse (from the press to the release, or until the track bar loses
+    // the focus or is hidden: a window opened meanwhile keeps the release from it).
     bool Dragging() const { return dragging_; }
 
     TNotifyEvent OnChange;
@@ -114,6 +115,8 @@ class TTrackBar : public QSlider {
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
   private:
     // Moves the position by delta, stopping at Min and Max.

@@ -376,6 +376,38 @@ TEST(MainWindowNavigation, DraggingShowsKeyPicturesAndLettingGoThePictureAtTheTh
     EXPECT_EQ(bar->Position(), picture * 10);
 }
 
+TEST(MainWindowNavigation, AWindowOpenedWhileTheThumbIsHeldEndsTheDrag) {
+    FakeVideoWindow w;
+    w.form->show();
+    w.form->activateWindow();
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    f.TrackBarPlay->SetPosition(300);
+    ASSERT_EQ(w.Shown(), 30);
+    // The button goes down on the thumb, then a modal window takes the mouse: the release never
+    // reaches the track bar.
+    apptest::MouseOnBar(f.TrackBarPlay, QEvent::MouseButtonPress, f.TrackBarPlay->PositionToX(300),
+                        Qt::LeftButton);
+    {
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        box.activateWindow();
+        QApplication::processEvents();
+    }
+    w.form->activateWindow();
+    f.TrackBarPlay->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.TrackBarPlay->Dragging());
+    // Page Down afterwards shows the picture at the new place, not a key picture near it.
+    w.Key(Qt::Key_PageDown);
+    const int target = 300 + f.TrackBarPlay->pageStep();
+    const int picture = (target * 2000000 / 500 + 39999) / 40000;
+    ASSERT_NE(picture % 12, 0) << "between key pictures";
+    EXPECT_EQ(w.Shown(), picture);
+    EXPECT_EQ(f.TrackBarPlay->Position(), picture * 10);
+}
+
 namespace {
 
 TSpinEdit* Field(TFrmClipmintTestAccess& f, const char* name) {
