@@ -227,6 +227,7 @@ void TTrackBar::mouseMoveEvent(QMouseEvent* e) {
 void TTrackBar::mouseReleaseEvent(QMouseEvent* e) {
     const bool dragged = dragging_;
     dragging_ = false;
+    releasePosition_ = XToPosition(e->position().toPoint().x());
     e->accept();
     if (dragged && OnRelease)
         OnRelease();

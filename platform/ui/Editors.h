@@ -104,8 +104,9 @@ class TTrackBar : public QSlider {
     bool Dragging() const { return dragging_; }
 
     TNotifyEvent OnChange;
-    // The mouse let go of the thumb.
+    // The mouse let go of the thumb; ReleasePosition is the position under the mouse there.
     TNotifyEvent OnRelease;
+    int ReleasePosition() const { return releasePosition_; }
     // Runs before the track bar's own key handling; setting `consumed` keeps the key from it.
     std::function<void(int key, Qt::KeyboardModifiers mods, bool& consumed)> OnKeyDown;
 
@@ -126,6 +127,7 @@ class TTrackBar : public QSlider {
     int selStart_ = 0;
     int selEnd_ = 0;
     bool dragging_ = false;
+    int releasePosition_ = 0;
 };
 
 } // namespace clipmint

@@ -376,6 +376,28 @@ TEST(MainWindowNavigation, DraggingShowsKeyPicturesAndLettingGoThePictureAtTheTh
     EXPECT_EQ(bar->Position(), picture * 10);
 }
 
+TEST(MainWindowNavigation, LettingGoOnTheSnappedThumbShowsThePictureThere) {
+    FakeVideoWindow w;
+    w.form->show();
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    TTrackBar* bar = f.TrackBarPlay;
+    // Held at about 1.2 s, the thumb snaps to key picture 36; the mouse then moves onto the snapped
+    // thumb (no change of position) and lets go there.
+    apptest::MouseOnBar(bar, QEvent::MouseButtonPress, bar->PositionToX(0), Qt::LeftButton);
+    apptest::MouseOnBar(bar, QEvent::MouseMove, bar->PositionToX(300), Qt::LeftButton);
+    ASSERT_EQ(w.Shown(), 36);
+    const int snapped = bar->Position();
+    int x = bar->PositionToX(snapped) - 2;
+    while (x < bar->width() && bar->XToPosition(x) != snapped)
+        ++x;
+    ASSERT_EQ(bar->XToPosition(x), snapped) << "a pixel on the snapped thumb";
+    apptest::MouseOnBar(bar, QEvent::MouseMove, x, Qt::LeftButton);
+    apptest::MouseOnBar(bar, QEvent::MouseButtonRelease, x, Qt::NoButton);
+    EXPECT_EQ(w.Shown(), 36);
+    EXPECT_EQ(bar->Position(), snapped);
+}
+
 TEST(MainWindowNavigation, AWindowOpenedWhileTheThumbIsHeldEndsTheDrag) {
     FakeVideoWindow w;
     w.form->show();
