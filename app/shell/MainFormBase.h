@@ -296,8 +296,8 @@ class TMainFormBase : public TForm {
     int refusedCloses_ = 0;
     QPoint dragOffset_;
     bool manualDrag_ = false;
-    // The position a drag of the thumb asked for while it showed a key frame near it (fast seek);
-    // -1 when the picture shown is the one asked for.
+    // Set (the position asked for) while a drag of the thumb shows a key frame near it (fast seek), so
+    // letting go seeks exactly; -1 when the picture shown is the one asked for.
     int32_t restPosition_ = -1;
 };
 

@@ -246,9 +246,12 @@ void TMainFormBase::MoveToTrackPosition(int32_t position, int32_t lastPosition, 
 }
 
 void TMainFormBase::TrackBarPlayRelease() {
-    const int32_t position = restPosition_;
+    // The thumb may have snapped to the key frame shown, so the place to show is where the mouse let
+    // go of it, not the last position asked for.
+    const bool fastSeekShown = restPosition_ >= 0;
+    const int32_t position = TrackBarPlay->ReleasePosition();
     restPosition_ = -1;
-    if (position < 0 || State.Busy || State.SuppressChange || State.TrackBarSync ||
+    if (!fastSeekShown || State.Busy || State.SuppressChange || State.TrackBarSync ||
         !TrackBarPlay->isEnabled())
         return;
     RunTrackMove(position, [&] {

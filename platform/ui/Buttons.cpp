@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QScreen>
 #include <QWindow>
 
 #include "platform/ui/Desktop.h"
@@ -58,8 +59,11 @@ TModalResult ShowModal(TForm& form) {
         form.winId();
         if (form.windowHandle() && owner->windowHandle())
             form.windowHandle()->setTransientParent(owner->windowHandle());
-    } else {
+    } else if (form.testAttribute(Qt::WA_Moved)) {
         MoveOnScreen(form, form.pos());
+    } else if (const QScreen* screen = form.screen()) {
+        // Never placed: its position means nothing yet, so it opens in the middle of its screen.
+        MoveOnScreen(form, screen->availableGeometry().center() - form.rect().center());
     }
     if (ModalHook()) {
         form.show();

@@ -227,9 +227,20 @@ void TTrackBar::mouseMoveEvent(QMouseEvent* e) {
 void TTrackBar::mouseReleaseEvent(QMouseEvent* e) {
     const bool dragged = dragging_;
     dragging_ = false;
+    releasePosition_ = XToPosition(e->position().toPoint().x());
     e->accept();
     if (dragged && OnRelease)
         OnRelease();
+}
+
+void TTrackBar::focusOutEvent(QFocusEvent* e) {
+    dragging_ = false;
+    QSlider::focusOutEvent(e);
+}
+
+void TTrackBar::hideEvent(QHideEvent* e) {
+    dragging_ = false;
+    QSlider::hideEvent(e);
 }
 
 void TTrackBar::paintEvent(QPaintEvent*) {

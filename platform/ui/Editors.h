@@ -99,12 +99,14 @@ class TTrackBar : public QSlider {
     // Horizontal position of a track value in the control, for drawing and clicks.
     int PositionToX(int value) const;
     int XToPosition(int x) const;
-    // The thumb is held by the mouse (from the press to the release).
+    // The thumb is held by the mouse (from the press to the release, or until the track bar loses
+    // the focus or is hidden: a window opened meanwhile keeps the release from it).
     bool Dragging() const { return dragging_; }
 
     TNotifyEvent OnChange;
-    // The mouse let go of the thumb.
+    // The mouse let go of the thumb; ReleasePosition is the position under the mouse there.
     TNotifyEvent OnRelease;
+    int ReleasePosition() const { return releasePosition_; }
     // Runs before the track bar's own key handling; setting `consumed` keeps the key from it.
     std::function<void(int key, Qt::KeyboardModifiers mods, bool& consumed)> OnKeyDown;
 
@@ -114,6 +116,8 @@ class TTrackBar : public QSlider {
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
   private:
     // Moves the position by delta, stopping at Min and Max.
@@ -123,6 +127,7 @@ class TTrackBar : public QSlider {
     int selStart_ = 0;
     int selEnd_ = 0;
     bool dragging_ = false;
+    int releasePosition_ = 0;
 };
 
 } // namespace clipmint

@@ -39,20 +39,23 @@ inline void LoseFocus(QWidget* w) {
     QApplication::sendEvent(w, &out);
 }
 
+// A left-button mouse event at a horizontal place on the middle line of a track bar; buttons are
+// the ones held after it.
+inline void MouseOnBar(clipmint::TTrackBar* bar, QEvent::Type type, int x, Qt::MouseButtons buttons) {
+    const int y = bar->height() / 2;
+    QMouseEvent e(type, QPointF(x, y), bar->mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+}
+
 // Drags the thumb of a track bar with the mouse from where it stands to a position (as near as a
 // pixel gets); whileHeld runs before the button is let go.
 inline void DragThumb(clipmint::TTrackBar* bar, int position, const std::function<void()>& whileHeld = {}) {
-    const int y = bar->height() / 2;
-    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(x, y), bar->mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-        QApplication::sendEvent(bar, &e);
-    };
-    send(QEvent::MouseButtonPress, bar->PositionToX(bar->Position()), Qt::LeftButton);
-    send(QEvent::MouseMove, bar->PositionToX(position), Qt::LeftButton);
+    MouseOnBar(bar, QEvent::MouseButtonPress, bar->PositionToX(bar->Position()), Qt::LeftButton);
+    MouseOnBar(bar, QEvent::MouseMove, bar->PositionToX(position), Qt::LeftButton);
     if (whileHeld)
         whileHeld();
-    send(QEvent::MouseButtonRelease, bar->PositionToX(position), Qt::NoButton);
+    MouseOnBar(bar, QEvent::MouseButtonRelease, bar->PositionToX(position), Qt::NoButton);
 }
 
 } // namespace apptest

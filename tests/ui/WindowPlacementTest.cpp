@@ -51,6 +51,31 @@ TEST(WindowPlacement, ModalWindowCentredOnAWindowNearTheEdgeIsWhollyOnScreen) {
     EXPECT_EQ(shown.x(), area.left()) << "centred on the owner would be x = -386";
 }
 
+TEST(WindowPlacement, ModalWindowWithoutAnActiveWindowIsCentredUnlessPlaced) {
+    testsupport::ScriptedDialogs dialogs;
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QPoint shownAt;
+    SetModalHook([&](TForm& f) { shownAt = f.pos(); });
+    {
+        TForm dialog(dialogs, QStringLiteral("Dialog"));
+        dialog.resize(400, 300);
+        ShowModal(dialog);
+        const QRect area = dialog.screen()->availableGeometry();
+        const QPoint centre = area.center() - dialog.rect().center();
+        EXPECT_LE((shownAt - centre).manhattanLength(), 20)
+            << "never placed: centred on the screen, not at " << shownAt.x() << "," << shownAt.y();
+    }
+    {
+        TForm dialog(dialogs, QStringLiteral("Dialog"));
+        dialog.resize(400, 300);
+        dialog.move(120, 90);
+        ShowModal(dialog);
+        EXPECT_LE((shownAt - QPoint(120, 90)).manhattanLength(), 20)
+            << "placed: kept where it was, not at " << shownAt.x() << "," << shownAt.y();
+    }
+    SetModalHook({});
+}
+
 TEST(DialogKeys, EnterPressesTheFocusedOrDefaultButtonAndEscapeTheCancelButton) {
     testsupport::ScriptedDialogs dialogs;
     TForm form(dialogs, QStringLiteral("Dialog"));

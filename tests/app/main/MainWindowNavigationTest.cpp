@@ -376,6 +376,60 @@ TEST(MainWindowNavigation, DraggingShowsKeyPicturesAndLettingGoThePictureAtTheTh
     EXPECT_EQ(bar->Position(), picture * 10);
 }
 
+TEST(MainWindowNavigation, LettingGoOnTheSnappedThumbShowsThePictureThere) {
+    FakeVideoWindow w;
+    w.form->show();
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    TTrackBar* bar = f.TrackBarPlay;
+    // Held at about 1.2 s, the thumb snaps to key picture 36; the mouse then moves onto the snapped
+    // thumb (no change of position) and lets go there.
+    apptest::MouseOnBar(bar, QEvent::MouseButtonPress, bar->PositionToX(0), Qt::LeftButton);
+    apptest::MouseOnBar(bar, QEvent::MouseMove, bar->PositionToX(300), Qt::LeftButton);
+    ASSERT_EQ(w.Shown(), 36);
+    const int snapped = bar->Position();
+    int x = bar->PositionToX(snapped) - 2;
+    while (x < bar->width() && bar->XToPosition(x) != snapped)
+        ++x;
+    ASSERT_EQ(bar->XToPosition(x), snapped) << "a pixel on the snapped thumb";
+    apptest::MouseOnBar(bar, QEvent::MouseMove, x, Qt::LeftButton);
+    apptest::MouseOnBar(bar, QEvent::MouseButtonRelease, x, Qt::NoButton);
+    EXPECT_EQ(w.Shown(), 36);
+    EXPECT_EQ(bar->Position(), snapped);
+}
+
+TEST(MainWindowNavigation, AWindowOpenedWhileTheThumbIsHeldEndsTheDrag) {
+    FakeVideoWindow w;
+    w.form->show();
+    w.form->activateWindow();
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    f.TrackBarPlay->SetPosition(300);
+    ASSERT_EQ(w.Shown(), 30);
+    // The button goes down on the thumb, then a modal window takes the mouse: the release never
+    // reaches the track bar.
+    apptest::MouseOnBar(f.TrackBarPlay, QEvent::MouseButtonPress, f.TrackBarPlay->PositionToX(300),
+                        Qt::LeftButton);
+    {
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        box.activateWindow();
+        QApplication::processEvents();
+    }
+    w.form->activateWindow();
+    f.TrackBarPlay->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.TrackBarPlay->Dragging());
+    // Page Down afterwards shows the picture at the new place, not a key picture near it.
+    w.Key(Qt::Key_PageDown);
+    const int target = 300 + f.TrackBarPlay->pageStep();
+    const int picture = (target * 2000000 / 500 + 39999) / 40000;
+    ASSERT_NE(picture % 12, 0) << "between key pictures";
+    EXPECT_EQ(w.Shown(), picture);
+    EXPECT_EQ(f.TrackBarPlay->Position(), picture * 10);
+}
+
 namespace {
 
 TSpinEdit* Field(TFrmClipmintTestAccess& f, const char* name) {
