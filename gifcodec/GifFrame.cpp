@@ -343,9 +343,11 @@ void TGIFSubImage::PrepareDescriptor() {
 }
 
 void TGIFSubImage::SaveToStream(TStream& stream) {
-    extensions_->SaveToStream(stream);
-    if (IsEmpty())
+    if (IsEmpty()) {
+        SaveEmpty(stream);
         return;
+    }
+    extensions_->SaveToStream(stream);
     PrepareDescriptor();
     uint8_t d[10];
     d[0] = 0x2C;
@@ -357,6 +359,32 @@ void TGIFSubImage::SaveToStream(TStream& stream) {
     stream.WriteBuffer(d, 10);
     localColorMap_->WriteTable(stream);
     EncodePixels(stream);
+}
+
+// An empty frame has no image of its own, so a graphic control block written alone would be read as
+// the next frame's. With such a block the frame is written as one transparent pixel that is never
+// disposed of: it shows nothing and keeps its delay.
+void TGIFSubImage::SaveEmpty(TStream& stream) {
+    bool controlled = false;
+    for (int i = 0; i < extensions_->ItemCount(); ++i) {
+        TGIFExtension& ext = extensions_->ExtensionAt(i);
+        auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(&ext);
+        if (!gce) {
+            ext.SaveToStream(stream);
+            continue;
+        }
+        controlled = true;
+        const uint8_t flags = static_cast<uint8_t>((gce->ControlFlags() & 0x02) | (1 << 2) | 0x01);
+        uint8_t block[8] = {0x21, 0xF9, 4, flags, 0, 0, 0, 0};
+        PutLE16(block + 4, gce->FrameDelay());
+        stream.WriteBuffer(block, 8);
+    }
+    if (!controlled)
+        return;
+    // A 1 x 1 image with a local map of two entries; its pixel is index 0.
+    static constexpr uint8_t kPixel[] = {0x2C, 0, 0, 0, 0, 1, 0, 1,    0,    0x80, 0,
+                                         0,    0, 0, 0, 0, 2, 2, 0x44, 0x01, 0};
+    stream.WriteBuffer(kPixel, sizeof kPixel);
 }
 
 void TGIFSubImage::EncodePixels(TStream& stream) {

@@ -148,6 +148,7 @@ class TGIFSubImage final : public TGIFItem {
     // memory limit" before its pixels are read.
     void LoadFromStream(TStream& stream, uint64_t pixelBudget);
     void EncodePixels(TStream& stream);
+    void SaveEmpty(TStream& stream);
     // Reads the image data into one buffer of the frame's size (interlaced rows are put in place
     // within it), whose memory is taken only as the data deliver pixels; a frame whose data end
     // before its last pixel raises "Premature end of data".

@@ -313,13 +313,18 @@ int64_t TGIFPainter::Advance() {
                 break;
             }
             activeFrame_ = loopStart_;
+            passPainted_ = false;
             if (started_)
                 FireHandler(LoopHandler);
             phase_ = TPhase::FrameStart;
             break;
         case TPhase::FrameStart: {
-            if (terminated_ || !FrameValid() || image_->FrameAt(activeFrame_).IsEmpty()) {
+            if (terminated_ || !FrameValid()) {
                 phase_ = TPhase::PassEnd;
+                break;
+            }
+            if (image_->FrameAt(activeFrame_).IsEmpty()) {
+                ++activeFrame_; // an empty frame shows nothing: the next one follows
                 break;
             }
             phase_ = TPhase::FramePaint;
@@ -349,6 +354,7 @@ int64_t TGIFPainter::Advance() {
                 }
             }
             delay_ = FrameDelayUnits(frame, Threaded());
+            passPainted_ = true;
             const bool drawn = Paint(frame);
             previousDisposal_ = disposal_;
             // A view of the image's own picture learns that it changed.
@@ -369,7 +375,8 @@ int64_t TGIFPainter::Advance() {
         case TPhase::PassEnd:
             if (loopCounter_ > 0)
                 --loopCounter_;
-            phase_ = animate && (flags_ & dfRepeat) ? TPhase::PassStart : TPhase::End;
+            // A pass that painted nothing would repeat without ever waiting: the painter ends.
+            phase_ = animate && (flags_ & dfRepeat) && passPainted_ ? TPhase::PassStart : TPhase::End;
             break;
         case TPhase::End:
             activeFrame_ = -1;

@@ -129,6 +129,7 @@ class TGIFPainter : public std::enable_shared_from_this<TGIFPainter> {
     TPhase phase_ = TPhase::Begin;
     int loopCounter_ = 1, loopStart_ = 0;
     bool loopSeen_ = false;
+    bool passPainted_ = false; // a frame of the current pass was painted
     int delay_ = 0;
     int64_t lastTime_ = 0, lag_ = 0;
     int timerId_ = 0;

@@ -135,3 +135,54 @@ TEST(GifImageLoad, OnlyAnImageSeparatorStartsAnImage) {
     EXPECT_EQ(log.texts, (std::vector<std::string>{"Invalid extension introducer", "Unknown GIF block type",
                                                    "Invalid Image trailer"}));
 }
+
+TEST(GifImageLoad, EmptyFrameKeepsItsOwnTimingWhenWritten) {
+    // Frame 1 is empty (as a frame with a zero side loads). Its graphic control block must not
+    // pass to frame 2 when the image is written: each frame keeps its delay, disposal and
+    // transparency, and the empty one shows nothing.
+    struct Control {
+        int delay, disposal, transparent;
+    };
+    const Control controls[] = {{7, 1, -1}, {40, 2, -1}, {9, 3, 1}};
+    TGIFImage image;
+    for (int i = 0; i < 3; ++i) {
+        TGIFSubImage& frame = i == 1 ? giftest::AddRawFrame(image, 0, 0, {}, 2)
+                                     : giftest::AddRawFrame(image, 4, 3, Bytes(12, 0), 2);
+        auto gce = std::make_unique<TGIFGraphicControlExtension>(frame);
+        gce->SetFrameDelay(static_cast<uint16_t>(controls[i].delay));
+        gce->SetDisposalMethod(static_cast<uint8_t>(controls[i].disposal));
+        frame.Extensions().AppendItem(std::move(gce));
+        if (controls[i].transparent >= 0) {
+            frame.GraphicControl()->SetTransparentIndex(static_cast<uint8_t>(controls[i].transparent));
+            frame.GraphicControl()->SetTransparentFlag(true);
+        }
+    }
+    const Bytes file = giftest::Saved(image);
+    const giflibtest::SlurpedFile g = giflibtest::SlurpWithGiflib(file);
+    ASSERT_EQ(g.error, "");
+    ASSERT_EQ(g.frames.size(), 3u);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(g.frames[i].delay, controls[i].delay) << i;
+        EXPECT_EQ(g.frames[i].disposal, controls[i].disposal) << i;
+        EXPECT_EQ(g.frames[i].transparent, controls[i].transparent) << i;
+    }
+    // The empty frame: its delay, and one pixel that is transparent and never disposed of.
+    const giflibtest::SlurpedFrame& empty = g.frames[1];
+    EXPECT_EQ(empty.delay, 40);
+    EXPECT_EQ(empty.width * empty.height, 1);
+    ASSERT_EQ(empty.indexes.size(), 1u);
+    EXPECT_EQ(empty.transparent, empty.indexes[0]);
+    EXPECT_EQ(empty.disposal, 1);
+
+    // Read back and written again, the file plays the same.
+    TGIFImage back;
+    auto ms = giftest::StreamOf(file);
+    back.LoadFromStream(*ms);
+    const giflibtest::SlurpedFile again = giflibtest::SlurpWithGiflib(giftest::Saved(back));
+    ASSERT_EQ(again.frames.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(again.frames[i].delay, g.frames[i].delay) << i;
+        EXPECT_EQ(again.frames[i].disposal, g.frames[i].disposal) << i;
+        EXPECT_EQ(again.frames[i].transparent, g.frames[i].transparent) << i;
+    }
+}

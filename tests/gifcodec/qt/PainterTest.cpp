@@ -9,6 +9,7 @@
 #include "platform/core/Exceptions.h"
 #include "tests/gifcodec/GifTestUtil.h"
 #include "tests/gifcodec/qt/GifQtTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace clipmint;
 using gifqttest::ServeUntil;
@@ -172,6 +173,51 @@ TEST(PainterControl, SpeedZeroOrBelowHoldsAThreadedPainterUntilStopped) {
         image.StopPainters();
         EXPECT_TRUE(DrawingStateOf(image).Painters.empty());
         EXPECT_FALSE(log.ended); // no handler runs once the stop request is set
+    }
+}
+
+TEST(PainterControl, EmptyFramesAreSkippedAndNeverSpinALoop) {
+    // An empty frame (a zero side) first, or every frame empty, under an endless repeat. The painter
+    // runs in a child that an alarm ends, so a painter that spins fails the test instead of hanging it.
+    struct Result {
+        bool ran = false, ended = false;
+        int frames[4] = {-1, -1, -1, -1};
+    };
+    for (bool threaded : {false, true}) {
+        for (int normal : {2, 0}) {
+            const Result r = testsupport::RunInChild<Result>([&] {
+                ::alarm(10);
+                TGIFImage image;
+                giftest::AddRawFrame(image, 0, 0, {}, 2);
+                if (normal == 0)
+                    giftest::AddRawFrame(image, 0, 0, {}, 2);
+                FillImage(image, normal, 1);
+                image.PlaybackSpeed = 1000000;
+                image.DrawFlags = static_cast<uint16_t>(dfDirect | dfAnimate | dfRepeat | dfRepeatForever |
+                                                        (threaded ? dfThreaded : 0));
+                Result out;
+                int painted = 0;
+                image.AfterFrameHandler = [&](TGIFPainter& p) {
+                    out.frames[painted] = p.ActiveFrame();
+                    if (++painted == 4)
+                        p.StopPlayback();
+                };
+                image.PaintEndHandler = [&](TGIFPainter&) { out.ended = true; };
+                const auto canvas = Canvas();
+                Draw(image, canvas, {0, 0, 4, 3});
+                ServeUntil([&] { return DrawingStateOf(image).Painters.empty(); });
+                out.ran = DrawingStateOf(image).Painters.empty();
+                return out;
+            });
+            ASSERT_TRUE(r.ran) << threaded << " " << normal;
+            if (normal > 0) {
+                EXPECT_EQ(std::vector<int>(r.frames, r.frames + 4), (std::vector<int>{1, 2, 1, 2}))
+                    << threaded;
+            } else {
+                EXPECT_EQ(r.frames[0], -1) << threaded; // nothing painted, and the painter ended
+                EXPECT_TRUE(r.ended) << threaded;
+            }
+        }
     }
 }
 
