@@ -80,14 +80,8 @@ TEST_F(LegacyPreview, ShowsTheWholeFrameTheSavedGifStartsWith) {
     w.form->State.WMPosY = 70;
     w.form->ComboBoxColor->SetItemIndex(6); // 256 colours
     // The clip: pictures 10 to 30; the picture on screen is the clip's first.
-    for (int i = 0; i < 10; ++i)
-        w.Key(Qt::Key_Up);
-    w.form->BtnSetStart->Click();
-    for (int i = 0; i < 20; ++i)
-        w.Key(Qt::Key_Up);
-    w.form->BtnSetEnd->Click();
-    for (int i = 0; i < 20; ++i)
-        w.Key(Qt::Key_Down);
+    w.MarkClip10To30();
+    w.Keys(Qt::Key_Down, 20);
     ASSERT_EQ(w.Shown(), 10);
     w.form->CheckBoxStretch->SetChecked(true);
     w.form->SpinEditScale->SetValue(100);

@@ -105,6 +105,17 @@ class FakeLegacyWindow {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(form->TrackBarPlay, &press);
     }
+    void Keys(int key, int times) {
+        for (int i = 0; i < times; ++i)
+            Key(key);
+    }
+    // Marks pictures 10 to 30 as the clip, stepping one picture at a time; the last one stays on screen.
+    void MarkClip10To30() {
+        Keys(Qt::Key_Up, 10);
+        form->BtnSetStart->Click();
+        Keys(Qt::Key_Up, 20);
+        form->BtnSetEnd->Click();
+    }
 
     LegacyWindowFolder folder;
     testsupport::FakeVideoDecoder* dec = nullptr;

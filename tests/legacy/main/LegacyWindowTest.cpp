@@ -209,12 +209,7 @@ class LegacySave : public ::testing::Test {
     void SetUp() override {
         w.Open();
         // Clip from picture 10 to picture 30, stepped to one picture at a time.
-        for (int i = 0; i < 10; ++i)
-            w.Key(Qt::Key_Up);
-        w.form->BtnSetStart->Click();
-        for (int i = 0; i < 20; ++i)
-            w.Key(Qt::Key_Up);
-        w.form->BtnSetEnd->Click();
+        w.MarkClip10To30();
         ASSERT_TRUE(w.form->State.ClipStart == 400000 && w.form->State.ClipEnd == 1200000);
         w.form->CheckBoxStretch->SetChecked(true);
         w.form->ComboBoxFrameCount->SetItemIndex(0);
