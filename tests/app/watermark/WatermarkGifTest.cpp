@@ -3,7 +3,7 @@
 // the video everywhere else.
 #include "app/core/Conversion.h"
 #include "tests/app/ConversionSupport.h"
-#include "tests/watermark/WatermarkTestSupport.h"
+#include "tests/app/watermark/WatermarkTestSupport.h"
 
 using namespace clipmint;
 using wmtest::AddText;

@@ -3,7 +3,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Stream.h"
-#include "tests/imaging/PngBytes.h"
+#include "tests/platform/imaging/PngBytes.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 

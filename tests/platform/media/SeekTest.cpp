@@ -1,4 +1,4 @@
-#include "tests/media/MediaTestSupport.h"
+#include "tests/platform/media/MediaTestSupport.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // the decoder reports and every picture it delivers, checked against the ffmpeg tool's own turned
 // pictures; and the eight quarter-turn matrices against where the matrix itself puts each pixel.
 #include "platform/media/PictureOrientation.h"
-#include "tests/media/MediaTestSupport.h"
+#include "tests/platform/media/MediaTestSupport.h"
 
 #include <cmath>
 #include <string>

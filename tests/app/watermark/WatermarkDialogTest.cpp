@@ -1,6 +1,6 @@
 // The watermark dialog driven through its controls: loading and sizing a picture, the size boxes,
 // Remove, OK and Cancel, the background frame, a picture that cannot be loaded, the screenshot.
-#include "tests/watermark/WatermarkTestSupport.h"
+#include "tests/app/watermark/WatermarkTestSupport.h"
 
 using namespace clipmint;
 using wmtest::Fixture;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/LongTextLanguage.h"
-#include "tests/watermark/WatermarkTestSupport.h"
+#include "tests/app/watermark/WatermarkTestSupport.h"
 
 using namespace clipmint;
 using wmtest::Fixture;

@@ -1,7 +1,7 @@
 // The text-watermark editor driven through its controls: the first design, rendering with and
 // without background, the design file (kept, restored, refused when corrupt, its folder made), the
 // toolbar on several selected objects, the keys, and the screenshot.
-#include "tests/watermark/WatermarkTestSupport.h"
+#include "tests/app/watermark/WatermarkTestSupport.h"
 
 #include <QKeyEvent>
 
