@@ -2,8 +2,8 @@
 // left of their boxes, every caption whole.
 #include <gtest/gtest.h>
 
-#include "tests/support/LongTextLanguage.h"
 #include "tests/app/watermark/WatermarkTestSupport.h"
+#include "tests/support/LongTextLanguage.h"
 
 using namespace clipmint;
 using wmtest::Fixture;
