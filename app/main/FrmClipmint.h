@@ -8,6 +8,7 @@
 
 #include "app/core/Conversion.h"
 #include "app/core/Messages.h"
+#include "app/preview/FrmPreveiw.h"
 #include "app/shell/MainFormBase.h"
 
 namespace clipmint {
@@ -123,6 +124,9 @@ class TFrmClipmint : public TMainFormBase {
     TBitmapButton* BtnWM = nullptr;
     TLabel* LabelPos = nullptr;
     TFileDialog* SaveDialog1 = nullptr;
+
+    // The preview window this window opened, if any; it goes with the window.
+    TPreviewHolder Preview;
 };
 
 } // namespace clipmint

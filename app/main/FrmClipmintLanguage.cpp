@@ -1,7 +1,7 @@
 // Clipmint's window in a language: its message table, the fonts, and the layout that depends on the
 // length of the texts.
+#include "app/language/WindowLanguage.h"
 #include "app/main/FrmClipmint.h"
-#include "app/shell/WindowLanguage.h"
 
 namespace clipmint {
 

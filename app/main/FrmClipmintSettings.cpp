@@ -1,8 +1,8 @@
 // The main window's settings: Options.ini mapped onto the controls and fields, and the watermark
 // picture kept between runs.
 #include "app/core/Settings.h"
+#include "app/language/WindowLanguage.h"
 #include "app/main/FrmClipmint.h"
-#include "app/shell/WindowLanguage.h"
 #include "platform/core/FlagScope.h"
 
 #include <stdexcept>

@@ -1,8 +1,8 @@
 // The main window's side of the preview and the watermark windows: it hands them its picture, its
 // watermark and the current options, and takes the new watermark back.
+#include "app/language/WindowLanguage.h"
 #include "app/main/FrmClipmint.h"
 #include "app/preview/FrmPreveiw.h"
-#include "app/shell/WindowLanguage.h"
 #include "app/watermark/FrmWaterMark.h"
 
 namespace clipmint {
@@ -19,19 +19,21 @@ void TFrmClipmint::BtnPreviewClick() {
     setup.AppDir = AppDir;
     setup.Language = CurrentLanguage;
     setup.Refresh = [this] { BtnPreview->Click(); };
-    ShowPreview(setup, BtnPreview->Caption(), x() + width() + 6, y() + 36, &FrameBitmap, &WatermarkBitmap,
-                {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
-                 SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), State.WMPosX,
-                 State.WMPosY, ComboBoxColor->ItemIndex() + 2});
+    setup.Picture = [this]() -> const TFrameBitmap& { return FrameBitmap; };
+    setup.Watermark = [this]() -> const TImageBitmap& { return WatermarkBitmap; };
+    Preview.Show(setup, BtnPreview->Caption(), x() + width() + 6, y() + 36,
+                 {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
+                  SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), State.WMPosX,
+                  State.WMPosY, ComboBoxColor->ItemIndex() + 2});
 }
 
 void TFrmClipmint::RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x,
                                  int32_t y, int32_t wmX, int32_t wmY, int32_t bitsPerPixel) {
-    clipmint::RenderPreview({stretch, scale, width, height, x, y, wmX, wmY, bitsPerPixel});
+    Preview.RenderLater({stretch, scale, width, height, x, y, wmX, wmY, bitsPerPixel});
 }
 
 void TFrmClipmint::ClosePreview() {
-    clipmint::ClosePreview();
+    Preview.Close();
 }
 
 void TFrmClipmint::BtnWMClick() {

@@ -5,15 +5,13 @@
 #include <QTimer>
 #include <cmath>
 
-#include "app/shell/WindowLanguage.h"
+#include "app/language/WindowLanguage.h"
 #include "platform/core/Numeric.h"
 #include "platform/ui/Desktop.h"
 
 namespace clipmint {
 
 namespace {
-
-TFrmPreveiw* g_preview = nullptr;
 
 // A render asked for while the window is open waits this long for the next one (typing in a size
 // field asks for one per key).
@@ -71,6 +69,10 @@ TFrmPreveiw::TFrmPreveiw(IDialogs& dialogs, TPreviewSetup setup)
     ImageView1->SetAutoFit(true);
     // A frame larger than the scaled picture is shown whole.
     ImageView1->SetContentCoversLayers(true);
+    // Layer 0 is the faint scaled picture, layer 1 the frame over it.
+    ImageView1->LayerAt(0).Transparency = setup_.Profile.BackgroundTransparency;
+    if (ImageView1->LayerCount() <= 1)
+        ImageView1->AddEmptyLayer();
     renderTimer_ = new QTimer(this);
     renderTimer_->setSingleShot(true);
     renderTimer_->setInterval(kRenderDelayMs);
@@ -96,12 +98,6 @@ TFrmPreveiw::TFrmPreveiw(IDialogs& dialogs, TPreviewSetup setup)
     LayoutControls();
 }
 
-TFrmPreveiw::~TFrmPreveiw() {
-    // FormDestroy: the window is gone.
-    if (g_preview == this)
-        g_preview = nullptr;
-}
-
 void TFrmPreveiw::LayoutControls() {
     const TPreviewLayout& l = setup_.Profile.Layout;
     const int dw = width() - l.ClientSize.width();
@@ -121,20 +117,11 @@ void TFrmPreveiw::resizeEvent(QResizeEvent* e) {
 }
 
 void TFrmPreveiw::closeEvent(QCloseEvent* e) {
-    // FormClose: the window frees itself (WA_DeleteOnClose); no other preview may use it meanwhile.
-    if (g_preview == this)
-        g_preview = nullptr;
+    // FormClose: the window frees itself (WA_DeleteOnClose); its holder opens a new one meanwhile.
+    open_ = false;
     renderTimer_->stop();
     pending_.reset();
     TForm::closeEvent(e);
-}
-
-void TFrmPreveiw::InitPreviewSource(const TFrameBitmap* frame, const TImageBitmap* watermark) {
-    PreviewFrame = frame;
-    PreviewWatermark = watermark;
-    ImageView1->LayerAt(0).Transparency = setup_.Profile.BackgroundTransparency;
-    if (ImageView1->LayerCount() <= 1)
-        ImageView1->AddEmptyLayer();
 }
 
 void TFrmPreveiw::RenderLater(const TPreviewOptions& o) {
@@ -152,8 +139,10 @@ void TFrmPreveiw::FlushRender() {
 void TFrmPreveiw::Render(const TPreviewOptions& o) {
     pending_.reset();
     renderTimer_->stop();
-    if (!PreviewFrame)
+    if (!setup_.Picture)
         return;
+    const TFrameBitmap& picture = setup_.Picture();
+    const TImageBitmap* watermark = setup_.Watermark ? &setup_.Watermark() : nullptr;
     ImageView1->LockUpdate();
     struct TUnlock {
         TLayeredView* v;
@@ -167,12 +156,12 @@ void TFrmPreveiw::Render(const TPreviewOptions& o) {
     // conversion leaves it (8-bit paletted in Clipmint).
     back.Bitmap.Clear();
     frame.Bitmap.Clear();
-    setup_.Profile.BuildFrame(*PreviewFrame, frame.Bitmap, o, PreviewWatermark);
+    setup_.Profile.BuildFrame(picture, frame.Bitmap, o, watermark);
     frame.Bitmap.RemoveAlphaChannel();
     frame.Transparency = 255;
     TImageBitmap scaled;
-    if (!PreviewFrame->IsEmpty()) {
-        CopyFrameToImage(*PreviewFrame, scaled);
+    if (!picture.IsEmpty()) {
+        CopyFrameToImage(picture, scaled);
         scaled.ScaleBy(TResampleFilter::rfFastLinear, std::max(1, o.Scale) / 100.0);
     } else {
         scaled.Allocate(1, 1, TIEPixelFormat::ie24RGB);
@@ -212,39 +201,43 @@ void TFrmPreveiw::BtnRefreshClick() {
         setup_.Refresh();
 }
 
-TFrmPreveiw* PreviewWindow() {
-    return g_preview;
+TPreviewHolder::~TPreviewHolder() {
+    // The window goes with its owner's member at once: nothing may render from a picture that is gone.
+    delete window_.data();
 }
 
-void ShowPreview(const TPreviewSetup& setup, const QString& caption, int left, int top,
-                 const TFrameBitmap* frame, const TImageBitmap* watermark, const TPreviewOptions& options) {
-    if (g_preview) {
-        g_preview->RenderLater(options);
+TFrmPreveiw* TPreviewHolder::Window() const {
+    return window_ && window_->IsOpen() ? window_.data() : nullptr;
+}
+
+void TPreviewHolder::Show(const TPreviewSetup& setup, const QString& caption, int left, int top,
+                          const TPreviewOptions& options) {
+    if (TFrmPreveiw* open = Window()) {
+        open->RenderLater(options);
         return;
     }
     auto* w = new TFrmPreveiw(*setup.Dialogs, setup);
-    g_preview = w;
+    window_ = w;
     w->SetCaption(caption);
     MoveOnScreen(*w, QPoint(left, top));
     RelabelWindow(*w, setup.AppDir, setup.Language, setup.Profile.ChineseFont);
-    w->InitPreviewSource(frame, watermark);
     w->Render(options);
     w->show();
 }
 
-void RenderPreview(const TPreviewOptions& options) {
-    if (g_preview)
-        g_preview->RenderLater(options);
+void TPreviewHolder::RenderLater(const TPreviewOptions& options) {
+    if (TFrmPreveiw* open = Window())
+        open->RenderLater(options);
 }
 
-void FlushPreview() {
-    if (g_preview)
-        g_preview->FlushRender();
+void TPreviewHolder::Flush() {
+    if (TFrmPreveiw* open = Window())
+        open->FlushRender();
 }
 
-void ClosePreview() {
-    if (g_preview)
-        g_preview->close();
+void TPreviewHolder::Close() {
+    if (TFrmPreveiw* open = Window())
+        open->close();
 }
 
 } // namespace clipmint

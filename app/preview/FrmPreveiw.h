@@ -1,8 +1,10 @@
 #pragma once
 // TFrmPreveiw: the preview window. It shows one GIF frame as the conversion would make it from the
 // picture on screen, over a faint copy of the scaled picture, so that the frame size, the crop window,
-// the watermark and the colour reduction can be seen before saving. It borrows the picture and the
-// watermark from its caller and never reaches into the main window.
+// the watermark and the colour reduction can be seen before saving. The main window that opens it owns
+// it (TPreviewHolder) and hands it the picture and the watermark at each render; it never reaches into
+// the main window.
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <functional>
@@ -71,6 +73,11 @@ struct TPreviewSetup {
     QString Language;
     // The Refresh button: renders again with the current options and picture (the caller's preview button).
     std::function<void()> Refresh;
+    // What the preview shows, asked for at each render and never kept: the picture on screen and the
+    // watermark (a picture of one pixel or none stands for no watermark). Both belong to the window
+    // that owns the preview, and so outlive it.
+    std::function<const TFrameBitmap&()> Picture;
+    std::function<const TImageBitmap&()> Watermark;
     TPreviewProfile Profile = ClipmintPreviewProfile();
 };
 
@@ -78,10 +85,29 @@ class TFrmPreveiw : public TForm {
     Q_OBJECT
   public:
     TFrmPreveiw(IDialogs& dialogs, TPreviewSetup setup);
-    ~TFrmPreveiw() override;
 
-    const TFrameBitmap* PreviewFrame = nullptr;
-    const TImageBitmap* PreviewWatermark = nullptr;
+    // Renders now (a render waiting for the timer is dropped).
+    void Render(const TPreviewOptions& options);
+    // Renders once no other render was asked for within a short delay.
+    void RenderLater(const TPreviewOptions& options);
+    // Runs a waiting render now; nothing when none waits.
+    void FlushRender();
+    // False once the window was closed (it is deleted a moment later).
+    bool IsOpen() const { return open_; }
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void LayoutControls();
+    void BtnOkClick();
+    void BtnRefreshClick();
+
+    TPreviewSetup setup_;
+    QTimer* renderTimer_ = nullptr;
+    std::optional<TPreviewOptions> pending_;
+    bool open_ = true;
 
     TPanel* RzPanel2 = nullptr;
     TLayeredView* ImageView1 = nullptr;
@@ -92,40 +118,34 @@ class TFrmPreveiw : public TForm {
     TLabel* LabelColorGif = nullptr;
     TButton* BtnRefresh = nullptr;
     TButton* BtnOk = nullptr;
-
-    void InitPreviewSource(const TFrameBitmap* frame, const TImageBitmap* watermark);
-    // Renders now (a render waiting for the timer is dropped).
-    void Render(const TPreviewOptions& options);
-    // Renders once no other render was asked for within a short delay.
-    void RenderLater(const TPreviewOptions& options);
-    // Runs a waiting render now; nothing when none waits.
-    void FlushRender();
-    void BtnOkClick();
-    void BtnRefreshClick();
-
-  protected:
-    void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-
-  private:
-    void LayoutControls();
-    TPreviewSetup setup_;
-    QTimer* renderTimer_ = nullptr;
-    std::optional<TPreviewOptions> pending_;
 };
 
-// The open preview window, or none.
-TFrmPreveiw* PreviewWindow();
-// Opens the window beside its caller (as near the wanted place as the screen allows the whole window
-// to be seen), rendered, or re-renders the open one in place after a short delay (see RenderPreview).
-void ShowPreview(const TPreviewSetup& setup, const QString& caption, int left, int top,
-                 const TFrameBitmap* frame, const TImageBitmap* watermark, const TPreviewOptions& options);
-// Re-renders the open window once the requests pause for a short delay, so that typing in a size
-// field renders once; nothing when none is open.
-void RenderPreview(const TPreviewOptions& options);
-// Runs the open window's waiting render now.
-void FlushPreview();
-// Closes the open window, if any.
-void ClosePreview();
+// The preview window of one main window, which keeps this as a member: at most one window open at a
+// time, and none left once the holder goes.
+class TPreviewHolder {
+  public:
+    TPreviewHolder() = default;
+    TPreviewHolder(const TPreviewHolder&) = delete;
+    TPreviewHolder& operator=(const TPreviewHolder&) = delete;
+    ~TPreviewHolder();
+
+    // The open window, or none.
+    TFrmPreveiw* Window() const;
+    // Opens the window beside its caller (as near the wanted place as the screen allows the whole
+    // window to be seen), rendered, or re-renders the open one in place after a short delay (see
+    // RenderLater).
+    void Show(const TPreviewSetup& setup, const QString& caption, int left, int top,
+              const TPreviewOptions& options);
+    // Re-renders the open window once the requests pause for a short delay, so that typing in a size
+    // field renders once; nothing when none is open.
+    void RenderLater(const TPreviewOptions& options);
+    // Runs the open window's waiting render now.
+    void Flush();
+    // Closes the open window, if any.
+    void Close();
+
+  private:
+    QPointer<TFrmPreveiw> window_;
+};
 
 } // namespace clipmint

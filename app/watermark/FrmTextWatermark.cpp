@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "app/shell/WindowLanguage.h"
+#include "app/language/WindowLanguage.h"
 #include "app/watermark/DialogControls.h"
 #include "platform/core/Numeric.h"
 #include "platform/core/Stream.h"

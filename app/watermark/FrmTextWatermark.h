@@ -22,6 +22,13 @@ class TFrmTextWatermark : public TForm {
 
     explicit TFrmTextWatermark(const TWatermarkSetup& setup);
 
+  protected:
+    void showEvent(QShowEvent* e) override;
+
+  private:
+    friend bool EditTextWatermark(const TWatermarkSetup& setup, const QString& caption, int width, int height,
+                                  TImageBitmap& target);
+
     bool Updating = false;
 
     TLabel* LabelInfo1 = nullptr;
@@ -83,10 +90,6 @@ class TFrmTextWatermark : public TForm {
     void BtnZoomOutClick();
     void BtnOkClick();
 
-  protected:
-    void showEvent(QShowEvent* e) override;
-
-  private:
     void CreateToolbar();
     void CreateSidePanel();
     void FormCreate();

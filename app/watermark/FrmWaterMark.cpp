@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/core/FrameBuilder.h"
-#include "app/shell/WindowLanguage.h"
+#include "app/language/WindowLanguage.h"
 #include "app/watermark/DialogControls.h"
 #include "app/watermark/FrmTextWatermark.h"
 

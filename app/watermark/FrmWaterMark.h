@@ -21,6 +21,11 @@ class TFrmWaterMark : public TForm {
 
     TFrmWaterMark(const TWatermarkSetup& setup);
 
+  private:
+    friend bool EditWatermark(const TWatermarkSetup& setup, const QString& caption, const TFrameBitmap& frame,
+                              TImageBitmap& watermark, const TFrameGeometry& geometry, int& posX, int& posY);
+    friend class TFrmWaterMarkTestAccess; // the tests' view of the picture as loaded or built
+
     // The picture as loaded or built; every resize starts from it.
     TImageBitmap WatermarkSource;
     bool Updating = false;
@@ -51,7 +56,6 @@ class TFrmWaterMark : public TForm {
     void BtnTextClick();
     void BtnClearClick();
 
-  private:
     TWatermarkSetup setup_;
 };
 

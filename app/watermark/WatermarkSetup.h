@@ -7,7 +7,7 @@
 
 #include "app/core/FrameBuilder.h"
 #include "app/core/Messages.h"
-#include "app/shell/WindowLanguage.h"
+#include "app/language/WindowLanguage.h"
 #include "platform/ui/UiServices.h"
 
 namespace clipmint {

@@ -134,6 +134,9 @@ class TFrmClipmint : public TMainFormBase {
     TSeparator* RzSeparator1 = nullptr;
     TPanel* PanelWM = nullptr;
     TFileDialog* SaveDialog1 = nullptr;
+
+    // The preview window this window opened, if any; it goes with the window.
+    TPreviewHolder Preview;
 };
 
 } // namespace clipmint::legacy

@@ -1,6 +1,6 @@
 // The legacy window's options: their handlers, Options.ini mapped onto the controls, the message
 // table and the fonts of each language.
-#include "app/shell/WindowLanguage.h"
+#include "app/language/WindowLanguage.h"
 #include "legacy/main/FrmClipmint.h"
 #include "platform/core/FlagScope.h"
 

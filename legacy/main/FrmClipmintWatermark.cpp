@@ -2,8 +2,8 @@
 // watermark, the current options and the legacy way of building a frame, and takes the new watermark
 // back. Every change of the size or colour options, and a confirmed watermark, opens the preview.
 #include "app/core/FrameBuilder.h"
+#include "app/language/WindowLanguage.h"
 #include "app/preview/FrmPreveiw.h"
-#include "app/shell/WindowLanguage.h"
 #include "app/watermark/FrmWaterMark.h"
 #include "legacy/main/FrmClipmint.h"
 
@@ -53,13 +53,14 @@ void TFrmClipmint::BtnPreviewClick() {
     setup.AppDir = AppDir;
     setup.Language = CurrentLanguage;
     setup.Refresh = [this] { BtnPreviewClick(); };
+    setup.Picture = [this]() -> const TFrameBitmap& { return FrameBitmap; };
+    setup.Watermark = [this]() -> const TImageBitmap& { return WatermarkBitmap; };
     setup.Profile = LegacyPreviewProfile();
-    ShowPreview(setup, BtnPreview->Caption(), x() + width() + 6, y() + 36, &FrameBitmap, &WatermarkBitmap,
-                PreviewOptions());
+    Preview.Show(setup, BtnPreview->Caption(), x() + width() + 6, y() + 36, PreviewOptions());
 }
 
 void TFrmClipmint::ClosePreview() {
-    clipmint::ClosePreview();
+    Preview.Close();
 }
 
 void TFrmClipmint::BtnWMClick() {

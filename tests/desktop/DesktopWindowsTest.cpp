@@ -7,6 +7,7 @@
 #include "app/watermark/FrmWaterMark.h"
 #include "platform/ui/Buttons.h"
 #include "tests/app/main/VideoWindowSupport.h"
+#include "tests/app/preview/PreviewControls.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -138,7 +139,8 @@ class Desktop : public ::testing::Test {
     }
     void TearDown() override {
         SetModalHook({});
-        ClosePreview();
+        if (w)
+            f().Preview.Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w.reset();
         QCoreApplication::processEvents();
@@ -146,7 +148,7 @@ class Desktop : public ::testing::Test {
     TFrmClipmintTestAccess& f() { return *w->form; }
     TFrmPreveiw& OpenPreview() {
         f().BtnPreview->Click();
-        TFrmPreveiw* p = PreviewWindow();
+        TFrmPreveiw* p = f().Preview.Window();
         EXPECT_NE(p, nullptr);
         EXPECT_TRUE(WaitFramed(*p));
         return *p;
@@ -160,7 +162,7 @@ class Desktop : public ::testing::Test {
             ASSERT_TRUE(WaitFramed(*d));
             check(*d);
             ran = true;
-            d->BtnCancel->Click();
+            testsupport::Named<TButton>(*d, "BtnCancel")->Click();
         });
         f().BtnWM->Click();
         EXPECT_TRUE(ran);
@@ -180,8 +182,9 @@ TEST_F(Desktop, PreviewBesideTheCentredMainWindowIsWhollyOnTheScreen) {
     EXPECT_TRUE(area.contains(p.frameGeometry()))
         << p.frameGeometry().x() << "," << p.frameGeometry().y() << " " << p.frameGeometry().width() << "x"
         << p.frameGeometry().height();
-    EXPECT_TRUE(SeenOnScreen(*p.BtnOk)) << "Close";
-    EXPECT_TRUE(SeenOnScreen(*p.BtnRefresh)) << "Refresh";
+    const testsupport::PreviewControls c(p);
+    EXPECT_TRUE(SeenOnScreen(*c.BtnOk)) << "Close";
+    EXPECT_TRUE(SeenOnScreen(*c.BtnRefresh)) << "Refresh";
 }
 
 TEST_F(Desktop, PreviewStaysAboveTheMainWindowAndBelowTheDialogs) {
@@ -197,8 +200,8 @@ TEST_F(Desktop, PreviewStaysAboveTheMainWindowAndBelowTheDialogs) {
         SaveScreen(QStringLiteral("desktop-preview-and-watermark-dialog"));
         EXPECT_GT(StackIndex(d), StackIndex(p));
         EXPECT_TRUE(d.frameGeometry().intersects(p.frameGeometry())) << "the two overlap on this screen";
-        for (QWidget* c : std::initializer_list<QWidget*>{d.BtnCancel, d.BtnOk, d.SpinEditWidth, d.SpinWMy})
-            EXPECT_TRUE(SeenOnScreen(*c)) << c->objectName().toStdString();
+        for (const char* name : {"BtnCancel", "BtnOk", "SpinEditWidth", "SpinWMy"})
+            EXPECT_TRUE(SeenOnScreen(*testsupport::Named<QWidget>(d, name))) << name;
     });
 }
 
@@ -222,6 +225,6 @@ TEST_F(Desktop, ModalDialogFromAWindowPartlyOffTheScreenIsShownWhole) {
         SaveScreen(QStringLiteral("desktop-watermark-dialog-at-the-edge"));
         EXPECT_TRUE(area.contains(d.frameGeometry()))
             << d.frameGeometry().x() << "," << d.frameGeometry().y();
-        EXPECT_TRUE(SeenOnScreen(*d.BtnLoadImage));
+        EXPECT_TRUE(SeenOnScreen(*testsupport::Named<QWidget>(d, "BtnLoadImage")));
     });
 }

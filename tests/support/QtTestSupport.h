@@ -44,6 +44,14 @@ inline void PressKey(QWidget& control, int key) {
     QApplication::sendEvent(target, &release);
 }
 
+// The window's control of that object name and class (the language files name every control the
+// same way); a missing one fails the test and comes back null.
+template <class T> T* Named(const QObject& window, const char* name) {
+    T* control = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
 struct RecordedMessage {
     QString text;
     QString caption;

@@ -45,6 +45,7 @@ class TFrmClipmintTestAccess : public TFrmClipmint {
     using TFrmClipmint::Messages;
     using TFrmClipmint::MsgText;
     using TFrmClipmint::PanelCut;
+    using TFrmClipmint::Preview;
     using TFrmClipmint::RzSeparator1;
     using TFrmClipmint::SaveDialog1;
     using TFrmClipmint::SaveWarnings;

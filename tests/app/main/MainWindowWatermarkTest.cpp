@@ -5,6 +5,7 @@
 #include "app/watermark/FrmWaterMark.h"
 #include "platform/ui/Buttons.h"
 #include "tests/app/main/VideoWindowSupport.h"
+#include "tests/app/preview/PreviewControls.h"
 
 #include <QCoreApplication>
 
@@ -17,7 +18,7 @@ struct WatermarkWindow : ::testing::Test {
     void SetUp() override { w.Open(); }
     void TearDown() override {
         SetModalHook({});
-        ClosePreview();
+        w.form->Preview.Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TImageBitmap Square(int side) {
@@ -34,69 +35,71 @@ TEST_F(WatermarkWindow, PreviewOpensBesideTheWindowAndFollowsTheOptionsThatShape
     TFrmClipmintTestAccess& f = *w.form;
     f.move(-400, 0); // room for the preview beside it on the small test screen
     f.BtnPreview->Click();
-    TFrmPreveiw* p = PreviewWindow();
+    TFrmPreveiw* p = f.Preview.Window();
     ASSERT_NE(p, nullptr);
+    const testsupport::PreviewControls c(*p);
     EXPECT_EQ(p->pos(), QPoint(f.x() + f.width() + 6, f.y() + 36));
     // A tool window of the main window, not above every window of the desktop.
     EXPECT_EQ(p->parentWidget(), &f);
     EXPECT_EQ(p->windowType(), Qt::Tool);
     EXPECT_FALSE(p->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(p->windowTitle(), f.BtnPreview->Caption());
-    const QString before = p->LabelInfoGif->Caption();
+    const QString before = c.LabelInfoGif->Caption();
     // Speed, thinning and loop leave it alone.
     f.SpinEditSpeed->SetValue(200);
     f.ComboBoxFrameCount->SetItemIndex(3);
     f.LabelGifLoop->SetChecked(!f.LabelGifLoop->Checked());
-    EXPECT_EQ(p->LabelInfoGif->Caption(), before);
+    EXPECT_EQ(c.LabelInfoGif->Caption(), before);
     // The colour count and the size re-render it.
     f.ComboBoxColor->SetItemIndex(2);
     f.ComboBoxColor->OnChange();
-    FlushPreview();
-    EXPECT_TRUE(p->LabelInfoGif->Caption().endsWith(QStringLiteral(": 16")));
+    f.Preview.Flush();
+    EXPECT_TRUE(c.LabelInfoGif->Caption().endsWith(QStringLiteral(": 16")));
     f.SpinEditScale->SetValue(50);
-    FlushPreview();
-    EXPECT_TRUE(p->LabelInfoVideo->Caption().contains(QStringLiteral("32x24")))
-        << p->LabelInfoVideo->Caption().toStdString();
+    f.Preview.Flush();
+    EXPECT_TRUE(c.LabelInfoVideo->Caption().contains(QStringLiteral("32x24")))
+        << c.LabelInfoVideo->Caption().toStdString();
     // A second click renders in place; Refresh goes through the same button.
     p->move(10, 10);
     f.BtnPreview->Click();
-    EXPECT_EQ(PreviewWindow(), p);
+    EXPECT_EQ(f.Preview.Window(), p);
     EXPECT_EQ(p->pos(), QPoint(10, 10));
-    p->BtnRefresh->Click();
-    EXPECT_EQ(PreviewWindow(), p);
+    c.BtnRefresh->Click();
+    EXPECT_EQ(f.Preview.Window(), p);
 }
 
 TEST_F(WatermarkWindow, WatermarkDialogResultReachesThumbnailLabelAndPreview) {
     TFrmClipmintTestAccess& f = *w.form;
     f.BtnPreview->Click();
-    const TImageBitmap square = Square(12);
+    const std::string square = w.folder.Path() + "square.png";
+    Square(12).SaveImageFile(square);
     SetModalHook([&](TForm& form) {
         auto* d = qobject_cast<TFrmWaterMark*>(&form);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), f.BtnWM->Caption());
-        d->WatermarkSource = square;
-        d->SetWatermarkLayer(square);
-        d->SyncSizeFromLayer();
-        d->SpinWMx->SetValue(4);
-        d->SpinWMy->SetValue(6);
-        d->BtnOk->Click();
+        w.folder.dialogs.files.push_back(QString::fromStdString(square));
+        testsupport::Named<TButton>(*d, "BtnLoadImage")->Click();
+        testsupport::Named<TSpinEdit>(*d, "SpinWMx")->SetValue(4);
+        testsupport::Named<TSpinEdit>(*d, "SpinWMy")->SetValue(6);
+        testsupport::Named<TButton>(*d, "BtnOk")->Click();
     });
     f.BtnWM->Click();
     EXPECT_EQ(f.WatermarkBitmap.Width(), 12);
     EXPECT_EQ(f.State.WMPosX, 4);
     EXPECT_EQ(f.LabelPos->Caption(), QStringLiteral("X: 4  Y: 6"));
     EXPECT_FALSE(f.ImageWM->Picture().isNull());
-    FlushPreview();
-    const TImageBitmap& shown = PreviewWindow()->ImageView1->LayerAt(1).Bitmap;
+    f.Preview.Flush();
+    const TImageBitmap& shown =
+        testsupport::PreviewControls(*f.Preview.Window()).ImageView1->LayerAt(1).Bitmap;
     EXPECT_EQ(shown.Pixel(5, 7), (TBGR{0, 0, 255})) << "the preview shows the new watermark";
 
     // Remove and OK: no watermark, the thumbnail cleared to its one pixel, the position kept.
     SetModalHook([&](TForm& form) {
         auto* d = qobject_cast<TFrmWaterMark*>(&form);
         w.folder.dialogs.answers.push_back(TMsgResult::Yes);
-        d->BtnClear->Click();
-        d->SpinWMx->SetValue(9);
-        d->BtnOk->Click();
+        testsupport::Named<TButton>(*d, "BtnClear")->Click();
+        testsupport::Named<TSpinEdit>(*d, "SpinWMx")->SetValue(9);
+        testsupport::Named<TButton>(*d, "BtnOk")->Click();
     });
     f.BtnWM->Click();
     EXPECT_FALSE(f.HasWatermark());
@@ -105,14 +108,14 @@ TEST_F(WatermarkWindow, WatermarkDialogResultReachesThumbnailLabelAndPreview) {
     EXPECT_EQ(f.LabelPos->Caption(), QStringLiteral("X: 9  Y: 6"));
 
     // Cancel changes nothing.
-    SetModalHook([&](TForm& form) { qobject_cast<TFrmWaterMark*>(&form)->BtnCancel->Click(); });
+    SetModalHook([&](TForm& form) { testsupport::Named<TButton>(form, "BtnCancel")->Click(); });
     f.BtnWM->Click();
     EXPECT_EQ(f.State.WMPosX, 9);
 }
 
 TEST_F(WatermarkWindow, ClosingTheMainWindowClosesThePreview) {
     w.form->BtnPreview->Click();
-    ASSERT_NE(PreviewWindow(), nullptr);
+    ASSERT_NE(w.form->Preview.Window(), nullptr);
     w.form->close();
-    EXPECT_EQ(PreviewWindow(), nullptr);
+    EXPECT_EQ(w.form->Preview.Window(), nullptr);
 }

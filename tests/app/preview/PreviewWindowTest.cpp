@@ -5,15 +5,18 @@
 #include "app/core/Conversion.h"
 #include "app/preview/FrmPreveiw.h"
 #include "tests/app/ConversionSupport.h"
+#include "tests/app/preview/PreviewControls.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/WindowTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScreen>
 
 using namespace clipmint;
 using testsupport::PhotoFrame;
+using testsupport::PreviewControls;
 
 namespace {
 
@@ -22,6 +25,7 @@ struct PreviewFixture : ::testing::Test {
     TFrameBitmap frame = PhotoFrame(96, 64);
     TImageBitmap watermark;
     int refreshes = 0;
+    TPreviewHolder preview;
 
     TPreviewSetup Setup(const QString& language = {}) {
         TPreviewSetup s;
@@ -29,17 +33,19 @@ struct PreviewFixture : ::testing::Test {
         s.AppDir = QString::fromStdString(GetAppDir());
         s.Language = language;
         s.Refresh = [this] { ++refreshes; };
+        s.Picture = [this]() -> const TFrameBitmap& { return frame; };
+        s.Watermark = [this]() -> const TImageBitmap& { return watermark; };
         return s;
     }
     void TearDown() override {
-        ClosePreview();
+        preview.Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    TFrmPreveiw& Show(const TPreviewOptions& o, const QString& language = {}) {
-        ShowPreview(Setup(language), QStringLiteral("Gif preview"), 100, 80, &frame, &watermark, o);
-        FlushPreview(); // an open window renders after a short delay
-        EXPECT_NE(PreviewWindow(), nullptr);
-        return *PreviewWindow();
+    PreviewControls Show(const TPreviewOptions& o, const QString& language = {}) {
+        preview.Show(Setup(language), QStringLiteral("Gif preview"), 100, 80, o);
+        preview.Flush(); // an open window renders after a short delay
+        EXPECT_NE(preview.Window(), nullptr);
+        return PreviewControls(*preview.Window());
     }
 };
 
@@ -85,7 +91,7 @@ TEST_F(PreviewFixture, ShowsFrameZeroOfTheConvertedGifPixelForPixel) {
     watermark = FadingSquare();
     for (int bits : {2, 3, 5, 7, 8})
         for (const TPreviewOptions& o : {Crop(bits), Stretch(bits)}) {
-            TFrmPreveiw& w = Show(o);
+            PreviewControls w = Show(o);
             const TImageBitmap& shown = w.ImageView1->LayerAt(1).Bitmap;
             const std::vector<uint32_t> gif = ConvertedFrame0(frame, o, watermark);
             ASSERT_EQ(shown.Width(), o.Width);
@@ -101,14 +107,14 @@ TEST_F(PreviewFixture, ShowsFrameZeroOfTheConvertedGifPixelForPixel) {
 
 TEST_F(PreviewFixture, OnePixelPictureStandsForNoWatermarkAndIsNotBlended) {
     TImageBitmap none;
-    TFrmPreveiw& w = Show(Stretch(8));
+    PreviewControls w = Show(Stretch(8));
     none.Assign(w.ImageView1->LayerAt(1).Bitmap);
     watermark.Allocate(1, 1, TIEPixelFormat::ie24RGB);
     watermark.SetPixel(0, 0, TBGR{0, 0, 255});
-    RenderPreview({true, 100, 64, 40, 0, 0, 0, 0, 8});
-    FlushPreview();
-    RenderPreview(Stretch(8));
-    FlushPreview();
+    preview.RenderLater({true, 100, 64, 40, 0, 0, 0, 0, 8});
+    preview.Flush();
+    preview.RenderLater(Stretch(8));
+    preview.Flush();
     const TImageBitmap& shown = w.ImageView1->LayerAt(1).Bitmap;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 64; ++x)
@@ -116,18 +122,18 @@ TEST_F(PreviewFixture, OnePixelPictureStandsForNoWatermarkAndIsNotBlended) {
 }
 
 TEST_F(PreviewFixture, SecondShowRendersInPlaceInTheSameWindow) {
-    TFrmPreveiw& first = Show(Stretch(8));
-    first.move(123, 45);
-    const QPoint at = first.pos();
-    TFrmPreveiw& second = Show(Crop(4));
-    EXPECT_EQ(&first, &second);
-    EXPECT_EQ(second.pos(), at);
+    PreviewControls first = Show(Stretch(8));
+    first.window.move(123, 45);
+    const QPoint at = first.window.pos();
+    PreviewControls second = Show(Crop(4));
+    EXPECT_EQ(&first.window, &second.window);
+    EXPECT_EQ(second.window.pos(), at);
     EXPECT_EQ(second.ImageView1->LayerAt(1).Width(), 80);
     EXPECT_EQ(second.ImageView1->LayerCount(), 2);
 }
 
 TEST_F(PreviewFixture, StretchCoversFromTheCornerAndCropSitsOverTheHatchedPicture) {
-    TFrmPreveiw& w = Show(Stretch(8));
+    PreviewControls w = Show(Stretch(8));
     const TImageLayer& back = w.ImageView1->LayerAt(0);
     const TImageLayer& gif = w.ImageView1->LayerAt(1);
     EXPECT_EQ(gif.PosX, 0);
@@ -143,8 +149,8 @@ TEST_F(PreviewFixture, StretchCoversFromTheCornerAndCropSitsOverTheHatchedPictur
         return n;
     };
     const int plain = blacks();
-    RenderPreview(Crop(8));
-    FlushPreview();
+    preview.RenderLater(Crop(8));
+    preview.Flush();
     EXPECT_EQ(gif.PosX, 10);
     EXPECT_EQ(gif.PosY, 7);
     EXPECT_EQ(back.Width(), 144); // scale 150 %
@@ -153,11 +159,11 @@ TEST_F(PreviewFixture, StretchCoversFromTheCornerAndCropSitsOverTheHatchedPictur
 }
 
 TEST_F(PreviewFixture, TypingRendersOnceItPauses) {
-    TFrmPreveiw& w = Show(Stretch(8));
+    PreviewControls w = Show(Stretch(8));
     const TImageLayer& gif = w.ImageView1->LayerAt(1);
     // Typing 32 in the width field asks for 3, then for 32.
     for (int width : {3, 32})
-        RenderPreview({true, 100, width, 40, 0, 0, 0, 0, 8});
+        preview.RenderLater({true, 100, width, 40, 0, 0, 0, 0, 8});
     EXPECT_EQ(gif.Width(), 64) << "nothing is rendered while the requests come";
     QElapsedTimer waited;
     waited.start();
@@ -165,53 +171,70 @@ TEST_F(PreviewFixture, TypingRendersOnceItPauses) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(gif.Width(), 32) << "the last request, once they pause";
     // A waiting render dies with its window.
-    RenderPreview(Stretch(8));
-    ClosePreview();
-    FlushPreview();
-    EXPECT_EQ(PreviewWindow(), nullptr);
+    preview.RenderLater(Stretch(8));
+    preview.Close();
+    preview.Flush();
+    EXPECT_EQ(preview.Window(), nullptr);
+}
+
+TEST_F(PreviewFixture, RendersThePictureItIsHandedNowAndGoesWithItsHolder) {
+    PreviewControls w = Show(Stretch(8));
+    frame = PhotoFrame(48, 32, 3); // the owner's picture changes
+    preview.RenderLater(Crop(8));
+    preview.Flush();
+    EXPECT_EQ(w.ImageView1->LayerAt(0).Width(), 72) << "150 % of the new picture";
+    QPointer<TFrmPreveiw> gone;
+    {
+        TPreviewHolder owner;
+        owner.Show(Setup(), QStringLiteral("Gif preview"), 100, 80, Stretch(8));
+        gone = owner.Window();
+        ASSERT_FALSE(gone.isNull());
+        owner.RenderLater(Crop(8)); // still waiting when the holder goes
+    }
+    EXPECT_TRUE(gone.isNull());
 }
 
 TEST_F(PreviewFixture, InformationTexts) {
-    TFrmPreveiw& w = Show({false, 150, 384, 216, 0, 0, 0, 0, 6});
+    PreviewControls w = Show({false, 150, 384, 216, 0, 0, 0, 0, 6});
     EXPECT_EQ(w.LabelInfoGif->Caption(), QStringLiteral("Size:: 384x216   Color:: 64"));
     EXPECT_EQ(w.LabelInfoVideo->Caption(), QStringLiteral("Size:(150%): 144x96"));
     EXPECT_FALSE(w.LabelSizeGif->isVisible());
 }
 
 TEST_F(PreviewFixture, ClosingAndReopeningRelabelsAndPlacesItAgain) {
-    TFrmPreveiw& w = Show(Stretch(8), QStringLiteral("English"));
-    EXPECT_EQ(w.objectName(), QStringLiteral("FrmPreveiw"));
+    PreviewControls w = Show(Stretch(8), QStringLiteral("English"));
+    EXPECT_EQ(w.window.objectName(), QStringLiteral("FrmPreveiw"));
     EXPECT_EQ(w.BtnOk->Caption(), QStringLiteral("Close"));
     EXPECT_EQ(w.LabelInfoGif->Caption(), QStringLiteral("Size: 64x40   Color: 256"));
     w.BtnRefresh->Click();
     EXPECT_EQ(refreshes, 1);
-    w.move(5, 5);
+    w.window.move(5, 5);
     w.BtnOk->Click();
-    EXPECT_EQ(PreviewWindow(), nullptr);
-    RenderPreview(Stretch(8)); // nothing open: nothing happens
+    EXPECT_EQ(preview.Window(), nullptr);
+    preview.RenderLater(Stretch(8)); // nothing open: nothing happens
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    TFrmPreveiw& again = Show(Stretch(8), QStringLiteral("English"));
-    EXPECT_EQ(again.pos(), QPoint(100, 80));
-    EXPECT_EQ(again.windowTitle(), QStringLiteral("Gif preview"));
+    PreviewControls again = Show(Stretch(8), QStringLiteral("English"));
+    EXPECT_EQ(again.window.pos(), QPoint(100, 80));
+    EXPECT_EQ(again.window.windowTitle(), QStringLiteral("Gif preview"));
 }
 
 TEST_F(PreviewFixture, EnterAndEscapeCloseItAndEnterOnRefreshRefreshes) {
     for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-        TFrmPreveiw& w = Show(Stretch(8));
+        PreviewControls w = Show(Stretch(8));
         testsupport::PressKey(*w.ImageView1, key);
-        EXPECT_EQ(PreviewWindow(), nullptr) << key;
+        EXPECT_EQ(preview.Window(), nullptr) << key;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    TFrmPreveiw& w = Show(Stretch(8));
+    PreviewControls w = Show(Stretch(8));
     testsupport::PressKey(*w.BtnRefresh, Qt::Key_Return);
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(PreviewWindow(), &w);
+    EXPECT_EQ(preview.Window(), &w.window);
 }
 
 TEST_F(PreviewFixture, OpensAsNearTheWantedPlaceAsTheScreenShowsItWhole) {
-    TFrmPreveiw& w = Show(Stretch(8));
-    const QRect area = w.screen()->availableGeometry();
-    ClosePreview();
+    PreviewControls w = Show(Stretch(8));
+    const QRect area = w.window.screen()->availableGeometry();
+    preview.Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Off the right edge, and off the left and bottom edges: moved in only along the axes that need it.
     const struct {
@@ -221,22 +244,21 @@ TEST_F(PreviewFixture, OpensAsNearTheWantedPlaceAsTheScreenShowsItWhole) {
                  {{-22, area.bottom() - 50}, false, false},
                  {{100, 80}, true, true}};
     for (const auto& c : cases) {
-        ShowPreview(Setup(), QStringLiteral("Gif preview"), c.wanted.x(), c.wanted.y(), &frame, &watermark,
-                    Stretch(8));
-        TFrmPreveiw& p = *PreviewWindow();
+        preview.Show(Setup(), QStringLiteral("Gif preview"), c.wanted.x(), c.wanted.y(), Stretch(8));
+        TFrmPreveiw& p = *preview.Window();
         EXPECT_TRUE(area.contains(p.frameGeometry())) << c.wanted.x() << "," << c.wanted.y();
         EXPECT_EQ(p.x() == c.wanted.x(), c.keepsX) << c.wanted.x();
         EXPECT_EQ(p.y() == c.wanted.y(), c.keepsY) << c.wanted.y();
-        ClosePreview();
+        preview.Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
 TEST_F(PreviewFixture, Screenshot) {
     watermark = FadingSquare();
-    TFrmPreveiw& w = Show(Crop(5), QStringLiteral("English"));
+    PreviewControls w = Show(Crop(5), QStringLiteral("English"));
     QCoreApplication::processEvents();
-    const QImage shot = w.grab().toImage();
+    const QImage shot = w.window.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(600, 460));
-    testsupport::SaveScreenshot(w, QStringLiteral("preview"), CLIPMINT_SCREENSHOT_DIR);
+    testsupport::SaveScreenshot(w.window, QStringLiteral("preview"), CLIPMINT_SCREENSHOT_DIR);
 }

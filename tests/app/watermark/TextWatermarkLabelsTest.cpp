@@ -10,7 +10,7 @@ using wmtest::Fixture;
 
 TEST_F(Fixture, LongSideLabelsStayLeftOfTheirBoxes) {
     testsupport::AddLongTextLanguage(dir.path());
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         EXPECT_EQ(e.LabelTransp->Caption(), QStringLiteral("Durchsichtigkeit"));
         const std::pair<TLabel*, QWidget*> rows[] = {{e.LabelWidth, e.SpinEditWidth},
                                                      {e.LabelHeight, e.SpinEditHeight},
@@ -18,8 +18,9 @@ TEST_F(Fixture, LongSideLabelsStayLeftOfTheirBoxes) {
                                                      {e.LabelBkColor, e.PanelColor}};
         for (const auto& [label, box] : rows)
             EXPECT_LT(label->x() + label->width(), box->x()) << label->objectName().toStdString();
-        testsupport::ExpectCaptionsWhole(e);
-        testsupport::SaveScreenshot(e, QStringLiteral("text-watermark-long-text"), CLIPMINT_SCREENSHOT_DIR);
+        testsupport::ExpectCaptionsWhole(e.form);
+        testsupport::SaveScreenshot(e.form, QStringLiteral("text-watermark-long-text"),
+                                    CLIPMINT_SCREENSHOT_DIR);
         e.BtnCancel->Click();
     };
     TWatermarkSetup s = WmSetup();

@@ -27,7 +27,7 @@ int Count(const TImageBitmap& b, const std::function<bool(int x, int y)>& pred) 
 } // namespace
 
 TEST_F(Fixture, FirstDesignHasTheGifSizeTransparentWhiteWithABlackFont) {
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         const TImageLayer& base = e.VectorView1->LayerAt(0);
         EXPECT_EQ(base.Width(), 320);
         EXPECT_EQ(base.Height(), 180);
@@ -47,7 +47,7 @@ TEST_F(Fixture, FirstDesignHasTheGifSizeTransparentWhiteWithABlackFont) {
 
 TEST_F(Fixture, OkWithNoTextAndNoBackgroundRendersNothingAndKeepsTheDesignFile) {
     std::ofstream(DesignFile(), std::ios::binary) << "previous design";
-    driveEditor = [&](TFrmTextWatermark& e) { e.BtnOk->Click(); };
+    driveEditor = [&](wmtest::Editor& e) { e.BtnOk->Click(); };
     TImageBitmap target = wmtest::Stripes(4, 4);
     EXPECT_FALSE(EditText(target));
     EXPECT_EQ(target.Width(), 4);
@@ -55,7 +55,7 @@ TEST_F(Fixture, OkWithNoTextAndNoBackgroundRendersNothingAndKeepsTheDesignFile) 
 }
 
 TEST_F(Fixture, TextAloneOnFullTransparency) {
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         e.SpinEditFontSize->SetValue(30);
         const int h = AddText(e, {20, 20}, QStringLiteral("WWW"));
         EXPECT_EQ(e.VectorView1->Object(h).Font.Height, 40) << "30 pt at 96 pixels per inch";
@@ -76,7 +76,7 @@ TEST_F(Fixture, TextAloneOnFullTransparency) {
 }
 
 TEST_F(Fixture, TextOfTheBackColourStaysOpaque) {
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         e.SpinEditFontSize->SetValue(30);
         e.ColorComboBoxFont->SetSelected(Qt::white); // the back colour
         AddText(e, {20, 20}, QStringLiteral("WWW"));
@@ -94,7 +94,7 @@ TEST_F(Fixture, TextOfTheBackColourStaysOpaque) {
 
 TEST_F(Fixture, FullOpacityOnRedGivesAnOpaqueRedBoxUnderTheText) {
     dialogs.color = QColor(255, 0, 0);
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         e.PanelColor->OnClick();
         e.SpinEditTran->SetValue(255);
         e.SpinEditWidth->SetValue(200);
@@ -112,7 +112,7 @@ TEST_F(Fixture, FullOpacityOnRedGivesAnOpaqueRedBoxUnderTheText) {
 }
 
 TEST_F(Fixture, DesignSavedAt320x180ReopensAtThatSizeWithItsTexts) {
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         const int h = AddText(e, {30, 40}, QStringLiteral("kept"));
         e.VectorView1->SetObjectTextAngle(h, 30);
         e.VectorView1->SetObjectShadow(h, true);
@@ -120,7 +120,7 @@ TEST_F(Fixture, DesignSavedAt320x180ReopensAtThatSizeWithItsTexts) {
     };
     TImageBitmap target;
     ASSERT_TRUE(EditText(target));
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 320);
         EXPECT_EQ(e.VectorView1->LayerAt(0).Height(), 180);
         ASSERT_EQ(e.VectorView1->ObjectsCount(), 1);
@@ -147,7 +147,7 @@ TEST_F(Fixture, NewDesignIsTheGifSizeBroughtWithin500KeepingItsAspect) {
                  {4800, 4800, 500, 500},
                  {500, 20, 500, 20}};
     for (const auto& c : cases) {
-        driveEditor = [&](TFrmTextWatermark& e) {
+        driveEditor = [&](wmtest::Editor& e) {
             EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), c.w) << c.gifW << "x" << c.gifH;
             EXPECT_EQ(e.VectorView1->LayerAt(0).Height(), c.h) << c.gifW << "x" << c.gifH;
             EXPECT_EQ(e.SpinEditWidth->IntValue(), c.w);
@@ -157,11 +157,11 @@ TEST_F(Fixture, NewDesignIsTheGifSizeBroughtWithin500KeepingItsAspect) {
         EditText(target, c.gifW, c.gifH);
     }
     // Through the watermark dialog of a 1280 x 720 GIF the text keeps its proportions.
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         AddText(e, {10, 10}, QStringLiteral("wide"));
         e.BtnOk->Click();
     };
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnText->Click();
         d.BtnOk->Click();
     };
@@ -182,7 +182,7 @@ TEST_F(Fixture, StoredDesignOver500ShowsAtMost500InTheBoxes) {
     far.Left = 600;
     stored.Objects = {far};
     SaveVectorDesignFile(DesignFile(), stored);
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 640);
         EXPECT_EQ(e.SpinEditWidth->IntValue(), 500);
         EXPECT_EQ(e.SpinEditHeight->IntValue(), 360);
@@ -191,10 +191,10 @@ TEST_F(Fixture, StoredDesignOver500ShowsAtMost500InTheBoxes) {
     // The watermark dialog brings the rendered picture to 500 x 360.
     TImageBitmap wm;
     int x = 0, y = 0;
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnText->Click();
         ASSERT_EQ(d.VectWM->LayerCount(), 2);
-        EXPECT_EQ(d.WatermarkSource.Width(), 640);
+        EXPECT_EQ(d.WatermarkSource().Width(), 640);
         d.BtnOk->Click();
     };
     ASSERT_TRUE(Edit(wm, x, y, {true, 100, 640, 360, 0, 0}));
@@ -207,7 +207,7 @@ TEST_F(Fixture, LargestDesignTheEditorMakesReopens) {
     // characters, and more texts. The boxes are left alone: a change would size the background anew.
     // (A design file's full count of texts reopening is shown by the design file's own tests.)
     std::string longest;
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         TVectorView& v = *e.VectorView1;
         const int h = AddText(e, {10, 10}, QString(20000, QChar(0x20AC)));
         longest = v.Object(h).Text;
@@ -221,7 +221,7 @@ TEST_F(Fixture, LargestDesignTheEditorMakesReopens) {
     TImageBitmap target;
     ASSERT_TRUE(EditText(target, 4800, 4800));
     EXPECT_EQ(target.Width(), 500);
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         TVectorView& v = *e.VectorView1;
         EXPECT_EQ(v.LayerAt(0).Width(), 500);
         EXPECT_EQ(v.LayerAt(0).Height(), 500);
@@ -237,7 +237,7 @@ TEST_F(Fixture, DesignThatWouldNotReopenIsRefusedWithAMessageAndTheOldOneStays) 
     previous.Layer.Allocate(50, 20, TIEPixelFormat::ie24RGB);
     SaveVectorDesignFile(DesignFile(), previous);
     const std::string before = testsupport::ReadFile(DesignFile());
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         const int h = AddText(e, {10, 10}, QStringLiteral("many"));
         while (e.VectorView1->ObjectsCount() <= int(kMaxDesignObjects))
             e.VectorView1->AddObject(e.VectorView1->Object(h));
@@ -245,7 +245,7 @@ TEST_F(Fixture, DesignThatWouldNotReopenIsRefusedWithAMessageAndTheOldOneStays) 
     };
     TImageBitmap wm = wmtest::Stripes(30, 20);
     int x = 0, y = 0;
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnText->Click();
         d.BtnOk->Click();
     };
@@ -259,7 +259,7 @@ TEST_F(Fixture, DesignThatWouldNotReopenIsRefusedWithAMessageAndTheOldOneStays) 
 
 TEST_F(Fixture, TextsLeftEmptyAreDroppedAndOkWithoutVisibleTextKeepsTheWatermark) {
     std::ofstream(DesignFile(), std::ios::binary) << "previous design";
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         TVectorView& v = *e.VectorView1;
         // Placed, open for typing, and left by a click elsewhere.
         e.BtnAdd->Click();
@@ -285,7 +285,7 @@ TEST_F(Fixture, TextsLeftEmptyAreDroppedAndOkWithoutVisibleTextKeepsTheWatermark
     };
     TImageBitmap wm = wmtest::Stripes(30, 20);
     int x = 0, y = 0;
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnText->Click();
         EXPECT_EQ(d.VectWM->LayerAt(1).Width(), 30);
         d.BtnOk->Click();
@@ -297,7 +297,7 @@ TEST_F(Fixture, TextsLeftEmptyAreDroppedAndOkWithoutVisibleTextKeepsTheWatermark
 }
 
 TEST_F(Fixture, EnterConfirmsAndEscapeCancelsWhileEnterInATextOnlyEndsIt) {
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         TVectorView& v = *e.VectorView1;
         e.BtnAdd->Click();
         wmtest::ClickDesign(v, {20, 20});
@@ -308,18 +308,18 @@ TEST_F(Fixture, EnterConfirmsAndEscapeCancelsWhileEnterInATextOnlyEndsIt) {
         EXPECT_EQ(v.EditingObject(), -1);
         ASSERT_EQ(v.ObjectsCount(), 1);
         EXPECT_EQ(v.Object(v.ObjectHandle(0)).Text, "typed");
-        EXPECT_EQ(ModalResultOf(e), TModalResult::None) << "the editor stays open";
+        EXPECT_EQ(ModalResultOf(e.form), TModalResult::None) << "the editor stays open";
         testsupport::PressKey(*e.SpinEditTran, Qt::Key_Return);
-        EXPECT_EQ(ModalResultOf(e), TModalResult::Ok);
+        EXPECT_EQ(ModalResultOf(e.form), TModalResult::Ok);
     };
     TImageBitmap target;
     ASSERT_TRUE(EditText(target));
     const std::string saved = testsupport::ReadFile(DesignFile());
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         AddText(e, {100, 100}, QStringLiteral("not kept"));
         testsupport::PressKey(*e.VectorView1, Qt::Key_Escape);
-        EXPECT_EQ(ModalResultOf(e), TModalResult::Cancel);
-        EXPECT_FALSE(e.isVisible());
+        EXPECT_EQ(ModalResultOf(e.form), TModalResult::Cancel);
+        EXPECT_FALSE(e.form.isVisible());
     };
     EXPECT_FALSE(EditText(target));
     EXPECT_EQ(testsupport::ReadFile(DesignFile()), saved);
@@ -331,14 +331,14 @@ TEST_F(Fixture, EmptyTextsOfAStoredDesignAreNothingToRender) {
     stored.Transparency = 0;
     stored.Objects.assign(2, TVectorObject{}); // texts of nothing, as an earlier version kept them
     SaveVectorDesignFile(DesignFile(), stored);
-    driveEditor = [&](TFrmTextWatermark& e) { e.BtnOk->Click(); };
+    driveEditor = [&](wmtest::Editor& e) { e.BtnOk->Click(); };
     TImageBitmap target = wmtest::Stripes(4, 4);
     EXPECT_FALSE(EditText(target));
     EXPECT_EQ(target.Width(), 4);
 }
 
 TEST_F(Fixture, ToolbarChangesEverySelectedObjectKeepingTheirOwnFonts) {
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         TVectorView& v = *e.VectorView1;
         const int a = AddText(e, {10, 10}, QStringLiteral("one"));
         e.SpinEditFontSize->SetValue(20); // nothing selected? the new object is: it takes 20 pt
@@ -373,7 +373,7 @@ TEST_F(Fixture, ToolbarChangesEverySelectedObjectKeepingTheirOwnFonts) {
 }
 
 TEST_F(Fixture, DeleteRemovesEverySelectedAndArrowsMoveThemByOnePixel) {
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         TVectorView& v = *e.VectorView1;
         for (int i = 0; i < 4; ++i)
             AddText(e, {10.0 + 60 * i, 10}, QStringLiteral("t%1").arg(i));
@@ -397,7 +397,7 @@ TEST_F(Fixture, DeleteRemovesEverySelectedAndArrowsMoveThemByOnePixel) {
 
 TEST_F(Fixture, MissingTempFolderIsMadeWhenTheDesignIsSaved) {
     std::filesystem::remove(dir.path() / "Temp");
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         AddText(e, {5, 5}, QStringLiteral("x"));
         e.BtnOk->Click();
     };
@@ -409,16 +409,16 @@ TEST_F(Fixture, MissingTempFolderIsMadeWhenTheDesignIsSaved) {
 TEST_F(Fixture, DesignThatCannotBeWrittenShowsTheErrorAndKeepsTheDialogsWatermark) {
     std::filesystem::remove(dir.path() / "Temp");
     std::ofstream(dir.file("Temp")) << "a file where the folder should be";
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         AddText(e, {5, 5}, QStringLiteral("x"));
         e.BtnOk->Click();
     };
     TImageBitmap wm = wmtest::Stripes(30, 20);
     int x = 0, y = 0;
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnText->Click();
         EXPECT_EQ(d.VectWM->LayerAt(1).Width(), 30);
-        EXPECT_EQ(d.WatermarkSource.Width(), 30);
+        EXPECT_EQ(d.WatermarkSource().Width(), 30);
         d.BtnOk->Click();
     };
     ASSERT_TRUE(Edit(wm, x, y));
@@ -430,7 +430,7 @@ TEST_F(Fixture, DesignThatCannotBeWrittenShowsTheErrorAndKeepsTheDialogsWatermar
 TEST_F(Fixture, CorruptDesignFileOpensANewDesign) {
     std::vector<char> junk(5000, '\x7f');
     std::ofstream(DesignFile(), std::ios::binary).write(junk.data(), std::streamsize(junk.size()));
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 320);
         EXPECT_EQ(e.VectorView1->ObjectsCount(), 0);
         e.BtnCancel->Click();
@@ -444,8 +444,8 @@ TEST_F(Fixture, EditorRelabelsAndScreenshot) {
     std::filesystem::create_directory(dir.path() / "Languages");
     std::filesystem::copy(std::filesystem::path(GetAppDir()) / "Languages", dir.path() / "Languages",
                           std::filesystem::copy_options::overwrite_existing);
-    driveEditor = [&](TFrmTextWatermark& e) {
-        EXPECT_EQ(e.objectName(), QStringLiteral("FrmTextWatermark"));
+    driveEditor = [&](wmtest::Editor& e) {
+        EXPECT_EQ(e.form.objectName(), QStringLiteral("FrmTextWatermark"));
         EXPECT_EQ(e.BtnAdd->Caption(), QStringLiteral("Add text"));
         EXPECT_EQ(e.BtnBold->toolTip().contains(QStringLiteral("Bold")), true);
         e.SpinEditFontSize->SetValue(20);
@@ -455,8 +455,9 @@ TEST_F(Fixture, EditorRelabelsAndScreenshot) {
         e.VectorView1->SetObjectTextAngle(h, 20);
         e.VectorView1->AddSelectObject(h);
         QApplication::processEvents();
-        EXPECT_EQ(e.grab().size(), QSize(TFrmTextWatermark::kClientWidth, TFrmTextWatermark::kClientHeight));
-        testsupport::SaveScreenshot(e, QStringLiteral("text-watermark"), CLIPMINT_SCREENSHOT_DIR);
+        EXPECT_EQ(e.form.grab().size(),
+                  QSize(TFrmTextWatermark::kClientWidth, TFrmTextWatermark::kClientHeight));
+        testsupport::SaveScreenshot(e.form, QStringLiteral("text-watermark"), CLIPMINT_SCREENSHOT_DIR);
         e.BtnCancel->Click();
     };
     TWatermarkSetup s = WmSetup();

@@ -28,7 +28,7 @@ TEST_F(Fixture, LoadedPicturesAreBroughtToAtMost500PerSide) {
     };
     for (const Case c : {Case{1200, 300, 500, 300}, Case{300, 1200, 300, 500}, Case{200, 100, 200, 100}}) {
         dialogs.files.push_back(QString::fromStdString(Png("w.png", wmtest::Stripes(c.w, c.h))));
-        driveDialog = [&](TFrmWaterMark& d) {
+        driveDialog = [&](wmtest::Dialog& d) {
             d.BtnLoadImage->Click();
             ASSERT_EQ(d.VectWM->LayerCount(), 2);
             EXPECT_EQ(d.SpinEditWidth->IntValue(), c.wantW);
@@ -48,7 +48,7 @@ TEST_F(Fixture, LoadedPicturesAreBroughtToAtMost500PerSide) {
 TEST_F(Fixture, SizeBoxesShrinkAndGrowFromTheLoadedPicture) {
     const TImageBitmap loaded = wmtest::Stripes(200, 100);
     dialogs.files.push_back(QString::fromStdString(Png("w.png", loaded)));
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnLoadImage->Click();
         d.SpinEditWidth->SetValue(50);
         d.SpinEditHeight->SetValue(50);
@@ -71,7 +71,7 @@ TEST_F(Fixture, PositionBoxesMoveTheWatermarkAndOkReturnsThem) {
     TImageBitmap wm = wmtest::Stripes(30, 20);
     const TImageBitmap old = wm;
     int x = 12, y = 34;
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         ASSERT_EQ(d.VectWM->LayerCount(), 2);
         EXPECT_EQ(d.VectWM->LayerAt(1).PosX, 12) << "stands at the stored position";
         EXPECT_EQ(d.VectWM->LayerAt(1).PosY, 34);
@@ -90,10 +90,10 @@ TEST_F(Fixture, OkAfterRemoveEmptiesTheWatermarkAndStillStoresThePosition) {
     TImageBitmap wm = wmtest::Stripes(30, 20);
     int x = 1, y = 2;
     dialogs.answers.push_back(TMsgResult::Yes);
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnClear->Click();
         EXPECT_EQ(d.VectWM->LayerCount(), 1);
-        EXPECT_TRUE(d.WatermarkSource.IsEmpty());
+        EXPECT_TRUE(d.WatermarkSource().IsEmpty());
         d.SpinWMx->SetValue(77);
         d.BtnOk->Click();
     };
@@ -113,7 +113,7 @@ TEST_F(Fixture, OkAfterRemoveEmptiesTheWatermarkAndStillStoresThePosition) {
 TEST_F(Fixture, RemoveAnsweredNoAndRemoveWithoutWatermarkChangeNothing) {
     TImageBitmap wm = wmtest::Stripes(30, 20);
     int x = 0, y = 0;
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnClear->Click(); // answered No
         EXPECT_EQ(d.VectWM->LayerCount(), 2);
         d.BtnOk->Click();
@@ -123,7 +123,7 @@ TEST_F(Fixture, RemoveAnsweredNoAndRemoveWithoutWatermarkChangeNothing) {
     // A stored 2 x 40 picture is no watermark: not shown, Remove asks nothing, OK empties it.
     wm.Allocate(2, 40, TIEPixelFormat::ie24RGB);
     dialogs.messages.clear();
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         EXPECT_EQ(d.VectWM->LayerCount(), 1);
         d.BtnClear->Click();
         d.BtnOk->Click();
@@ -139,11 +139,11 @@ TEST_F(Fixture, CancelAndTheCloseBoxKeepTheOldWatermark) {
     for (bool closeBox : {false, true}) {
         TImageBitmap wm = old;
         int x = 3, y = 4;
-        driveDialog = [&](TFrmWaterMark& d) {
+        driveDialog = [&](wmtest::Dialog& d) {
             d.BtnLoadImage->Click();
             d.SpinWMx->SetValue(99);
             if (closeBox)
-                d.close();
+                d.form.close();
             else
                 d.BtnCancel->Click();
         };
@@ -163,10 +163,10 @@ TEST_F(Fixture, EnterConfirmsAndEscapeCancels) {
     for (const auto& c : cases) {
         TImageBitmap wm = old;
         int x = 3, y = 4;
-        driveDialog = [&](TFrmWaterMark& d) {
+        driveDialog = [&](wmtest::Dialog& d) {
             d.SpinWMx->SetText(QStringLiteral("35")); // typed, then the key in the same box
             testsupport::PressKey(*d.SpinWMx, c.key);
-            EXPECT_FALSE(d.isVisible()) << c.key;
+            EXPECT_FALSE(d.form.isVisible()) << c.key;
         };
         EXPECT_EQ(Edit(wm, x, y), c.confirmed) << c.key;
         EXPECT_EQ(x, c.confirmed ? 35 : 3) << c.key;
@@ -179,7 +179,7 @@ TEST_F(Fixture, PictureThatCannotBeLoadedShowsTheFileErrorWithoutIcon) {
     dialogs.files.push_back(QString::fromStdString(dir.file("broken.png")));
     TImageBitmap wm = wmtest::Stripes(30, 20);
     int x = 0, y = 0;
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnLoadImage->Click();
         EXPECT_EQ(d.VectWM->LayerAt(1).Width(), 30) << "layer 1 keeps the previous watermark";
         d.BtnOk->Click();
@@ -199,7 +199,7 @@ TEST_F(Fixture, BackgroundIsTheFrameAsItEntersTheGif) {
         ScaleCropFrame(frame, expected, g);
         TImageBitmap wm;
         int x = 0, y = 0;
-        driveDialog = [&](TFrmWaterMark& d) {
+        driveDialog = [&](wmtest::Dialog& d) {
             ExpectSamePicture(d.VectWM->LayerAt(0).Bitmap, expected);
             d.BtnCancel->Click();
         };
@@ -215,14 +215,14 @@ TEST_F(Fixture, DialogRelabelsAndScreenshot) {
     dialogs.files.push_back(QString::fromStdString(Png("w.png", wmtest::Stripes(120, 60))));
     TImageBitmap wm;
     int x = 20, y = 15;
-    driveDialog = [&](TFrmWaterMark& d) {
-        EXPECT_EQ(d.objectName(), QStringLiteral("FrmWaterMark"));
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Watermark"));
+    driveDialog = [&](wmtest::Dialog& d) {
+        EXPECT_EQ(d.form.objectName(), QStringLiteral("FrmWaterMark"));
+        EXPECT_EQ(d.form.windowTitle(), QStringLiteral("Watermark"));
         d.BtnLoadImage->Click();
         QApplication::processEvents();
-        const QImage shot = d.grab().toImage();
+        const QImage shot = d.form.grab().toImage();
         EXPECT_EQ(shot.size(), QSize(TFrmWaterMark::kClientWidth, TFrmWaterMark::kClientHeight));
-        testsupport::SaveScreenshot(d, QStringLiteral("watermark"), CLIPMINT_SCREENSHOT_DIR);
+        testsupport::SaveScreenshot(d.form, QStringLiteral("watermark"), CLIPMINT_SCREENSHOT_DIR);
         d.BtnOk->Click();
     };
     TWatermarkSetup s = WmSetup();

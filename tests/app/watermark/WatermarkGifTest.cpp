@@ -96,7 +96,7 @@ TEST_F(Fixture, PngWatermarkWithAlphaReachesTheGif) {
     dialogs.files.push_back(QString::fromStdString(Png("w.png", SteppedAlpha(40, 24))));
     TImageBitmap wm;
     int x = 0, y = 0;
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnLoadImage->Click();
         d.SpinWMx->SetValue(100);
         d.SpinWMy->SetValue(50);
@@ -108,7 +108,7 @@ TEST_F(Fixture, PngWatermarkWithAlphaReachesTheGif) {
 }
 
 TEST_F(Fixture, TextWatermarkReachesTheGif) {
-    driveEditor = [&](TFrmTextWatermark& e) {
+    driveEditor = [&](wmtest::Editor& e) {
         e.SpinEditWidth->SetValue(60);
         e.SpinEditHeight->SetValue(30);
         e.SpinEditFontSize->SetValue(16);
@@ -117,7 +117,7 @@ TEST_F(Fixture, TextWatermarkReachesTheGif) {
     };
     TImageBitmap wm;
     int x = 0, y = 0;
-    driveDialog = [&](TFrmWaterMark& d) {
+    driveDialog = [&](wmtest::Dialog& d) {
         d.BtnText->Click();
         d.SpinWMx->SetValue(20);
         d.SpinWMy->SetValue(10);

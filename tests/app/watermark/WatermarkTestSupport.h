@@ -12,7 +12,62 @@
 #include <filesystem>
 #include <functional>
 
+namespace clipmint {
+
+// The watermark dialog's picture as loaded or built, which no control shows whole.
+class TFrmWaterMarkTestAccess {
+  public:
+    static const TImageBitmap& Source(const TFrmWaterMark& d) { return d.WatermarkSource; }
+};
+
+} // namespace clipmint
+
 namespace wmtest {
+
+using testsupport::Named;
+
+// The watermark dialog and its controls, found by their object names.
+struct Dialog {
+    explicit Dialog(clipmint::TFrmWaterMark& d) : form(d) {}
+    const clipmint::TImageBitmap& WatermarkSource() const {
+        return clipmint::TFrmWaterMarkTestAccess::Source(form);
+    }
+    clipmint::TFrmWaterMark& form;
+    clipmint::TButton* BtnLoadImage = Named<clipmint::TButton>(form, "BtnLoadImage");
+    clipmint::TButton* BtnText = Named<clipmint::TButton>(form, "BtnText");
+    clipmint::TButton* BtnClear = Named<clipmint::TButton>(form, "BtnClear");
+    clipmint::TVectorView* VectWM = Named<clipmint::TVectorView>(form, "VectWM");
+    clipmint::TSpinEdit* SpinEditWidth = Named<clipmint::TSpinEdit>(form, "SpinEditWidth");
+    clipmint::TSpinEdit* SpinEditHeight = Named<clipmint::TSpinEdit>(form, "SpinEditHeight");
+    clipmint::TSpinEdit* SpinWMx = Named<clipmint::TSpinEdit>(form, "SpinWMx");
+    clipmint::TSpinEdit* SpinWMy = Named<clipmint::TSpinEdit>(form, "SpinWMy");
+    clipmint::TButton* BtnOk = Named<clipmint::TButton>(form, "BtnOk");
+    clipmint::TButton* BtnCancel = Named<clipmint::TButton>(form, "BtnCancel");
+};
+
+// The text-watermark editor and its controls, found by their object names.
+struct Editor {
+    explicit Editor(clipmint::TFrmTextWatermark& e) : form(e) {}
+    clipmint::TFrmTextWatermark& form;
+    clipmint::TButton* BtnAdd = Named<clipmint::TButton>(form, "BtnAdd");
+    clipmint::TLabel* LabelWidth = Named<clipmint::TLabel>(form, "LabelWidth");
+    clipmint::TSpinEdit* SpinEditWidth = Named<clipmint::TSpinEdit>(form, "SpinEditWidth");
+    clipmint::TLabel* LabelHeight = Named<clipmint::TLabel>(form, "LabelHeight");
+    clipmint::TSpinEdit* SpinEditHeight = Named<clipmint::TSpinEdit>(form, "SpinEditHeight");
+    clipmint::TLabel* LabelTransp = Named<clipmint::TLabel>(form, "LabelTransp");
+    clipmint::TSpinEdit* SpinEditTran = Named<clipmint::TSpinEdit>(form, "SpinEditTran");
+    clipmint::TLabel* LabelBkColor = Named<clipmint::TLabel>(form, "LabelBkColor");
+    clipmint::TPanel* PanelColor = Named<clipmint::TPanel>(form, "PanelColor");
+    clipmint::TFontComboBox* FontComboBoxName = Named<clipmint::TFontComboBox>(form, "FontComboBoxName");
+    clipmint::TSpinEdit* SpinEditFontSize = Named<clipmint::TSpinEdit>(form, "SpinEditFontSize");
+    clipmint::TColorComboBox* ColorComboBoxFont = Named<clipmint::TColorComboBox>(form, "ColorComboBoxFont");
+    clipmint::TButton* BtnBold = Named<clipmint::TButton>(form, "BtnBold");
+    clipmint::TSpinEdit* SpinEditAngle = Named<clipmint::TSpinEdit>(form, "SpinEditAngle");
+    clipmint::TCheckBox* CheckBoxShadow = Named<clipmint::TCheckBox>(form, "CheckBoxShadow");
+    clipmint::TVectorView* VectorView1 = Named<clipmint::TVectorView>(form, "VectorView1");
+    clipmint::TButton* BtnOk = Named<clipmint::TButton>(form, "BtnOk");
+    clipmint::TButton* BtnCancel = Named<clipmint::TButton>(form, "BtnCancel");
+};
 
 class Dialogs : public testsupport::ScriptedDialogs {
   public:
@@ -25,18 +80,21 @@ struct Fixture : ::testing::Test {
     Dialogs dialogs;
     clipmint::TMessages messages;
     clipmint::TFrameBitmap frame = testsupport::PhotoFrame(320, 180);
-    std::function<void(clipmint::TFrmWaterMark&)> driveDialog;
-    std::function<void(clipmint::TFrmTextWatermark&)> driveEditor;
+    std::function<void(Dialog&)> driveDialog;
+    std::function<void(Editor&)> driveEditor;
     int editorRuns = 0;
 
     void SetUp() override {
         std::filesystem::create_directory(dir.path() / "Temp");
         clipmint::SetModalHook([this](clipmint::TForm& f) {
-            if (auto* d = qobject_cast<clipmint::TFrmWaterMark*>(&f); d && driveDialog)
-                driveDialog(*d);
+            if (auto* d = qobject_cast<clipmint::TFrmWaterMark*>(&f); d && driveDialog) {
+                Dialog controls(*d);
+                driveDialog(controls);
+            }
             if (auto* e = qobject_cast<clipmint::TFrmTextWatermark*>(&f); e && driveEditor) {
                 ++editorRuns;
-                driveEditor(*e);
+                Editor controls(*e);
+                driveEditor(controls);
             }
         });
     }
@@ -88,7 +146,7 @@ inline void ClickDesign(clipmint::TVectorView& v, QPointF at, Qt::KeyboardModifi
 }
 
 // Adds a text through "Add text" and a click, typed in place.
-inline int AddText(clipmint::TFrmTextWatermark& e, QPointF at, const QString& text) {
+inline int AddText(const Editor& e, QPointF at, const QString& text) {
     e.BtnAdd->Click();
     ClickDesign(*e.VectorView1, at);
     const int h = e.VectorView1->EditingObject();

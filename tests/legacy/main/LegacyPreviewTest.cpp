@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/preview/FrmPreveiw.h"
+#include "tests/app/preview/PreviewControls.h"
 #include "tests/legacy-gifwriter/GiflibRecords.h"
 #include "tests/legacy/main/LegacyWindowSupport.h"
 
@@ -14,34 +15,35 @@ namespace {
 class LegacyPreview : public ::testing::Test {
   protected:
     void SetUp() override { w.Open(); }
-    void TearDown() override { ClosePreview(); }
+    void TearDown() override { w.form->Preview.Close(); }
     legacytest::FakeLegacyWindow w;
 };
 
 TEST_F(LegacyPreview, SizeOptionsOpenThePreviewAndOthersDoNot) {
-    ASSERT_EQ(PreviewWindow(), nullptr);
+    ASSERT_EQ(w.form->Preview.Window(), nullptr);
     w.form->SpinEditSpeed->SetValue(200);
     w.form->SpinEditQuality->SetValue(40);
     w.form->ComboBoxFrameCount->SetItemIndex(2);
     w.form->LabelGifLoop->SetChecked(false);
-    EXPECT_EQ(PreviewWindow(), nullptr);
+    EXPECT_EQ(w.form->Preview.Window(), nullptr);
     w.form->SpinEditScale->SetValue(40);
-    ASSERT_NE(PreviewWindow(), nullptr);
-    EXPECT_EQ(PreviewWindow()->windowTitle(), "Preview");
-    EXPECT_EQ(PreviewWindow()->parentWidget(), w.form.get()) << "a tool window of the legacy window";
+    ASSERT_NE(w.form->Preview.Window(), nullptr);
+    EXPECT_EQ(w.form->Preview.Window()->windowTitle(), "Preview");
+    EXPECT_EQ(w.form->Preview.Window()->parentWidget(), w.form.get()) << "a tool window of the legacy window";
 }
 
 TEST_F(LegacyPreview, ControlsStandWhereTheDesignPutsThemAndFollowTheirEdges) {
     w.form->SpinEditScale->SetValue(40);
-    TFrmPreveiw* p = PreviewWindow();
+    TFrmPreveiw* p = w.form->Preview.Window();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->size(), QSize(484, 332)) << "a 500 x 370 window with its frame";
+    const testsupport::PreviewControls c(*p);
     const auto expect = [&](int grow, int rise) {
-        EXPECT_EQ(p->RzPanel2->geometry(), QRect(8, 8, 467 + grow, 281 + rise));
-        EXPECT_EQ(p->LabelInfoVideo->pos(), QPoint(8, 296 + rise));
-        EXPECT_EQ(p->LabelInfoGif->pos(), QPoint(8, 312 + rise));
-        EXPECT_EQ(p->BtnRefresh->geometry(), QRect(309 + grow, 301 + rise, 79, 23));
-        EXPECT_EQ(p->BtnOk->geometry(), QRect(389 + grow, 301 + rise, 79, 23));
+        EXPECT_EQ(c.RzPanel2->geometry(), QRect(8, 8, 467 + grow, 281 + rise));
+        EXPECT_EQ(c.LabelInfoVideo->pos(), QPoint(8, 296 + rise));
+        EXPECT_EQ(c.LabelInfoGif->pos(), QPoint(8, 312 + rise));
+        EXPECT_EQ(c.BtnRefresh->geometry(), QRect(309 + grow, 301 + rise, 79, 23));
+        EXPECT_EQ(c.BtnOk->geometry(), QRect(389 + grow, 301 + rise, 79, 23));
     };
     expect(0, 0);
     p->resize(484 + 60, 332 + 40);
@@ -55,12 +57,13 @@ TEST_F(LegacyPreview, FourColourFrameIsLiftedOverAFainterPicture) {
     w.form->SpinEditScale->SetValue(100);
     w.form->SpinEditWidth->SetValue(32);
     w.form->SpinEditHeight->SetValue(24);
-    FlushPreview();
-    TFrmPreveiw* p = PreviewWindow();
+    w.form->Preview.Flush();
+    TFrmPreveiw* p = w.form->Preview.Window();
     ASSERT_NE(p, nullptr);
-    ASSERT_GE(p->ImageView1->LayerCount(), 2);
-    EXPECT_EQ(p->ImageView1->LayerAt(0).Transparency, 50);
-    const TImageBitmap& frame = p->ImageView1->LayerAt(1).Bitmap;
+    TLayeredView& view = *testsupport::PreviewControls(*p).ImageView1;
+    ASSERT_GE(view.LayerCount(), 2);
+    EXPECT_EQ(view.LayerAt(0).Transparency, 50);
+    const TImageBitmap& frame = view.LayerAt(1).Bitmap;
     ASSERT_EQ(frame.Width(), 32);
     for (int y = 0; y < frame.Height(); ++y)
         for (int x = 0; x < frame.Width(); ++x) {
@@ -87,11 +90,12 @@ TEST_F(LegacyPreview, ShowsTheWholeFrameTheSavedGifStartsWith) {
     w.form->SpinEditScale->SetValue(100);
     w.form->SpinEditWidth->SetValue(200);
     w.form->SpinEditHeight->SetValue(100);
-    FlushPreview();
-    TFrmPreveiw* p = PreviewWindow();
+    w.form->Preview.Flush();
+    TFrmPreveiw* p = w.form->Preview.Window();
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(p->ImageView1->LayerAt(0).Width(), 64);
-    const QImage shown = p->ImageView1->ComposeLayers(false);
+    TLayeredView& view = *testsupport::PreviewControls(*p).ImageView1;
+    ASSERT_EQ(view.LayerAt(0).Width(), 64);
+    const QImage shown = view.ComposeLayers(false);
     ASSERT_EQ(shown.size(), QSize(200, 100));
 
     const std::string target = w.folder.Path() + "clip.gif";

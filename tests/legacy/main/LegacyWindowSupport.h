@@ -30,6 +30,7 @@ class TFrmClipmintTestAccess : public TFrmClipmint {
     using TFrmClipmint::LabelGifLoop;
     using TFrmClipmint::LabelVideo;
     using TFrmClipmint::Messages;
+    using TFrmClipmint::Preview;
     using TFrmClipmint::SeparatorGif;
     using TFrmClipmint::SpinEditHeight;
     using TFrmClipmint::SpinEditQuality;

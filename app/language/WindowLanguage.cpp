@@ -1,4 +1,4 @@
-#include "app/shell/WindowLanguage.h"
+#include "app/language/WindowLanguage.h"
 
 #include "app/core/Languages.h"
 #include "platform/ui/CaptionFit.h"
