@@ -86,6 +86,13 @@ class TFrmPreveiw : public TForm {
   public:
     TFrmPreveiw(IDialogs& dialogs, TPreviewSetup setup);
 
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    friend class TPreviewHolder; // opens, renders and closes the window
+
     // Renders now (a render waiting for the timer is dropped).
     void Render(const TPreviewOptions& options);
     // Renders once no other render was asked for within a short delay.
@@ -94,12 +101,6 @@ class TFrmPreveiw : public TForm {
     void FlushRender();
     // False once the window was closed (it is deleted a moment later).
     bool IsOpen() const { return open_; }
-
-  protected:
-    void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-
-  private:
     void LayoutControls();
     void BtnOkClick();
     void BtnRefreshClick();
