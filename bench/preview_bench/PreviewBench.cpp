@@ -120,14 +120,16 @@ int main(int argc, char** argv) {
     TPreviewSetup setup;
     setup.Dialogs = &dialogs;
     setup.AppDir = dir.path();
+    setup.Picture = [&]() -> const TFrameBitmap& { return picture; };
+    setup.Watermark = [&]() -> const TImageBitmap& { return watermark; };
+    TPreviewHolder holder;
 
     const long before = StatusKb("VmRSS");
     ResetPeak();
-    const double renderMs = TimeMs(
-        [&] { ShowPreview(setup, QStringLiteral("Gif preview"), 0, 0, &picture, &watermark, options); });
+    const double renderMs = TimeMs([&] { holder.Show(setup, QStringLiteral("Gif preview"), 0, 0, options); });
     const long peakKb = StatusKb("VmHWM") - before;
     const long limitKb = static_cast<long>(int64_t{gifWidth} * gifHeight * 4 / 1024) + 64 * 1024;
-    TFrmPreveiw* preview = PreviewWindow();
+    TFrmPreveiw* preview = holder.Window();
     if (!preview) {
         std::fprintf(stderr, "the preview did not open\n");
         return 1;
@@ -136,7 +138,7 @@ int main(int argc, char** argv) {
     std::printf("render_peak_mb: %.1f  limit_mb: %.1f  %s\n", peakKb / 1024.0, limitKb / 1024.0,
                 peakKb <= limitKb ? "within" : "OVER");
 
-    TLayeredView& view = *preview->ImageView1;
+    TLayeredView& view = *preview->findChild<TLayeredView*>(QStringLiteral("ImageView1"));
     QApplication::processEvents();
     double slowest = 0;
     const auto paint = [&](const char* what) {
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
     paint("zoom-in");
 
     std::printf("shadowed_design_paint_ms: %.0f\n", ShadowedDesignPaintMs(dir.path()));
-    ClosePreview();
+    holder.Close();
     std::printf("preview_paint_ms: %.0f\n", slowest);
     return 0;
 }
