@@ -5,6 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Stream.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/core/OptionsFileBytes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -206,14 +207,33 @@ TEST(Settings, AnUnwritableOrOversizedFileIsLeftAsItWas) {
 
 TEST(Settings, TheTableListsEachKeyOnceWithItsDefaultInRange) {
     std::set<std::string> seen;
-    for (const TOptionKey& k : OptionKeys()) {
-        EXPECT_TRUE(seen.insert(std::string(k.Section) + "/" + k.Key).second) << k.Key;
-        if (k.Type != TOptionType::Text) {
-            EXPECT_TRUE(k.DefaultNumber >= k.Min && k.DefaultNumber <= k.Max) << k.Key;
+    for (const TOptionKey& row : OptionKeys()) {
+        const TOptionPlace& k = PlaceOf(row);
+        EXPECT_TRUE(seen.insert(std::string(k.Section) + "/" + k.Name).second) << k.Name;
+        if (const auto* n = std::get_if<TIntegerKey<TClipmintOptions>>(&row)) {
+            EXPECT_TRUE(n->Default >= n->Min && n->Default <= n->Max) << k.Name;
         }
     }
     EXPECT_EQ(seen.size(), 12u);
 }
+
+// A row takes its type from the field it fills: a row of another type for the field does not compile.
+template <typename O>
+concept IntegerRowOfATextField = requires {
+    IntegerKey("GIF", "Language", &O::Language, 0);
+};
+template <typename O>
+concept TextRowOfAnIntegerField = requires {
+    TextKey("GIF", "Scale", &O::Scale, "");
+};
+template <typename O>
+concept BooleanRowOfAnIntegerField = requires {
+    BooleanKey("GIF", "Scale", &O::Scale, true);
+};
+static_assert(!IntegerRowOfATextField<TClipmintOptions>);
+static_assert(!TextRowOfAnIntegerField<TClipmintOptions>);
+static_assert(!BooleanRowOfAnIntegerField<TClipmintOptions>);
+static_assert(requires { IntegerKey("GIF", "Scale", &TClipmintOptions::Scale, 0); });
 
 // The bytes of Options.ini as the program writes them, pinned: a fresh file with the defaults, one
 // with every written key away from its default (numbers at their range's edges, a text outside ASCII
@@ -223,17 +243,7 @@ TEST(SettingsFile, BytesWrittenStayAsTheyAre) {
     TempDir dir;
     const std::string path = dir.file("Options.ini");
     ASSERT_EQ(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr), "");
-    EXPECT_EQ(ReadFile(path), "[GIF]\r\n"
-                              "Scale=20\r\n"
-                              "Speed=100\r\n"
-                              "FrameCount=3\r\n"
-                              "Color=4\r\n"
-                              "Loop=1\r\n"
-                              "WMPosX=0\r\n"
-                              "WMPosY=0\r\n"
-                              "WM=\r\n"
-                              "[LANGUAGE]\r\n"
-                              "Default=English\r\n");
+    EXPECT_EQ(ReadFile(path), apptest::kFirstStartOptionsFile);
 
     fs::remove(path);
     TClipmintOptions o;

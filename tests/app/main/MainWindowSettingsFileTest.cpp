@@ -2,6 +2,7 @@
 // and after a hand-written file with every key away from its default and a kept watermark picture.
 #include <gtest/gtest.h>
 
+#include "tests/app/core/OptionsFileBytes.h"
 #include "tests/app/main/MainWindowSupport.h"
 
 using namespace clipmint;
@@ -12,17 +13,7 @@ TEST(MainWindowSettingsFile, BytesWrittenAtExitStayAsTheyAre) {
     apptest::MainWindowFolder f;
     const std::string path = f.dir.file("Options.ini");
     f.Open().reset();
-    EXPECT_EQ(testsupport::ReadFile(path), "[GIF]\r\n"
-                                           "Scale=20\r\n"
-                                           "Speed=100\r\n"
-                                           "FrameCount=3\r\n"
-                                           "Color=4\r\n"
-                                           "Loop=1\r\n"
-                                           "WMPosX=0\r\n"
-                                           "WMPosY=0\r\n"
-                                           "WM=\r\n"
-                                           "[LANGUAGE]\r\n"
-                                           "Default=English\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), apptest::kFirstStartOptionsFile);
 
     apptest::Write(path, "; by hand\n[GIF]\nVersion=9.9\nScale=500\nSpeed=10\nFrameCount=0\nColor=6\nLoop=0\n"
                          "MaxFrameCountAsk=1\nMaxWHAsk=2\nWMPosX=-3\nWMPosY=4\nWM=Temp\\wp.png\nMine=kept\n"

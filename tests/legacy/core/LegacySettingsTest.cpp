@@ -9,6 +9,7 @@
 
 #include "platform/core/CodePage.h"
 
+#include "tests/legacy/core/LegacyOptionsFileBytes.h"
 #include "tests/support/TestSupport.h"
 
 namespace clipmint::legacy {
@@ -120,23 +121,7 @@ TEST(LegacySettingsFile, BytesWrittenStayAsTheyAre) {
     testsupport::TempDir dir;
     const std::string path = dir.file("Options.ini");
     SaveLegacyOptions(Dir(dir), TLegacyOptions(), false, nullptr);
-    EXPECT_EQ(testsupport::ReadFile(path), "[GIF]\r\n"
-                                           "Scale=20\r\n"
-                                           "Width=200\r\n"
-                                           "Height=100\r\n"
-                                           "Stretch=1\r\n"
-                                           "MarginX=0\r\n"
-                                           "MarginY=0\r\n"
-                                           "Speed=100\r\n"
-                                           "FrameCount=3\r\n"
-                                           "Color=4\r\n"
-                                           "Quality=70\r\n"
-                                           "Loop=1\r\n"
-                                           "WMPosX=0\r\n"
-                                           "WMPosY=0\r\n"
-                                           "WM=\r\n"
-                                           "[LANGUAGE]\r\n"
-                                           "Default=English\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), legacytest::kFirstStartOptionsFile);
 
     std::filesystem::remove(path);
     TLegacyOptions o;

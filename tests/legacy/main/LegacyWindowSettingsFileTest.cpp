@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/legacy/core/LegacyOptionsFileBytes.h"
 #include "tests/legacy/main/LegacyWindowSupport.h"
 
 using namespace clipmint;
@@ -14,23 +15,7 @@ TEST(LegacyWindowSettingsFile, BytesWrittenAtExitStayAsTheyAre) {
     legacytest::LegacyWindowFolder folder;
     const std::string path = folder.Path() + "Options.ini";
     folder.Open().reset();
-    EXPECT_EQ(testsupport::ReadFile(path), "[GIF]\r\n"
-                                           "Scale=20\r\n"
-                                           "Width=200\r\n"
-                                           "Height=100\r\n"
-                                           "Stretch=1\r\n"
-                                           "MarginX=0\r\n"
-                                           "MarginY=0\r\n"
-                                           "Speed=100\r\n"
-                                           "FrameCount=3\r\n"
-                                           "Color=4\r\n"
-                                           "Quality=70\r\n"
-                                           "Loop=1\r\n"
-                                           "WMPosX=0\r\n"
-                                           "WMPosY=0\r\n"
-                                           "WM=\r\n"
-                                           "[LANGUAGE]\r\n"
-                                           "Default=English\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), legacytest::kFirstStartOptionsFile);
 
     apptest::Write(path, "; by hand\n[GIF]\nVersion=9.9\nScale=5\nWidth=1500\nHeight=10\nStretch=0\n"
                          "MarginX=1500\nMarginY=3\nSpeed=500\nFrameCount=0\nColor=6\nQuality=20\nLoop=0\n"
