@@ -115,11 +115,12 @@ template <typename TOptions> const TOptionPlace& PlaceOf(const TOptionKeyOf<TOpt
     return std::visit([](const TOptionPlace& k) -> const TOptionPlace& { return k; }, key);
 }
 
+// A program's list of rows; the functions below take the record's type from the record they fill.
 template <typename TOptions>
-using TOptionKeysOf = std::span<const TOptionKeyOf<std::type_identity_t<TOptions>>>;
+using TOptionListOf = std::span<const TOptionKeyOf<std::type_identity_t<TOptions>>>;
 
 // Every field of the record takes its key's default.
-template <typename TOptions> void SetOptionDefaults(TOptionKeysOf<TOptions> keys, TOptions& options) {
+template <typename TOptions> void SetOptionDefaults(TOptionListOf<TOptions> keys, TOptions& options) {
     for (const auto& key : keys)
         std::visit([&](const auto& k) { k.SetDefault(options); }, key);
 }
@@ -127,14 +128,14 @@ template <typename TOptions> void SetOptionDefaults(TOptionKeysOf<TOptions> keys
 // Reads every key: a missing key or a value that is no number gives the default; a number outside
 // its range is clamped or defaulted as the key says.
 template <typename TOptions>
-void ReadOptionTable(const TIniFile& ini, TOptionKeysOf<TOptions> keys, TOptions& options) {
+void ReadOptionTable(const TIniFile& ini, TOptionListOf<TOptions> keys, TOptions& options) {
     for (const auto& key : keys)
         std::visit([&](const auto& k) { k.Read(ini, options); }, key);
 }
 
 // Writes every key the program writes, in the list's order.
 template <typename TOptions>
-void WriteOptionTable(TIniFile& ini, TOptionKeysOf<TOptions> keys, const TOptions& options) {
+void WriteOptionTable(TIniFile& ini, TOptionListOf<TOptions> keys, const TOptions& options) {
     for (const auto& key : keys)
         std::visit(
             [&](const auto& k) {
@@ -146,7 +147,7 @@ void WriteOptionTable(TIniFile& ini, TOptionKeysOf<TOptions> keys, const TOption
 
 // Reads the file; a missing, unreadable or oversized file gives every default. Never throws.
 template <typename TOptions>
-TOptions ReadOptionFile(const std::string& fileName, TOptionKeysOf<TOptions> keys) {
+TOptions ReadOptionFile(const std::string& fileName, TOptionListOf<TOptions> keys) {
     TOptions options;
     try {
         const TIniFile ini(fileName);
@@ -160,7 +161,7 @@ TOptions ReadOptionFile(const std::string& fileName, TOptionKeysOf<TOptions> key
 // Writes the keys the program writes into the file, safely (a temporary file, then a rename); other
 // keys and lines of the file stay. Raises what the file raises, leaving it as it was.
 template <typename TOptions>
-void WriteOptionFile(const std::string& fileName, TOptionKeysOf<TOptions> keys, const TOptions& options) {
+void WriteOptionFile(const std::string& fileName, TOptionListOf<TOptions> keys, const TOptions& options) {
     TIniFile ini(fileName);
     WriteOptionTable(ini, keys, options);
     ini.UpdateFile();
