@@ -1,7 +1,11 @@
 #pragma once
 // A program's message table as data: its record of texts and the list of keys (name in the section
-// "Messages" of a language file, English default, field of the record). Clipmint's list is in
-// Messages.h; Clipmint Legacy brings its own record and list.
+// "Messages" of a language file, English default, field of the record). The texts both programs show
+// alike are listed once, in SharedMessageKeys; each program's list joins them with its own rows
+// (Clipmint's in Messages.cpp, Clipmint Legacy's in LegacySettings.cpp).
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <exception>
 #include <span>
 #include <string>
@@ -17,6 +21,38 @@ template <typename TRecord> struct TMessageKeyOf {
 };
 
 inline constexpr const char* kMessagesSection = "Messages";
+
+// The texts both programs show under the same key with the same English default, for either
+// program's record (which names these fields alike).
+template <typename M> constexpr std::array<TMessageKeyOf<M>, 15> SharedMessageKeys() {
+    return {{
+        {"MS_Error", "Error", &M::MS_Error},
+        {"MS_ErrorLib", "Can not load library!", &M::MS_ErrorLib},
+        {"MS_ReadyStr", "Ready", &M::MS_ReadyStr},
+        {"MS_NAStr", "N/A", &M::MS_NAStr},
+        {"MS_VideoWidth", "Frame Width", &M::MS_VideoWidth},
+        {"MS_VideoHeight", "Frame Height", &M::MS_VideoHeight},
+        {"MS_VideoDelay", "Frame Delay", &M::MS_VideoDelay},
+        {"MS_Info", "Information", &M::MS_Info},
+        {"MS_InfoCancel", "Really want to cancel?", &M::MS_InfoCancel},
+        {"MS_InfoSeek", "Can not seek to the point!", &M::MS_InfoSeek},
+        {"MS_InfoFileErr", "Can not open the file!", &M::MS_InfoFileErr},
+        {"MS_InfoDelete", "Remove the watermark, are you sure?", &M::MS_InfoDelete},
+        {"MS_InfoSetClip", "Please set the start and end points of the video.", &M::MS_InfoSetClip},
+        {"MS_InfoOpenFile", "Please open a video file.", &M::MS_InfoOpenFile},
+        {"MS_InfoHelp", "Can not open the help page!", &M::MS_InfoHelp},
+    }};
+}
+
+// A program's whole list: the shared rows, then its own.
+template <typename M, size_t NOwn>
+constexpr std::array<TMessageKeyOf<M>, 15 + NOwn> WithSharedMessageKeys(const TMessageKeyOf<M> (&own)[NOwn]) {
+    const auto shared = SharedMessageKeys<M>();
+    std::array<TMessageKeyOf<M>, 15 + NOwn> all{};
+    std::copy(shared.begin(), shared.end(), all.begin());
+    std::copy(own, own + NOwn, all.begin() + 15);
+    return all;
+}
 
 // Every text of the record takes its English default.
 template <typename TRecord>

@@ -20,7 +20,7 @@ struct TMessages {
 
 using TMessageKey = TMessageKeyOf<TMessages>;
 
-// The 24 keys in the order they are read.
+// The 24 keys: the 15 both programs share, then Clipmint's own.
 std::span<const TMessageKey> MessageKeys();
 
 // Reads every key of the section "Messages"; a key that is missing or has an empty value takes its

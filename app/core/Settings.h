@@ -1,7 +1,7 @@
 #pragma once
 // Options.ini: the program's settings, read once at start-up and written once at exit. Every key, its
-// type, range and default is listed once, in kOptionKeys; the window maps TClipmintOptions onto its
-// controls and fields.
+// type, range and default is listed once, in kOptionKeys (its rows shared with Clipmint Legacy in
+// SharedSettings.h); the window maps TClipmintOptions onto its controls and fields.
 #include <cstdint>
 #include <functional>
 #include <span>

@@ -1,76 +1,55 @@
 #include "legacy/core/LegacySettings.h"
 
-#include <climits>
+#include <array>
 #include <exception>
 
-#include "platform/core/IniFile.h"
-#include "platform/core/Stream.h"
+#include "app/core/SharedSettings.h"
 
 namespace clipmint::legacy {
 
 namespace {
-using O = TLegacyOptions;
-constexpr auto kText = TOptionType::Text;
-constexpr auto kInt = TOptionType::Integer;
-constexpr auto kBool = TOptionType::Boolean;
-constexpr auto kClamp = TOutOfRange::Clamp;
-constexpr auto kDefault = TOutOfRange::UseDefault;
-
-// The ranges are those of the spin edits; the item indexes those of the two lists ("1/4" and
-// "64 color" are the defaults).
-const TLegacyOptionKey kOptionKeys[] = {
-    {"GIF", "Version", kText, "2.0.0.1", 0, 0, 0, kDefault, false, &O::Version, nullptr, nullptr},
-    {"GIF", "Scale", kInt, "", 20, 5, 500, kClamp, true, nullptr, &O::Scale, nullptr},
-    {"GIF", "Width", kInt, "", 200, 10, 1500, kClamp, true, nullptr, &O::Width, nullptr},
-    {"GIF", "Height", kInt, "", 100, 10, 1500, kClamp, true, nullptr, &O::Height, nullptr},
-    {"GIF", "Stretch", kBool, "", 1, 0, 1, kDefault, true, nullptr, nullptr, &O::Stretch},
-    {"GIF", "MarginX", kInt, "", 0, 0, 1500, kClamp, true, nullptr, &O::MarginX, nullptr},
-    {"GIF", "MarginY", kInt, "", 0, 0, 1500, kClamp, true, nullptr, &O::MarginY, nullptr},
-    {"GIF", "Speed", kInt, "", 100, 10, 500, kClamp, true, nullptr, &O::Speed, nullptr},
-    {"GIF", "FrameCount", kInt, "", 3, 0, 9, kDefault, true, nullptr, &O::FrameCount, nullptr},
-    {"GIF", "Color", kInt, "", 4, 0, 6, kDefault, true, nullptr, &O::Color, nullptr},
-    {"GIF", "Quality", kInt, "", 70, 20, 100, kClamp, true, nullptr, &O::Quality, nullptr},
-    {"GIF", "Loop", kBool, "", 1, 0, 1, kDefault, true, nullptr, nullptr, &O::Loop},
-    {"GIF", "MaxFrameCountAsk", kInt, "", 50, INT32_MIN, INT32_MAX, kDefault, false, nullptr,
-     &O::MaxFrameCountAsk, nullptr},
-    {"GIF", "WMPosX", kInt, "", 0, INT32_MIN, INT32_MAX, kDefault, true, nullptr, &O::WMPosX, nullptr},
-    {"GIF", "WMPosY", kInt, "", 0, INT32_MIN, INT32_MAX, kDefault, true, nullptr, &O::WMPosY, nullptr},
-    {"GIF", "WM", kText, "", 0, 0, 0, kDefault, true, &O::WM, nullptr, nullptr},
-    {"LANGUAGE", "Default", kText, "English", 0, 0, 0, kDefault, true, &O::Language, nullptr, nullptr},
-};
-
 using M = TLegacyMessages;
-const TLegacyMessageKey kMessageKeys[] = {
-    {"MS_Error", "Error", &M::MS_Error},
-    {"MS_ErrorLib", "Can not load library!", &M::MS_ErrorLib},
-    {"MS_ReadyStr", "Ready", &M::MS_ReadyStr},
-    {"MS_NAStr", "N/A", &M::MS_NAStr},
-    {"MS_VideoWidth", "Frame Width", &M::MS_VideoWidth},
-    {"MS_VideoHeight", "Frame Height", &M::MS_VideoHeight},
-    {"MS_VideoDelay", "Frame Delay", &M::MS_VideoDelay},
-    {"MS_Info", "Information", &M::MS_Info},
-    {"MS_InfoCancel", "Really want to cancel?", &M::MS_InfoCancel},
+// The legacy program's own texts, after the shared ones.
+constexpr auto kMessageKeys = WithSharedMessageKeys<M>({
     {"MS_InfoFrame", "More than 1% frames, do you really want to continue?", &M::MS_InfoFrame},
-    {"MS_InfoSeek", "Can not seek to the point!", &M::MS_InfoSeek},
-    {"MS_InfoFileErr", "Can not open the file!", &M::MS_InfoFileErr},
-    {"MS_InfoDelete", "Remove the watermark, are you sure?", &M::MS_InfoDelete},
-    {"MS_InfoSetClip", "Please set the start and end points of the video.", &M::MS_InfoSetClip},
-    {"MS_InfoOpenFile", "Please open a video file.", &M::MS_InfoOpenFile},
     {"MS_Process1", "Processing......", &M::MS_Process1},
     {"MS_Process2", "Processing......", &M::MS_Process2},
     {"MS_Process3", "Processing......", &M::MS_Process3},
-    {"MS_InfoHelp", "Can not open the help page!", &M::MS_InfoHelp},
     {"MS_InfoMargin", "The margin lies outside the scaled video. Please make it smaller.", &M::MS_InfoMargin},
+});
+
+using O = TLegacyOptions;
+using S = TSharedOptionKeys<O>;
+
+// In the order SaveLegacyOptions writes them. The ranges are those of the spin edits.
+constexpr TLegacyOptionKey kOptionKeys[] = {
+    ReadOnly(TextKey("GIF", "Version", &O::Version, "2.0.0.1")),
+    IntegerKey("GIF", "Scale", &O::Scale, 20, 5, 500, TOutOfRange::Clamp),
+    IntegerKey("GIF", "Width", &O::Width, 200, 10, 1500, TOutOfRange::Clamp),
+    IntegerKey("GIF", "Height", &O::Height, 100, 10, 1500, TOutOfRange::Clamp),
+    BooleanKey("GIF", "Stretch", &O::Stretch, true),
+    IntegerKey("GIF", "MarginX", &O::MarginX, 0, 0, 1500, TOutOfRange::Clamp),
+    IntegerKey("GIF", "MarginY", &O::MarginY, 0, 0, 1500, TOutOfRange::Clamp),
+    S::Speed,
+    S::FrameCount,
+    S::Color,
+    IntegerKey("GIF", "Quality", &O::Quality, 70, 20, 100, TOutOfRange::Clamp),
+    S::Loop,
+    ReadOnly(IntegerKey("GIF", "MaxFrameCountAsk", &O::MaxFrameCountAsk, 50)),
+    S::WMPosX,
+    S::WMPosY,
+    S::WM,
+    S::Language,
 };
 
 } // namespace
 
-std::span<const TLegacyOptionKey> LegacyOptionKeys() {
-    return kOptionKeys;
-}
-
 TLegacyOptions::TLegacyOptions() {
     SetOptionDefaults<TLegacyOptions>(kOptionKeys, *this);
+}
+
+std::span<const TLegacyOptionKey> LegacyOptionKeys() {
+    return kOptionKeys;
 }
 
 std::string LegacyWatermarkPicturePath(const std::string& appDir) {
@@ -82,19 +61,11 @@ std::string LegacyTextWatermarkPath(const std::string& appDir) {
 }
 
 TLegacyOptions LoadLegacyOptions(const std::string& appDir) {
-    TLegacyOptions options;
-    try {
-        const TIniFile ini(appDir + kLegacyOptionsFileName);
-        ReadOptionTable<TLegacyOptions>(ini, kOptionKeys, options);
-    } catch (const std::exception&) {
-        return TLegacyOptions();
-    }
-    return options;
+    return ReadOptionFile<TLegacyOptions>(appDir + kLegacyOptionsFileName, kOptionKeys);
 }
 
 std::string LegacyWatermarkPictureToLoad(const std::string& appDir, const TLegacyOptions& options) {
-    const std::string path = LegacyWatermarkPicturePath(appDir);
-    return (!options.WM.empty() && FileExists(path)) ? path : std::string();
+    return KeptWatermarkPicture(LegacyWatermarkPicturePath(appDir), options);
 }
 
 void SaveLegacyOptions(const std::string& appDir, const TLegacyOptions& options, bool hasWatermark,
@@ -103,26 +74,14 @@ void SaveLegacyOptions(const std::string& appDir, const TLegacyOptions& options,
     // rather than pointing at an older picture, and the error is still shown.
     TLegacyOptions values = options;
     const std::string picture = LegacyWatermarkPicturePath(appDir);
-    std::exception_ptr pictureError;
-    if (hasWatermark) {
-        try {
+    const std::exception_ptr pictureError = KeepWatermarkPicture(
+        values, hasWatermark,
+        [&] {
             if (saveWatermark)
                 saveWatermark(picture);
-            values.WM = kLegacyWatermarkKeyValue;
-        } catch (const std::exception&) {
-            pictureError = std::current_exception();
-            hasWatermark = false;
-        }
-    }
-    if (!hasWatermark) {
-        values.WMPosX = values.WMPosY = 0;
-        values.WM.clear();
-        if (!pictureError)
-            DeleteFile(picture);
-    }
-    TIniFile ini(appDir + kLegacyOptionsFileName);
-    WriteOptionTable<TLegacyOptions>(ini, kOptionKeys, values);
-    ini.UpdateFile();
+        },
+        picture, kLegacyWatermarkKeyValue);
+    WriteOptionFile<TLegacyOptions>(appDir + kLegacyOptionsFileName, kOptionKeys, values);
     if (pictureError)
         std::rethrow_exception(pictureError);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Clipmint Legacy's Options.ini and message table as data on the shared tables: its options record
-// with the keys it reads and writes, and its 20 message texts.
+// with the keys it reads and writes (among them the rows of SharedSettings.h), and its 20 message
+// texts (the 15 shared ones and its own).
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -72,7 +73,7 @@ struct TLegacyMessages {
 
 using TLegacyMessageKey = TMessageKeyOf<TLegacyMessages>;
 
-// The 20 keys in the order they are read.
+// The 20 keys: the 15 both programs share, then the legacy program's own.
 std::span<const TLegacyMessageKey> LegacyMessageKeys();
 
 // Reads the section "Messages" of a language file; a missing file, section or key gives the default.

@@ -1,5 +1,6 @@
 // The legacy window's options: their handlers, Options.ini mapped onto the controls, the message
 // table and the fonts of each language.
+#include "app/core/SharedSettings.h"
 #include "app/language/WindowLanguage.h"
 #include "legacy/main/FrmClipmint.h"
 #include "platform/core/FlagScope.h"
@@ -39,8 +40,6 @@ void TFrmClipmint::LoadOptions() {
     const std::string dir = AppDir.toStdString();
     const TLegacyOptions o = LoadLegacyOptions(dir);
     TFlagScope suppress(State.SuppressChange);
-    CurrentLanguage = QString::fromStdString(o.Language);
-    AppVersion = QString::fromStdString(o.Version);
     SpinEditScale->SetValue(o.Scale);
     SpinEditWidth->SetValue(o.Width);
     SpinEditHeight->SetValue(o.Height);
@@ -53,9 +52,7 @@ void TFrmClipmint::LoadOptions() {
     ComboBoxColor->SetItemIndex(o.Color);
     LabelGifLoop->SetChecked(o.Loop);
     SpinEditQuality->SetValue(o.Quality);
-    State.MaxFrameCountAsk = o.MaxFrameCountAsk;
-    State.WMPosX = o.WMPosX;
-    State.WMPosY = o.WMPosY;
+    TakeWindowOptions(o, CurrentLanguage, AppVersion, State);
     LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
     const std::string picture = LegacyWatermarkPictureToLoad(dir, o);
     if (!picture.empty())
@@ -64,8 +61,7 @@ void TFrmClipmint::LoadOptions() {
 
 void TFrmClipmint::SaveOptions() {
     TLegacyOptions o;
-    o.Language = CurrentLanguage.toStdString();
-    o.Version = AppVersion.toStdString();
+    GiveWindowOptions(CurrentLanguage, AppVersion, State, o);
     o.Scale = SpinEditScale->IntValue();
     o.Width = SpinEditWidth->IntValue();
     o.Height = SpinEditHeight->IntValue();
@@ -77,9 +73,6 @@ void TFrmClipmint::SaveOptions() {
     o.Color = ComboBoxColor->ItemIndex();
     o.Loop = LabelGifLoop->Checked();
     o.Quality = SpinEditQuality->IntValue();
-    o.MaxFrameCountAsk = State.MaxFrameCountAsk;
-    o.WMPosX = State.WMPosX;
-    o.WMPosY = State.WMPosY;
     const TImageBitmap& wm = WatermarkBitmap;
     // The settings file is written whole or not at all; an error passes to the caller, who reports it.
     SaveLegacyOptions(AppDir.toStdString(), o, HasWatermark(),

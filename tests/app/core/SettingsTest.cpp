@@ -1,9 +1,11 @@
 #include "app/core/Settings.h"
 #include "app/core/AppDir.h"
 #include "app/core/FrameBuilder.h"
+#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Stream.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/core/OptionsFileBytes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,13 @@ TWatermarkSaver WritePicture(std::string bytes) {
         f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     };
 }
+
+// Names the ANSI code page for one test.
+struct CodePageScope {
+    explicit CodePageScope(const char* codePage) { SetAnsiCodePage(codePage); }
+    ~CodePageScope() { SetAnsiCodePage(before); }
+    const std::string before = AnsiCodePage();
+};
 } // namespace
 
 TEST(Settings, FirstStartGivesTheDefaults) {
@@ -198,13 +207,106 @@ TEST(Settings, AnUnwritableOrOversizedFileIsLeftAsItWas) {
 
 TEST(Settings, TheTableListsEachKeyOnceWithItsDefaultInRange) {
     std::set<std::string> seen;
-    for (const TOptionKey& k : OptionKeys()) {
-        EXPECT_TRUE(seen.insert(std::string(k.Section) + "/" + k.Key).second) << k.Key;
-        if (k.Type != TOptionType::Text) {
-            EXPECT_TRUE(k.DefaultNumber >= k.Min && k.DefaultNumber <= k.Max) << k.Key;
+    for (const TOptionKey& row : OptionKeys()) {
+        const TOptionPlace& k = PlaceOf(row);
+        EXPECT_TRUE(seen.insert(std::string(k.Section) + "/" + k.Name).second) << k.Name;
+        if (const auto* n = std::get_if<TIntegerKey<TClipmintOptions>>(&row)) {
+            EXPECT_TRUE(n->Default >= n->Min && n->Default <= n->Max) << k.Name;
         }
     }
     EXPECT_EQ(seen.size(), 12u);
+}
+
+// A row takes its type from the field it fills: a row of another type for the field does not compile.
+template <typename O>
+concept IntegerRowOfATextField = requires {
+    IntegerKey("GIF", "Language", &O::Language, 0);
+};
+template <typename O>
+concept TextRowOfAnIntegerField = requires {
+    TextKey("GIF", "Scale", &O::Scale, "");
+};
+template <typename O>
+concept BooleanRowOfAnIntegerField = requires {
+    BooleanKey("GIF", "Scale", &O::Scale, true);
+};
+static_assert(!IntegerRowOfATextField<TClipmintOptions>);
+static_assert(!TextRowOfAnIntegerField<TClipmintOptions>);
+static_assert(!BooleanRowOfAnIntegerField<TClipmintOptions>);
+static_assert(requires { IntegerKey("GIF", "Scale", &TClipmintOptions::Scale, 0); });
+
+// The bytes of Options.ini as the program writes them, pinned: a fresh file with the defaults, one
+// with every written key away from its default (numbers at their range's edges, a text outside ASCII
+// in the CP1252 code page), and a hand-kept UTF-8 file whose read-only keys survive the save.
+TEST(SettingsFile, BytesWrittenStayAsTheyAre) {
+    const CodePageScope cp1252("CP1252");
+    TempDir dir;
+    const std::string path = dir.file("Options.ini");
+    ASSERT_EQ(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr), "");
+    EXPECT_EQ(ReadFile(path), apptest::kFirstStartOptionsFile);
+
+    fs::remove(path);
+    TClipmintOptions o;
+    o.Language = "Fran\xC3\xA7"
+                 "ais";
+    o.Version = "not written";
+    o.Scale = 1;
+    o.Speed = 500;
+    o.FrameCount = 0;
+    o.Color = 6;
+    o.Loop = false;
+    o.MaxFrameCountAsk = INT32_MIN;
+    o.MaxWHAsk = INT32_MAX;
+    o.WMPosX = INT32_MIN;
+    o.WMPosY = INT32_MAX;
+    ASSERT_EQ(SaveOptions(Folder(dir), o, true, WritePicture("PNG")), "");
+    EXPECT_EQ(ReadFile(path), "[GIF]\r\n"
+                              "Scale=1\r\n"
+                              "Speed=500\r\n"
+                              "FrameCount=0\r\n"
+                              "Color=6\r\n"
+                              "Loop=0\r\n"
+                              "WMPosX=-2147483648\r\n"
+                              "WMPosY=2147483647\r\n"
+                              "WM=Temp\\wp.png\r\n"
+                              "[LANGUAGE]\r\n"
+                              "Default=Fran\xE7"
+                              "ais\r\n");
+    const TClipmintOptions back = LoadOptions(Folder(dir));
+    EXPECT_EQ(back.Language, o.Language);
+    EXPECT_EQ(back.WMPosX, INT32_MIN);
+
+    Write(path, "\xEF\xBB\xBF; kept by hand\n[gif]\nversion=3.5 \xC3\xA9"
+                "dition\nmaxframecountask=7\n"
+                "Loop=0\nMaxWHAsk=-1\nOwn = \"value\"\n\n[language]\ndefault=Deutsch\n");
+    o = LoadOptions(Folder(dir));
+    EXPECT_EQ(o.Version, "3.5 \xC3\xA9"
+                         "dition");
+    EXPECT_EQ(o.MaxFrameCountAsk, 7);
+    EXPECT_FALSE(o.Loop);
+    o.Loop = true;
+    o.Scale = 500;
+    o.Speed = 10;
+    o.Language = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    ASSERT_EQ(SaveOptions(Folder(dir), o, false, nullptr), "");
+    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF; kept by hand\n"
+                              "[gif]\n"
+                              "version=3.5 \xC3\xA9"
+                              "dition\n"
+                              "maxframecountask=7\n"
+                              "Loop=1\n"
+                              "MaxWHAsk=-1\n"
+                              "Own = \"value\"\n"
+                              "Scale=500\n"
+                              "Speed=10\n"
+                              "FrameCount=3\n"
+                              "Color=4\n"
+                              "WMPosX=0\n"
+                              "WMPosY=0\n"
+                              "WM=\n"
+                              "\n"
+                              "[language]\n"
+                              "default=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n");
 }
 
 TEST(AppDir, FollowsTheOverrideAndOtherwiseTheExecutable) {

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/CodePage.h"
+
+#include "tests/legacy/core/LegacyOptionsFileBytes.h"
 #include "tests/support/TestSupport.h"
 
 namespace clipmint::legacy {
@@ -14,6 +18,13 @@ namespace {
 std::string Dir(const testsupport::TempDir& d) {
     return d.path().string() + "/";
 }
+
+// Names the ANSI code page for one test.
+struct CodePageScope {
+    explicit CodePageScope(const char* codePage) { SetAnsiCodePage(codePage); }
+    ~CodePageScope() { SetAnsiCodePage(before); }
+    const std::string before = AnsiCodePage();
+};
 
 TEST(LegacySettings, FirstStartGivesTheDefaults) {
     testsupport::TempDir dir;
@@ -100,6 +111,98 @@ TEST(LegacySettings, SaveFailureRaisesAndLeavesNoHalfFile) {
                                        [](const std::string&) { throw std::runtime_error("disk full"); }));
     EXPECT_EQ(LoadLegacyOptions(Dir(dir)).Scale, 20);
     EXPECT_EQ(LegacyWatermarkPictureToLoad(Dir(dir), LoadLegacyOptions(Dir(dir))), "");
+}
+
+// The bytes of the legacy Options.ini as the program writes them, pinned: a fresh file with the
+// defaults, one with every written key away from its default (numbers at their range's edges, a text
+// outside ASCII in the CP1252 code page), and a hand-kept UTF-8 file whose read-only keys survive.
+TEST(LegacySettingsFile, BytesWrittenStayAsTheyAre) {
+    const CodePageScope cp1252("CP1252");
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Options.ini");
+    SaveLegacyOptions(Dir(dir), TLegacyOptions(), false, nullptr);
+    EXPECT_EQ(testsupport::ReadFile(path), legacytest::kFirstStartOptionsFile);
+
+    std::filesystem::remove(path);
+    TLegacyOptions o;
+    o.Language = "Fran\xC3\xA7"
+                 "ais";
+    o.Version = "not written";
+    o.Scale = 5;
+    o.Width = 1500;
+    o.Height = 10;
+    o.Stretch = false;
+    o.MarginX = 1500;
+    o.MarginY = 0;
+    o.Speed = 500;
+    o.FrameCount = 9;
+    o.Color = 0;
+    o.Loop = false;
+    o.Quality = 20;
+    o.MaxFrameCountAsk = INT32_MAX;
+    o.WMPosX = INT32_MIN;
+    o.WMPosY = INT32_MAX;
+    SaveLegacyOptions(Dir(dir), o, true, [](const std::string& p) { std::ofstream(p) << "png"; });
+    EXPECT_EQ(testsupport::ReadFile(path), "[GIF]\r\n"
+                                           "Scale=5\r\n"
+                                           "Width=1500\r\n"
+                                           "Height=10\r\n"
+                                           "Stretch=0\r\n"
+                                           "MarginX=1500\r\n"
+                                           "MarginY=0\r\n"
+                                           "Speed=500\r\n"
+                                           "FrameCount=9\r\n"
+                                           "Color=0\r\n"
+                                           "Quality=20\r\n"
+                                           "Loop=0\r\n"
+                                           "WMPosX=-2147483648\r\n"
+                                           "WMPosY=2147483647\r\n"
+                                           "WM=wp.png\r\n"
+                                           "[LANGUAGE]\r\n"
+                                           "Default=Fran\xE7"
+                                           "ais\r\n");
+    const TLegacyOptions back = LoadLegacyOptions(Dir(dir));
+    EXPECT_EQ(back.Language, o.Language);
+    EXPECT_EQ(back.WMPosX, INT32_MIN);
+
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF; kept by hand\n[gif]\nversion=2.1 \xC3\xA9"
+                                             "dition\n"
+                                             "maxframecountask=7\nStretch=0\nLoop=0\nMaxWHAsk=-1\n"
+                                             "Own = \"value\"\n\n[language]\ndefault=Deutsch\n";
+    o = LoadLegacyOptions(Dir(dir));
+    EXPECT_EQ(o.Version, "2.1 \xC3\xA9"
+                         "dition");
+    EXPECT_EQ(o.MaxFrameCountAsk, 7);
+    EXPECT_FALSE(o.Stretch);
+    o.Stretch = true;
+    o.Loop = true;
+    o.Quality = 100;
+    o.Language = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    SaveLegacyOptions(Dir(dir), o, false, nullptr);
+    EXPECT_EQ(testsupport::ReadFile(path), "\xEF\xBB\xBF; kept by hand\n"
+                                           "[gif]\n"
+                                           "version=2.1 \xC3\xA9"
+                                           "dition\n"
+                                           "maxframecountask=7\n"
+                                           "Stretch=1\n"
+                                           "Loop=1\n"
+                                           "MaxWHAsk=-1\n"
+                                           "Own = \"value\"\n"
+                                           "Scale=20\n"
+                                           "Width=200\n"
+                                           "Height=100\n"
+                                           "MarginX=0\n"
+                                           "MarginY=0\n"
+                                           "Speed=100\n"
+                                           "FrameCount=3\n"
+                                           "Color=4\n"
+                                           "Quality=100\n"
+                                           "WMPosX=0\n"
+                                           "WMPosY=0\n"
+                                           "WM=\n"
+                                           "\n"
+                                           "[language]\n"
+                                           "default=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n");
 }
 
 TEST(LegacySettings, MessagesHaveTheirDefaultsAndIgnoreForeignKeys) {

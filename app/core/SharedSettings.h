@@ -1,0 +1,84 @@
+#pragma once
+// What the settings of both programs have in common: the keys they read and write alike, the
+// watermark picture kept between runs, and the options a main window keeps outside its option
+// controls. Each program's record names these fields alike (Speed, FrameCount, Color, Loop,
+// MaxFrameCountAsk, WMPosX, WMPosY, WM, Language, Version); its list takes the shared rows among its
+// own, in the order it writes them.
+#include <QString>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "app/core/MainWindowState.h"
+#include "app/core/SettingsTable.h"
+#include "platform/core/Stream.h"
+
+namespace clipmint {
+
+// The rows both programs' lists hold, for either program's record. The speed range is its spin
+// edit's; the item indexes those of the two lists ("1/4" and "64 color" are the defaults).
+template <typename O> struct TSharedOptionKeys {
+    static constexpr auto Speed = IntegerKey("GIF", "Speed", &O::Speed, 100, 10, 500, TOutOfRange::Clamp);
+    static constexpr auto FrameCount =
+        IntegerKey("GIF", "FrameCount", &O::FrameCount, 3, 0, 9, TOutOfRange::UseDefault);
+    static constexpr auto Color = IntegerKey("GIF", "Color", &O::Color, 4, 0, 6, TOutOfRange::UseDefault);
+    static constexpr auto Loop = BooleanKey("GIF", "Loop", &O::Loop, true);
+    static constexpr auto WMPosX = IntegerKey("GIF", "WMPosX", &O::WMPosX, 0);
+    static constexpr auto WMPosY = IntegerKey("GIF", "WMPosY", &O::WMPosY, 0);
+    static constexpr auto WM = TextKey("GIF", "WM", &O::WM, "");
+    static constexpr auto Language = TextKey("LANGUAGE", "Default", &O::Language, "English");
+};
+
+// The picture to load as the watermark at start-up: picturePath when WM is not empty and the file
+// exists, otherwise empty (no watermark).
+template <typename O> std::string KeptWatermarkPicture(const std::string& picturePath, const O& options) {
+    return (!options.WM.empty() && FileExists(picturePath)) ? picturePath : std::string();
+}
+
+// The watermark part of saving the options, before the file is written. With a watermark, store
+// keeps the picture at its place and WM records keyValue; without one the keys record none (position
+// 0, 0, WM empty) and a left-over picture at picturePath is deleted. When store fails, or there is no
+// store, the keys record none and the picture is left; store's error is returned (null otherwise).
+template <typename O>
+std::exception_ptr KeepWatermarkPicture(O& values, bool hasWatermark, const std::function<void()>& store,
+                                        const std::string& picturePath, const char* keyValue) {
+    std::exception_ptr error;
+    if (hasWatermark && store) {
+        try {
+            store();
+            values.WM = keyValue;
+            return nullptr;
+        } catch (const std::exception&) {
+            error = std::current_exception();
+        }
+    }
+    values.WMPosX = values.WMPosY = 0;
+    values.WM.clear();
+    if (!hasWatermark)
+        DeleteFile(picturePath);
+    return error;
+}
+
+// The options a main window keeps outside its option controls: the interface language and the
+// version shown in the title as texts, the save question's limit and the watermark position in its
+// state.
+template <typename O>
+void TakeWindowOptions(const O& options, QString& language, QString& version, TMainWindowState& state) {
+    language = QString::fromStdString(options.Language);
+    version = QString::fromStdString(options.Version);
+    state.MaxFrameCountAsk = options.MaxFrameCountAsk;
+    state.WMPosX = options.WMPosX;
+    state.WMPosY = options.WMPosY;
+}
+
+template <typename O>
+void GiveWindowOptions(const QString& language, const QString& version, const TMainWindowState& state,
+                       O& options) {
+    options.Language = language.toStdString();
+    options.Version = version.toStdString();
+    options.MaxFrameCountAsk = state.MaxFrameCountAsk;
+    options.WMPosX = state.WMPosX;
+    options.WMPosY = state.WMPosY;
+}
+
+} // namespace clipmint

@@ -1,0 +1,18 @@
+#pragma once
+// Options.ini as Clipmint writes it after a first start, byte for byte: pinned by the settings tests
+// and the main window's.
+namespace apptest {
+
+inline constexpr const char* kFirstStartOptionsFile = "[GIF]\r\n"
+                                                      "Scale=20\r\n"
+                                                      "Speed=100\r\n"
+                                                      "FrameCount=3\r\n"
+                                                      "Color=4\r\n"
+                                                      "Loop=1\r\n"
+                                                      "WMPosX=0\r\n"
+                                                      "WMPosY=0\r\n"
+                                                      "WM=\r\n"
+                                                      "[LANGUAGE]\r\n"
+                                                      "Default=English\r\n";
+
+} // namespace apptest
