@@ -145,7 +145,7 @@ class Desktop : public ::testing::Test {
     }
     TFrmClipmintTestAccess& f() { return *w->form; }
     TFrmPreveiw& OpenPreview() {
-        f().BtnPreview->Click();
+        f().Ctl<TBitmapButton>("BtnPreview")->Click();
         TFrmPreveiw* p = PreviewWindow();
         EXPECT_NE(p, nullptr);
         EXPECT_TRUE(WaitFramed(*p));
@@ -162,7 +162,7 @@ class Desktop : public ::testing::Test {
             ran = true;
             d->BtnCancel->Click();
         });
-        f().BtnWM->Click();
+        f().Ctl<TBitmapButton>("BtnWM")->Click();
         EXPECT_TRUE(ran);
     }
 
@@ -205,7 +205,7 @@ TEST_F(Desktop, PreviewStaysAboveTheMainWindowAndBelowTheDialogs) {
 TEST_F(Desktop, PreviewIsMinimisedAndRestoredWithTheMainWindow) {
     TFrmPreveiw& p = OpenPreview();
     ASSERT_TRUE(Viewable(p));
-    f().BtnSysMinSize->Click();
+    f().Ctl<TBitmapButton>("BtnSysMinSize")->Click();
     EXPECT_TRUE(WaitFor([&] { return !Viewable(f()); })) << "the main window is minimised";
     EXPECT_TRUE(WaitFor([&] { return !Viewable(p); })) << "the preview goes with it";
     f().showNormal();

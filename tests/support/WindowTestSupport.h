@@ -1,8 +1,10 @@
 #pragma once
-// Helpers of the secondary windows' tests: pictures as the decoder hands them over, a decoder that
-// shows one such picture, window screenshots saved into the build folder, pixel comparisons.
+// Helpers of the windows' tests: a window's controls by object name, pictures as the decoder hands them
+// over, a decoder that shows one such picture, window screenshots saved into the build folder, pixel
+// comparisons.
 #include "platform/core/FrameBitmap.h"
 #include "platform/imaging/ImageBitmap.h"
+#include "platform/ui/Form.h"
 #include "tests/support/FakeVideoDecoder.h"
 #include "tests/support/TestImages.h"
 
@@ -11,6 +13,20 @@
 #include <gtest/gtest.h>
 
 namespace testsupport {
+
+// The control of the window with that object name and type (the language files address every control by
+// its name): one of the window's own, not one of a window it opened.
+template <class T> T* Ctl(const QWidget& window, const char* name) {
+    for (T* c : window.findChildren<T*>(QString::fromLatin1(name))) {
+        const QObject* owner = c->parent();
+        while (owner && owner != &window && !qobject_cast<const clipmint::TForm*>(owner))
+            owner = owner->parent();
+        if (owner == &window)
+            return c;
+    }
+    ADD_FAILURE() << "the window has no " << name;
+    return nullptr;
+}
 
 // A decoded picture: the photo-like test picture as 32-bit B,G,R,A.
 inline clipmint::TFrameBitmap PhotoFrame(int w, int h, uint32_t seed = 7) {
