@@ -49,37 +49,7 @@ TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup, TMa
     : TMainFormBase(dialogs, setup, ClipmintLayout()) {}
 
 QString TFrmClipmint::ShellText(TShellText text) const {
-    switch (text) {
-    case TShellText::Info:
-        return MsgText(&TMessages::MS_Info);
-    case TShellText::Error:
-        return MsgText(&TMessages::MS_Error);
-    case TShellText::NotAvailable:
-        return MsgText(&TMessages::MS_NAStr);
-    case TShellText::Locating:
-        return MsgText(&TMessages::MS_Process1);
-    case TShellText::Processing:
-        return MsgText(&TMessages::MS_Process2);
-    case TShellText::Compressing:
-        return MsgText(&TMessages::MS_Process3);
-    case TShellText::Saving:
-        return MsgText(&TMessages::MS_Process4);
-    case TShellText::SeekFailed:
-        return MsgText(&TMessages::MS_InfoSeek);
-    case TShellText::LibraryFailed:
-        return MsgText(&TMessages::MS_ErrorLib);
-    case TShellText::CancelQuestion:
-        return MsgText(&TMessages::MS_InfoCancel);
-    case TShellText::HelpFailed:
-        return MsgText(&TMessages::MS_InfoHelp);
-    case TShellText::OpenFileFirst:
-        return MsgText(&TMessages::MS_InfoOpenFile);
-    case TShellText::SetClipFirst:
-        return MsgText(&TMessages::MS_InfoSetClip);
-    case TShellText::ClipLength:
-        return MsgText(&TMessages::MS_Len);
-    }
-    return {};
+    return ShellTextOf(Messages, text);
 }
 
 void TFrmClipmint::LayoutSeparators() {

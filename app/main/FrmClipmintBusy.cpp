@@ -5,11 +5,12 @@
 namespace clipmint {
 
 void TFrmClipmint::SetBusy(bool disabled) {
+    const TControls& shell = Shell();
     PanelGif->SetEnabled(!disabled);
-    Shell().PanelCut->SetEnabled(!disabled);
+    shell.PanelCut->SetEnabled(!disabled);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Shell().BtnPrvKeyFrame, Shell().BtnNextFrame, Shell().BtnNextKeyFrame, Shell().TrackBarPlay,
-             Shell().BtnOpen, Shell().BtnSave, Shell().BtnHelp, Shell().LabelPTS})
+             shell.BtnPrvKeyFrame, shell.BtnNextFrame, shell.BtnNextKeyFrame, shell.TrackBarPlay,
+             shell.BtnOpen, shell.BtnSave, shell.BtnHelp, shell.LabelPTS})
         w->setEnabled(!disabled);
 }
 

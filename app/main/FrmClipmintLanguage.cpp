@@ -27,32 +27,32 @@ void TFrmClipmint::LoadMessages(const QString& fileName) {
 }
 
 void TFrmClipmint::AfterRelabel(const QString& name) {
+    const TControls& shell = Shell();
     const bool chinese = name == QLatin1String("Chinese");
     if (chinese)
         setFont(QFont(kClipmintChineseFont, 9));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Shell().BtnOpen, Shell().BtnSave, Shell().BtnHelp, LabelGif})
+    for (QWidget* w : std::initializer_list<QWidget*>{shell.BtnOpen, shell.BtnSave, shell.BtnHelp, LabelGif})
         SetBold(w, !chinese);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Shell().BtnOpen, Shell().BtnSave, Shell().BtnHelp, LabelGif, Shell().LabelWait,
-             Shell().BtnCancel, Shell().LabelTitle, Shell().LabelLanguage, Shell().BtnSetStart,
-             Shell().BtnSetEnd, LabelStep1, LabelStep2, LabelStep3, LabelStep4, BtnPreview, BtnWM})
+             shell.BtnOpen, shell.BtnSave, shell.BtnHelp, LabelGif, shell.LabelWait, shell.BtnCancel,
+             shell.LabelTitle, shell.LabelLanguage, shell.BtnSetStart, shell.BtnSetEnd, LabelStep1,
+             LabelStep2, LabelStep3, LabelStep4, BtnPreview, BtnWM})
         SetFontNameAndSize(w, font());
-    for (TLabel* l : {LabelGif, Shell().LabelWait, LabelStep1, LabelStep2, LabelStep3, LabelStep4})
+    for (TLabel* l : {LabelGif, shell.LabelWait, LabelStep1, LabelStep2, LabelStep3, LabelStep4})
         l->AdjustBounds();
 
     // The empty-state block: the open picture and the four hints centred together in the video panel.
     LabelStep2->SetWordWrap(false);
     LabelStep2->SetAutoSize(true);
-    int u = (Shell().PanelVideo->width() - Shell().ImageViewBk->width() - LabelStep2->width() - 20) / 2;
-    if (u < Shell().PanelViewBk->x()) {
+    int u = (shell.PanelVideo->width() - shell.ImageViewBk->width() - LabelStep2->width() - 20) / 2;
+    if (u < shell.PanelViewBk->x()) {
         LabelStep2->SetAutoSize(false);
         LabelStep2->SetWordWrap(true);
-        LabelStep2->resize(Shell().PanelViewBk->width() - Shell().ImageViewBk->width() - 20, 36);
-        u = Shell().PanelViewBk->x();
+        LabelStep2->resize(shell.PanelViewBk->width() - shell.ImageViewBk->width() - 20, 36);
+        u = shell.PanelViewBk->x();
     }
-    Shell().ImageViewBk->move(u, Shell().ImageViewBk->y());
-    LabelStep1->move(u + Shell().ImageViewBk->width() + 20, LabelStep1->y());
+    shell.ImageViewBk->move(u, shell.ImageViewBk->y());
+    LabelStep1->move(u + shell.ImageViewBk->width() + 20, LabelStep1->y());
     for (TLabel* l : {LabelStep2, LabelStep3, LabelStep4})
         l->move(LabelStep1->x(), l->y());
     LabelStep3->move(LabelStep3->x(), LabelStep2->y() + LabelStep2->height() + 6);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/core/Conversion.h"
 #include "app/core/FrameBuilder.h"
@@ -55,6 +56,49 @@ enum class TShellText {
     SetClipFirst,
     ClipLength
 };
+
+// The shell's text from a program's message table, read by the names both tables use; a table without a
+// fourth stage text shows the third while saving, and one without a length text has no clip length.
+template <class TMessageTable> QString ShellTextOf(const TMessageTable& m, TShellText text) {
+    const auto q = [](const std::string& s) { return QString::fromStdString(s); };
+    switch (text) {
+    case TShellText::Info:
+        return q(m.MS_Info);
+    case TShellText::Error:
+        return q(m.MS_Error);
+    case TShellText::NotAvailable:
+        return q(m.MS_NAStr);
+    case TShellText::Locating:
+        return q(m.MS_Process1);
+    case TShellText::Processing:
+        return q(m.MS_Process2);
+    case TShellText::Compressing:
+        return q(m.MS_Process3);
+    case TShellText::Saving:
+        if constexpr (requires { m.MS_Process4; })
+            return q(m.MS_Process4);
+        else
+            return q(m.MS_Process3);
+    case TShellText::SeekFailed:
+        return q(m.MS_InfoSeek);
+    case TShellText::LibraryFailed:
+        return q(m.MS_ErrorLib);
+    case TShellText::CancelQuestion:
+        return q(m.MS_InfoCancel);
+    case TShellText::HelpFailed:
+        return q(m.MS_InfoHelp);
+    case TShellText::OpenFileFirst:
+        return q(m.MS_InfoOpenFile);
+    case TShellText::SetClipFirst:
+        return q(m.MS_InfoSetClip);
+    case TShellText::ClipLength:
+        if constexpr (requires { m.MS_Len; })
+            return q(m.MS_Len);
+        else
+            return {};
+    }
+    return {};
+}
 
 // Where a program puts the controls both windows have, and how the shared parts behave in it. The
 // shell builds the controls from it (each in the left-to-right order the user tabs through).
@@ -202,7 +246,8 @@ class TMainFormBase : public TForm {
     virtual void SetWorkingControlsEnabled(bool enabled) = 0;
     // Save as GIF with a video open and a clip marked.
     virtual void SaveGif() = 0;
-    virtual void ClosePreview() {}
+    // Closes the program's preview window when one is open.
+    virtual void ClosePreview() = 0;
 
     // ---- life cycle and window chrome
     void FormCreate();

@@ -70,7 +70,8 @@ void TMainFormBase::ApplyLanguage(const QString& name) {
     // A language file may replace the lists' items: each list keeps the choice it had.
     std::vector<std::pair<TComboBox*, int>> choices;
     for (TComboBox* list : findChildren<TComboBox*>())
-        choices.emplace_back(list, list->ItemIndex());
+        if (list->window() == this)
+            choices.emplace_back(list, list->ItemIndex());
 
     LoadMessages(file);
     LoadFormLanguage(*this, file);

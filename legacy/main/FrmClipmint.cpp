@@ -53,36 +53,7 @@ TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup, TMa
 }
 
 QString TFrmClipmint::ShellText(TShellText text) const {
-    switch (text) {
-    case TShellText::Info:
-        return MsgText(&TLegacyMessages::MS_Info);
-    case TShellText::Error:
-        return MsgText(&TLegacyMessages::MS_Error);
-    case TShellText::NotAvailable:
-        return MsgText(&TLegacyMessages::MS_NAStr);
-    case TShellText::Locating:
-        return MsgText(&TLegacyMessages::MS_Process1);
-    case TShellText::Processing:
-        return MsgText(&TLegacyMessages::MS_Process2);
-    case TShellText::Compressing:
-    case TShellText::Saving:
-        return MsgText(&TLegacyMessages::MS_Process3);
-    case TShellText::SeekFailed:
-        return MsgText(&TLegacyMessages::MS_InfoSeek);
-    case TShellText::LibraryFailed:
-        return MsgText(&TLegacyMessages::MS_ErrorLib);
-    case TShellText::CancelQuestion:
-        return MsgText(&TLegacyMessages::MS_InfoCancel);
-    case TShellText::HelpFailed:
-        return MsgText(&TLegacyMessages::MS_InfoHelp);
-    case TShellText::OpenFileFirst:
-        return MsgText(&TLegacyMessages::MS_InfoOpenFile);
-    case TShellText::SetClipFirst:
-        return MsgText(&TLegacyMessages::MS_InfoSetClip);
-    case TShellText::ClipLength: // no place for it
-        break;
-    }
-    return {};
+    return ShellTextOf(Messages, text);
 }
 
 void TFrmClipmint::LayoutSeparators() {
@@ -147,18 +118,18 @@ void TFrmClipmint::VideoOpened(const TVideoStreamInfo& opened) {
 }
 
 void TFrmClipmint::UpdateTrackRange() {
-    const bool enabled = Shell().TrackBarPlay->isEnabled();
-    Shell().TrackBarPlay->setEnabled(false);
+    TTrackBar* track = Shell().TrackBarPlay;
+    const bool enabled = track->isEnabled();
+    track->setEnabled(false);
     {
         TFlagScope suppress(State.SuppressChange);
-        const TTrackRange r = UpdatedTrackRange(FrameCountEstimate, Shell().TrackBarPlay->Max(),
-                                                Shell().TrackBarPlay->Position());
-        Shell().TrackBarPlay->SetMax(r.Max);
-        Shell().TrackBarPlay->setPageStep(r.PageSize);
-        Shell().TrackBarPlay->SetPosition(r.Position);
+        const TTrackRange r = UpdatedTrackRange(FrameCountEstimate, track->Max(), track->Position());
+        track->SetMax(r.Max);
+        track->setPageStep(r.PageSize);
+        track->SetPosition(r.Position);
     }
-    State.LastTrackPosition = Shell().TrackBarPlay->Position();
-    Shell().TrackBarPlay->setEnabled(enabled);
+    State.LastTrackPosition = track->Position();
+    track->setEnabled(enabled);
 }
 
 void TFrmClipmint::SetVideoLoaded(bool loaded) {
@@ -168,17 +139,18 @@ void TFrmClipmint::SetVideoLoaded(bool loaded) {
 void TFrmClipmint::SetVideoLoaded(bool loaded, bool steppable) {
     TFlagScope suppress(State.SuppressChange);
     steppable_ = steppable;
-    Shell().TrackBarPlay->setEnabled(loaded);
-    for (QWidget* w : std::initializer_list<QWidget*>{Shell().BtnPrvKeyFrame, Shell().BtnNextFrame,
-                                                      Shell().BtnNextKeyFrame})
+    const TControls& shell = Shell();
+    shell.TrackBarPlay->setEnabled(loaded);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{shell.BtnPrvKeyFrame, shell.BtnNextFrame, shell.BtnNextKeyFrame})
         w->setEnabled(loaded && steppable);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Shell().LabelPTS, Shell().BtnSetStart, Shell().BtnSetEnd, Shell().LabelStart, Shell().LabelEnd,
+             shell.LabelPTS, shell.BtnSetStart, shell.BtnSetEnd, shell.LabelStart, shell.LabelEnd,
              SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditSpeed, CheckBoxStretch, SpinEditQuality,
              LabelGifLoop, ComboBoxFrameCount, ComboBoxColor})
         w->setEnabled(loaded);
     CheckBoxStretchClick();
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM, Shell().ImageWM})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM, shell.ImageWM})
         w->setEnabled(loaded);
     ShowVideoLoaded(loaded);
 }

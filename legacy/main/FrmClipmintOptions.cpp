@@ -104,22 +104,23 @@ void TFrmClipmint::LoadMessages(const QString& fileName) {
 }
 
 void TFrmClipmint::AfterRelabel(const QString& name) {
+    const TControls& shell = Shell();
     const bool chinese = name == QLatin1String("Chinese");
     if (chinese)
         setFont(QFont(kLegacyChineseFont, 9));
     const QString family = font().family();
     const int size = font().pointSize();
-    SetFont(Shell().LabelTitle, family, chinese ? 10 : size, Shell().LabelTitle->font().bold());
-    SetFont(Shell().LabelLanguage, family, chinese || name == QLatin1String("Japanese") ? 10 : size,
-            Shell().LabelLanguage->font().bold());
-    for (QWidget* w : std::initializer_list<QWidget*>{Shell().BtnOpen, Shell().BtnSave, Shell().BtnHelp})
+    SetFont(shell.LabelTitle, family, chinese ? 10 : size, shell.LabelTitle->font().bold());
+    SetFont(shell.LabelLanguage, family, chinese || name == QLatin1String("Japanese") ? 10 : size,
+            shell.LabelLanguage->font().bold());
+    for (QWidget* w : std::initializer_list<QWidget*>{shell.BtnOpen, shell.BtnSave, shell.BtnHelp})
         SetFont(w, family, w->font().pointSize(), !chinese);
     for (QWidget* w : std::initializer_list<QWidget*>{LabelVideo, LabelClip, LabelGif})
         SetFont(w, family, chinese ? size : 10, !chinese);
-    for (QWidget* w : std::initializer_list<QWidget*>{Shell().LabelWait, Shell().BtnCancel,
-                                                      Shell().BtnSetStart, Shell().BtnSetEnd})
+    for (QWidget* w : std::initializer_list<QWidget*>{shell.LabelWait, shell.BtnCancel, shell.BtnSetStart,
+                                                      shell.BtnSetEnd})
         SetFont(w, family, size, w->font().bold());
-    for (TLabel* l : {LabelVideo, LabelClip, LabelGif, Shell().LabelWait})
+    for (TLabel* l : {LabelVideo, LabelClip, LabelGif, shell.LabelWait})
         l->AdjustBounds();
 }
 
