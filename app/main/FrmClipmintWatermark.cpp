@@ -46,8 +46,7 @@ void TFrmClipmint::BtnWMClick() {
     if (!EditWatermark(setup, BtnWM->Caption(), FrameBitmap, WatermarkBitmap, geometry, State.WMPosX,
                        State.WMPosY))
         return;
-    // Deliberately either side, not both as HasWatermark asks: Clipmint has always kept a thin picture
-    // (2 x 50) as the dialog gave it, counting as no watermark, where Clipmint Legacy clears it.
+    // Either side on purpose, as Clipmint always did: a thin picture (2 x 50) is kept but counts as none.
     ShowEditedWatermark(WatermarkBitmap.Width() > 2 || WatermarkBitmap.Height() > 2);
     LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
     ComboBoxColorChange(); // the preview, when open, shows the new watermark

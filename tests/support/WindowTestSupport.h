@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -64,6 +66,25 @@ class PictureDecoder : public FakeVideoDecoder {
   private:
     clipmint::TFrameBitmap picture_;
 };
+
+// The names of the window's controls that Tab reaches, in the order it reaches them.
+inline std::vector<std::string> TabOrder(QWidget& window) {
+    std::vector<std::string> names;
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+        if (w->window() == &window && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->objectName().startsWith(QLatin1String("qt_"))) // the editors' own parts
+            names.push_back(w->objectName().toStdString());
+    return names;
+}
+
+// Where Tab starts in both main windows: the command row, the video panel's controls, the progress
+// panel's Cancel; the clip marks follow, then the program's own controls.
+inline std::vector<std::string> MainWindowTabOrder(std::initializer_list<std::string> marksAndOptions) {
+    std::vector<std::string> names = {"BtnOpen",        "BtnSave",      "BtnHelp",         "TrackBarPlay",
+                                      "BtnPrvKeyFrame", "BtnNextFrame", "BtnNextKeyFrame", "BtnCancel"};
+    names.insert(names.end(), marksAndOptions);
+    return names;
+}
 
 // Saves what the window shows as <build>/screenshots/<name>.png; returns the file name.
 inline QString SaveScreenshot(QWidget& w, const QString& name, const char* folder) {

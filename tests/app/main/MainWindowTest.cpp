@@ -147,6 +147,17 @@ TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
     EXPECT_EQ(form->Ctl<TTrackBar>("TrackBarPlay")->Max(), 500);
 }
 
+TEST(MainWindow, TabRunsThroughTheRowsInOrder) {
+    apptest::MainWindowFolder folder;
+    auto form = folder.Open();
+    EXPECT_EQ(testsupport::TabOrder(*form),
+              testsupport::MainWindowTabOrder({"BtnSetStart", "BtnGoToStart", "BtnGoToEnd", "BtnSetEnd",
+                                               "SpinEditScale", "CheckBoxCustom", "SpinEditWidth",
+                                               "SpinEditHeight", "CheckBoxStretch", "SpinEditX", "SpinEditY",
+                                               "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",
+                                               "LabelGifLoop", "BtnPreview", "BtnWM"}));
+}
+
 TEST(MainWindow, StartUpOnAFirstRun) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();

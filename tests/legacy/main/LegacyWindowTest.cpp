@@ -40,6 +40,17 @@ TEST(LegacyWindow, FirstStartShowsTheDefaultsAndNoVideo) {
     EXPECT_FALSE(form->Ctl<TImage>("ImageLanguage")->isHidden());
 }
 
+TEST(LegacyWindow, TabRunsThroughTheRowsInOrder) {
+    legacytest::LegacyWindowFolder folder;
+    auto form = folder.Open();
+    EXPECT_EQ(testsupport::TabOrder(*form),
+              testsupport::MainWindowTabOrder({"BtnSetStart", "BtnGoToStart", "BtnSetEnd", "BtnGoToEnd",
+                                               "BtnPreview", "SpinEditScale", "SpinEditWidth",
+                                               "SpinEditHeight", "CheckBoxStretch", "SpinEditX", "SpinEditY",
+                                               "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",
+                                               "SpinEditQuality", "LabelGifLoop", "BtnWM"}));
+}
+
 TEST(LegacyWindow, SettingsAreReadAndWrittenInTheProgramFolder) {
     legacytest::LegacyWindowFolder folder;
     apptest::Write(folder.dir.path() / "Options.ini", "[GIF]\nWidth=3000\nQuality=5\nMaxWHAsk=9\n");
