@@ -1,4 +1,5 @@
-// The main window's controls, each at its place, with its design caption, hint and state.
+// Clipmint's own controls (the video facts, the empty-state hints, the GIF options), each at its place,
+// with its design caption, hint and state.
 #include "app/main/FrmClipmint.h"
 #include "platform/ui/Properties.h"
 

@@ -1,5 +1,5 @@
-// Saving the clip as a GIF: the checks and warnings of the Save button, the conversion run with the
-// progress panel, and Cancel.
+// Saving the clip as a GIF (the shell has checked for a video and marks): the size check and the
+// warnings, the save dialog, and the conversion run with the progress panel.
 #include "app/core/Conversion.h"
 #include "app/core/GifOptionRules.h"
 #include "app/main/FrmClipmint.h"

@@ -7,7 +7,10 @@
 // time. A program's window derives from it, holds only its own option controls and handlers, and
 // supplies what differs through the few hooks below (texts, settings, fonts, video facts, saving).
 // OpenMainWindow makes every main window.
+#include <QColor>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>

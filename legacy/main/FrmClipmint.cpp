@@ -1,5 +1,6 @@
-// Clipmint Legacy's window: construction, the texts and pages it gives the shell, the video
-// information, opening a video with its picture-count estimate, the time label and the track bar.
+// Clipmint Legacy's window: where the shared controls stand and how they behave, the texts it gives
+// the shell, the video information, opening a video with its picture-count estimate and the track
+// bar's range, and the controls' states with or without a video.
 #include "legacy/main/FrmClipmint.h"
 
 #include "app/core/VideoFile.h"

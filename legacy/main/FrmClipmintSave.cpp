@@ -1,5 +1,6 @@
-// Saving the clip as a legacy GIF: the checks and the frame-count question of the Save button, the
-// conversion into the frame list with the progress panel, and the writer's progress.
+// Saving the clip as a legacy GIF (the shell has checked for a video and marks): the crop check and
+// the frame-count question, the conversion into the frame list with the progress panel, and the
+// writer's progress.
 #include <algorithm>
 
 #include "legacy/main/FrmClipmint.h"
