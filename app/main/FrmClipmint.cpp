@@ -1,5 +1,5 @@
-// Clipmint's main window: construction, the end of the start-up, the texts and pages it gives the
-// shell, and the video information.
+// Clipmint's main window: where the shared controls stand, the texts it gives the shell, and the video
+// information.
 #include "app/main/FrmClipmint.h"
 
 #include "platform/core/Numeric.h"
@@ -8,63 +8,53 @@ namespace clipmint {
 
 namespace {
 
-// The help page and the home page: one address for the "Chinese" interface, one for every other.
-constexpr const char* kHelpPage = "https://clipmint.app/help/";
-constexpr const char* kHelpPageChinese = "https://clipmint.app/zh/help/";
-constexpr const char* kHomePage = "https://clipmint.app/";
-constexpr const char* kHomePageChinese = "https://clipmint.app/zh/";
+// The shared controls in Clipmint's window: the video panel over the clip panel, the marks in a panel
+// of their own under the clip's length; a thumb that snaps to the picture shown.
+TShellLayout ClipmintLayout() {
+    TShellLayout l;
+    l.helpButton = QRect(376, 36, 90, 36);
+    l.commandRowDims = false;
+    l.languageSwitch = false;
+    l.videoPanel = QRect(12, 78, 455, 293);
+    l.openPicture = QRect(40, 56, 128, 128);
+    l.view = QRect(22, 30, 412, 180);
+    l.viewColor = Qt::black;
+    l.timeLabel = QRect(22, 216, 0, 0);
+    l.timeCaption = QStringLiteral("00:00:00.000 / 00:00:00.000");
+    l.trackBar = QRect(1, 233, 453, 23);
+    l.trackMax = 500;
+    l.stepTop = 260;
+    l.stepLefts[0] = 78;
+    l.stepLefts[1] = 178;
+    l.stepLefts[2] = 278;
+    l.progressPanel = QPoint(93, 85);
+    l.marksPanel = QRect(12, 371, 455, 50);
+    l.clipLength = QRect(132, 3, 189, 21);
+    l.setStart = QRect(6, 13, 100, 26);
+    l.goToStart = QRect(106, 13, 24, 26);
+    l.startLabel = QRect(132, 25, 94, 21);
+    l.endLabel = QRect(227, 25, 94, 21);
+    l.goToEnd = QRect(323, 13, 24, 26);
+    l.setEnd = QRect(347, 13, 100, 26);
+    l.helpPage = QStringLiteral("https://clipmint.app/help/");
+    l.helpPageChinese = QStringLiteral("https://clipmint.app/zh/help/");
+    l.homePage = QStringLiteral("https://clipmint.app/");
+    l.homePageChinese = QStringLiteral("https://clipmint.app/zh/");
+    return l;
+}
 
 } // namespace
 
-TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup) : TMainFormBase(dialogs, setup) {
-    Create();
-}
-
-TFrmClipmint::~TFrmClipmint() {
-    Shutdown();
-}
-
-void TFrmClipmint::FinishCreate() {
-    for (TBitmapButton* b : {BtnOpen, BtnSave, BtnHelp}) {
-        b->SetPicture(TBitmapButton::Disabled, b->Picture(TBitmapButton::Normal));
-        b->SetDimWhenDisabled(false); // they look unchanged while a conversion disables them
-    }
-    EnableDoubleBuffering(this);
-    LabelLanguage->hide();
-    ImageLanguage->hide();
-}
+TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey)
+    : TMainFormBase(dialogs, setup, ClipmintLayout()) {}
 
 QString TFrmClipmint::ShellText(TShellText text) const {
-    switch (text) {
-    case TShellText::Info:
-        return MsgText(&TMessages::MS_Info);
-    case TShellText::Error:
-        return MsgText(&TMessages::MS_Error);
-    case TShellText::NotAvailable:
-        return MsgText(&TMessages::MS_NAStr);
-    case TShellText::Locating:
-        return MsgText(&TMessages::MS_Process1);
-    case TShellText::SeekFailed:
-        return MsgText(&TMessages::MS_InfoSeek);
-    case TShellText::LibraryFailed:
-        return MsgText(&TMessages::MS_ErrorLib);
-    case TShellText::CancelQuestion:
-        return MsgText(&TMessages::MS_InfoCancel);
-    case TShellText::HelpFailed:
-        return MsgText(&TMessages::MS_InfoHelp);
-    }
-    return {};
-}
-
-void TFrmClipmint::ShowMessageBox(std::string TMessages::*text, std::string TMessages::*caption,
-                                  TMsgIcon icon) {
-    TMainFormBase::ShowMessageBox(MsgText(text), MsgText(caption), icon);
+    return ShellTextOf(Messages, text);
 }
 
 void TFrmClipmint::LayoutSeparators() {
     SeparatorGif->move(LabelGif->x() + LabelGif->width(), SeparatorGif->y());
     SeparatorGif->resize(410 - LabelGif->width(), SeparatorGif->height());
-    ShowVideoInfo(State.VideoWidth <= 0);
 }
 
 void TFrmClipmint::ShowVideoInfo(bool clear) {
@@ -78,14 +68,6 @@ void TFrmClipmint::ShowVideoInfo(bool clear) {
         MsgText(&TMessages::MS_VideoHeight) + QStringLiteral(": ") + QString::number(State.VideoHeight) +
         gap + MsgText(&TMessages::MS_VideoDelay) + QStringLiteral(": ") +
         QString::number(Round(1000.0 / State.FrameDurationMs)) + QStringLiteral(" fps"));
-}
-
-QString TFrmClipmint::HelpPageAddress() const {
-    return QString::fromLatin1(CurrentLanguage == QLatin1String("Chinese") ? kHelpPageChinese : kHelpPage);
-}
-
-QString TFrmClipmint::HomePageAddress() const {
-    return QString::fromLatin1(CurrentLanguage == QLatin1String("Chinese") ? kHomePageChinese : kHomePage);
 }
 
 } // namespace clipmint

@@ -1,6 +1,6 @@
 #pragma once
-// TFrmClipmint: Clipmint's main window on the shared shell: its layout (the command row, the video
-// panel with the empty-state hints, the clip panel, the GIF options), the size rules of the options,
+// TFrmClipmint: Clipmint's main window on the shared shell: where the shared controls stand, its own
+// controls (the video facts, the empty-state hints, the GIF options), the size rules of the options,
 // its message table and settings keys, and saving the clip as a GIF.
 #include <QString>
 #include <cstdint>
@@ -18,44 +18,35 @@ class TFrmClipmintTestAccess; // the tests' view of the window's controls and ha
 class TFrmClipmint : public TMainFormBase {
     Q_OBJECT
   public:
-    TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup);
-    ~TFrmClipmint() override;
+    TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey key);
 
   private:
     friend class TFrmClipmintTestAccess;
-    class TWindowConversionHost;
 
-    // ---- the shell's hooks
-    void CreateLayout() override;
-    void BindWindowEvents() override;
-    void FinishCreate() override;
+    // ---- what the shell asks of the program
+    void CreateOwnControls() override;
     QString ShellText(TShellText text) const override;
     void LoadOptions() override;
     void SaveOptions() override;
     void LoadMessages(const QString& fileName) override;
-    void BeforeRelabel() override;
     void AfterRelabel(const QString& language) override;
     void LayoutSeparators() override;
     void ShowVideoInfo(bool clear) override;
-    int32_t OpenVideo(const QString& fileName) override;
+    void VideoRefused() override;
+    void VideoOpened(const TVideoStreamInfo& video) override;
     void SetVideoLoaded(bool loaded) override;
     void SetWorkingControlsEnabled(bool enabled) override;
-    void ShowClipLength() override;
-    QString HelpPageAddress() const override;
-    QString HomePageAddress() const override;
+    void SaveGif() override;
+    // Closes the preview window when one is open.
+    void ClosePreview() override;
 
     // ---- layout
-    void CreateVideoPanel();
-    void CreateClipPanel();
+    void CreateEmptyStateHints();
     void CreateOptionsPanel();
+    void BindOptionEvents();
 
     // ---- messages
     QString MsgText(std::string TMessages::*field) const { return QString::fromStdString(Messages.*field); }
-    // A message box with one of the message table's texts under another as its caption, and an OK button.
-    void ShowMessageBox(std::string TMessages::*text, std::string TMessages::*caption, TMsgIcon icon);
-
-    // ---- opening a video
-    void AfterOpen();
 
     // ---- GIF option rules
     void SpinEditScaleChange();
@@ -68,8 +59,6 @@ class TFrmClipmint : public TMainFormBase {
     void BindWatermarkEvents();
     void BtnPreviewClick();
     void BtnWMClick();
-    // Closes the preview window when one is open.
-    void ClosePreview() override;
 
     // ---- working controls
     // Disables (or enables again) the option and clip panels, the step buttons, the track bar, the
@@ -77,7 +66,6 @@ class TFrmClipmint : public TMainFormBase {
     void SetBusy(bool disabled);
 
     // ---- saving the GIF
-    void BtnSaveClick();
     // The frame-count and size warnings before saving (each line ends in CR LF); empty when none.
     std::string SaveWarnings(int32_t frameStep) const;
     // Converts the marked clip with the progress panel; true when the file was written.
@@ -85,17 +73,14 @@ class TFrmClipmint : public TMainFormBase {
 
     // The message table; it holds the English defaults until a language file is applied.
     TMessages Messages;
-    // The list choices kept over a relabelling (a language file may replace the items).
-    int relabelFrameIndex_ = 0;
-    int relabelColorIndex_ = 0;
 
     // ---- Clipmint's own controls
     TLabel* LabelStep1 = nullptr;
     TLabel* LabelStep2 = nullptr;
     TLabel* LabelStep3 = nullptr;
     TLabel* LabelStep4 = nullptr;
-    TPanel* PanelCut = nullptr;
-    TLabel* LabelLen = nullptr;
+    TLabel* LabelVideoSize = nullptr;
+    TPanel* PanelGif = nullptr;
     TLabel* LabelGif = nullptr;
     TSeparator* SeparatorGif = nullptr;
     TLabel* LabelGifSize = nullptr;

@@ -26,39 +26,33 @@ void TFrmClipmint::LoadMessages(const QString& fileName) {
     clipmint::LoadMessages(fileName.toStdString(), Messages);
 }
 
-void TFrmClipmint::BeforeRelabel() {
-    relabelFrameIndex_ = ComboBoxFrameCount->ItemIndex();
-    relabelColorIndex_ = ComboBoxColor->ItemIndex();
-}
-
 void TFrmClipmint::AfterRelabel(const QString& name) {
-    ComboBoxFrameCount->SetItemIndex(relabelFrameIndex_);
-    ComboBoxColor->SetItemIndex(relabelColorIndex_);
-
+    const TControls& shell = Shell();
     const bool chinese = name == QLatin1String("Chinese");
     if (chinese)
         setFont(QFont(kClipmintChineseFont, 9));
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnOpen, BtnSave, BtnHelp, LabelGif})
+    for (QWidget* w : std::initializer_list<QWidget*>{shell.BtnOpen, shell.BtnSave, shell.BtnHelp, LabelGif})
         SetBold(w, !chinese);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             BtnOpen, BtnSave, BtnHelp, LabelGif, LabelWait, BtnCancel, LabelTitle, LabelLanguage,
-             BtnSetStart, BtnSetEnd, LabelStep1, LabelStep2, LabelStep3, LabelStep4, BtnPreview, BtnWM})
+             shell.BtnOpen, shell.BtnSave, shell.BtnHelp, LabelGif, shell.LabelWait, shell.BtnCancel,
+             shell.LabelTitle, shell.LabelLanguage, shell.BtnSetStart, shell.BtnSetEnd, LabelStep1,
+             LabelStep2, LabelStep3, LabelStep4, BtnPreview, BtnWM})
         SetFontNameAndSize(w, font());
-    for (TLabel* l : {LabelGif, LabelWait, LabelStep1, LabelStep2, LabelStep3, LabelStep4})
+    for (TLabel* l : {LabelGif, shell.LabelWait, LabelStep1, LabelStep2, LabelStep3, LabelStep4})
         l->AdjustBounds();
 
     // The empty-state block: the open picture and the four hints centred together in the video panel.
     LabelStep2->SetWordWrap(false);
     LabelStep2->SetAutoSize(true);
-    int u = (PanelVideo->width() - ImageViewBk->width() - LabelStep2->width() - 20) / 2;
-    if (u < PanelViewBk->x()) {
+    int u = (shell.PanelVideo->width() - shell.ImageViewBk->width() - LabelStep2->width() - 20) / 2;
+    if (u < shell.PanelViewBk->x()) {
         LabelStep2->SetAutoSize(false);
         LabelStep2->SetWordWrap(true);
-        LabelStep2->resize(PanelViewBk->width() - ImageViewBk->width() - 20, 36);
-        u = PanelViewBk->x();
+        LabelStep2->resize(shell.PanelViewBk->width() - shell.ImageViewBk->width() - 20, 36);
+        u = shell.PanelViewBk->x();
     }
-    ImageViewBk->move(u, ImageViewBk->y());
-    LabelStep1->move(u + ImageViewBk->width() + 20, LabelStep1->y());
+    shell.ImageViewBk->move(u, shell.ImageViewBk->y());
+    LabelStep1->move(u + shell.ImageViewBk->width() + 20, LabelStep1->y());
     for (TLabel* l : {LabelStep2, LabelStep3, LabelStep4})
         l->move(LabelStep1->x(), l->y());
     LabelStep3->move(LabelStep3->x(), LabelStep2->y() + LabelStep2->height() + 6);

@@ -1,98 +1,35 @@
-// The main window's controls, each at its place, with its design caption, hint and state.
+// Clipmint's own controls (the video facts, the empty-state hints, the GIF options), each at its place,
+// with its design caption, hint and state.
 #include "app/main/FrmClipmint.h"
 #include "platform/ui/Properties.h"
 
 namespace clipmint {
 
-namespace {
-
-const QColor kPanelFill(244, 247, 251);
-const QColor kPanelBorder(172, 190, 214);
-const QColor kCaptionBlue(22, 66, 128);
-
-} // namespace
-
-void TFrmClipmint::CreateLayout() {
-    CreateCommandRow(QRect(376, 36, 90, 36));
-    CreateVideoPanel();
-    CreateClipPanel();
+void TFrmClipmint::CreateOwnControls() {
+    CreateEmptyStateHints();
     CreateOptionsPanel();
     SaveDialog1 = NewGifSaveDialog();
+    BindOptionEvents();
 }
 
-void TFrmClipmint::CreateVideoPanel() {
-    PanelVideo = new TPanel(this, QStringLiteral("PanelVideo"));
-    PanelVideo->setGeometry(12, 78, 455, 293);
-    PanelVideo->SetFace(kPanelFill, kPanelBorder, 5);
+void TFrmClipmint::CreateEmptyStateHints() {
+    TPanel* panel = Shell().PanelVideo;
     LabelVideoSize =
-        NewLabel(PanelVideo, QStringLiteral("LabelVideoSize"), QPoint(22, 9), QStringLiteral("Video info"));
+        NewLabel(panel, QStringLiteral("LabelVideoSize"), QPoint(22, 9), QStringLiteral("Video info"));
     LabelVideoSize->SetTextColor(kCaptionBlue);
-
-    ImageViewBk = new TImage(PanelVideo, QStringLiteral("ImageViewBk"));
-    ImageViewBk->setGeometry(40, 56, 128, 128);
-    ImageViewBk->SetPicture(MakeOpenVideoPicture());
-    ImageViewBk->setCursor(Qt::PointingHandCursor);
-    LabelStep1 = NewLabel(PanelVideo, QStringLiteral("LabelStep1"), QPoint(188, 78),
+    LabelStep1 = NewLabel(panel, QStringLiteral("LabelStep1"), QPoint(188, 78),
                           QStringLiteral("Step1 - Open a video file."));
-    LabelStep2 = NewLabel(PanelVideo, QStringLiteral("LabelStep2"), QPoint(188, 100),
+    LabelStep2 = NewLabel(panel, QStringLiteral("LabelStep2"), QPoint(188, 100),
                           QStringLiteral("Step2 - Set video clip start and end tags."));
-    LabelStep3 = NewLabel(PanelVideo, QStringLiteral("LabelStep3"), QPoint(188, 122),
+    LabelStep3 = NewLabel(panel, QStringLiteral("LabelStep3"), QPoint(188, 122),
                           QStringLiteral("Step3 - Set GIF options."));
-    LabelStep4 = NewLabel(PanelVideo, QStringLiteral("LabelStep4"), QPoint(188, 144),
+    LabelStep4 = NewLabel(panel, QStringLiteral("LabelStep4"), QPoint(188, 144),
                           QStringLiteral("Step4 - Save as GIF."));
-    for (TLabel* l : {LabelStep1, LabelStep2, LabelStep3, LabelStep4})
+    // The hints stand beside the open picture, under the video shown once one is open.
+    for (TLabel* l : {LabelStep1, LabelStep2, LabelStep3, LabelStep4}) {
         l->SetTextColor(QColor(40, 56, 80));
-
-    PanelViewBk = new TPanel(PanelVideo, QStringLiteral("PanelViewBk"));
-    PanelViewBk->setGeometry(22, 30, 412, 180);
-    PanelViewBk->SetColor(Qt::black);
-    PanelViewBk->hide();
-    PanelPlayBk = new TPanel(PanelViewBk, QStringLiteral("PanelPlayBk"));
-    PanelPlayBk->setGeometry(0, 0, 412, 180);
-    PanelPlayBk->SetColor(Qt::black);
-    ImagePlay = new TImage(PanelPlayBk, QStringLiteral("ImagePlay"));
-    ImagePlay->setGeometry(0, 0, 412, 180);
-
-    LabelPTS = NewLabel(PanelVideo, QStringLiteral("LabelPTS"), QPoint(22, 216),
-                        QStringLiteral("00:00:00.000 / 00:00:00.000"));
-    LabelPTS->SetTextColor(kCaptionBlue);
-    TrackBarPlay = new TTrackBar(PanelVideo, QStringLiteral("TrackBarPlay"));
-    TrackBarPlay->setGeometry(1, 233, 453, 23);
-    TrackBarPlay->SetMin(0);
-    TrackBarPlay->SetMax(500);
-    TrackBarPlay->setEnabled(false);
-
-    CreateStepButtons(PanelVideo, 260, 78, 178, 278);
-    CreateProgressPanel(PanelVideo, QPoint(93, 85));
-}
-
-void TFrmClipmint::CreateClipPanel() {
-    PanelCut = new TPanel(this, QStringLiteral("PanelCut"));
-    PanelCut->setGeometry(12, 371, 455, 50);
-    PanelCut->SetFace(kPanelFill, kPanelBorder, 5);
-    BtnSetStart = NewButton(PanelCut, QStringLiteral("BtnSetStart"), QRect(6, 13, 100, 26),
-                            QStringLiteral("Set Start"), TButtonStyle::Tool);
-    BtnGoToStart = NewButton(PanelCut, QStringLiteral("BtnGoToStart"), QRect(106, 13, 24, 26),
-                             QStringLiteral("..."), TButtonStyle::Tool);
-    SetHint(BtnGoToStart, QStringLiteral("Go To Start"));
-    const auto fixedLabel = [this](const QString& name, QRect r) {
-        auto* l = new TLabel(PanelCut, name);
-        l->SetAutoSize(false);
-        l->setGeometry(r);
-        l->setAlignment(Qt::AlignCenter);
-        l->SetCaption(QStringLiteral("N/A"));
-        l->SetTextColor(kCaptionBlue);
-        return l;
-    };
-    LabelLen = fixedLabel(QStringLiteral("LabelLen"), QRect(132, 3, 189, 21));
-    LabelStart = fixedLabel(QStringLiteral("LabelStart"), QRect(132, 25, 94, 21));
-    LabelEnd = fixedLabel(QStringLiteral("LabelEnd"), QRect(227, 25, 94, 21));
-    BtnGoToEnd = NewButton(PanelCut, QStringLiteral("BtnGoToEnd"), QRect(323, 13, 24, 26),
-                           QStringLiteral("..."), TButtonStyle::Tool);
-    SetHint(BtnGoToEnd, QStringLiteral("Go To End"));
-    BtnSetEnd = NewButton(PanelCut, QStringLiteral("BtnSetEnd"), QRect(347, 13, 100, 26),
-                          QStringLiteral("Set End"), TButtonStyle::Tool);
-    PanelCut->InitEnabled(false);
+        l->stackUnder(Shell().PanelViewBk);
+    }
 }
 
 void TFrmClipmint::CreateOptionsPanel() {
@@ -170,11 +107,7 @@ void TFrmClipmint::CreateOptionsPanel() {
     BtnWM = NewButton(PanelGif, QStringLiteral("BtnWM"), QRect(206, 88, 100, 24), QStringLiteral("Watermark"),
                       TButtonStyle::Tool);
     LabelPos = NewLabel(PanelGif, QStringLiteral("LabelPos"), QPoint(317, 97), QStringLiteral("X: 0  Y: 0"));
-    ImageWM = new TImage(PanelGif, QStringLiteral("ImageWM"));
-    ImageWM->setGeometry(208, 116, 244, 46);
-    ImageWM->SetBackground(kFormColor);
-    ImageWM->SetFrameColor(kPanelBorder);
-    ImageWM->SetFit(true);
+    NewWatermarkView(PanelGif, QRect(208, 116, 244, 46))->SetFrameColor(kPanelBorder);
 
     // The check boxes and the captions start disabled; they become usable with the panel.
     for (QWidget* w : std::initializer_list<QWidget*>{

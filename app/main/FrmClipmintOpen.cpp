@@ -6,41 +6,27 @@
 
 namespace clipmint {
 
-int32_t TFrmClipmint::OpenVideo(const QString& fileName) {
-    const int32_t kind = ProbeFile(fileName);
-    State.VideoWidth = State.VideoHeight = -1;
-    State.FrameDurationMs = -1.0;
-    ShowVideoInfo(true);
-    if (kind == kFileVideo) {
-        TVideoStreamInfo video;
-        Decoder().DescribeVideoStream(video);
-        State.FrameDurationMs = FrameDurationOfRate(video.FrameRateNum, video.FrameRateDen);
-        State.VideoWidth = video.Width;
-        State.VideoHeight = video.Height;
-        ShowVideoInfo(false);
-        AfterOpen();
-        FocusTrackBar();
-        {
-            TFlagScope suppress(State.SuppressChange);
-            CheckBoxCustom->SetChecked(false);
-        }
-        SpinEditScaleChange();
-    } else {
-        Decoder().CloseMediaFile();
-        SetVideoLoaded(false);
-        for (TBitmapButton* b : {BtnOpen, BtnSave, BtnHelp})
-            b->setEnabled(true);
-        ShowMessageBox(&TMessages::MS_InfoFileErr, &TMessages::MS_Error, TMsgIcon::Error);
-    }
-    return kind;
-}
-
-void TFrmClipmint::AfterOpen() {
+void TFrmClipmint::VideoOpened(const TVideoStreamInfo& video) {
+    State.FrameDurationMs = FrameDurationOfRate(video.FrameRateNum, video.FrameRateDen);
+    ShowVideoInfo(false);
     SetVideoLoaded(true);
     TFileInfo file;
     Decoder().DescribeFile(file);
     State.Duration = file.Duration;
     StepNextFrame();
+    FocusTrackBar();
+    {
+        TFlagScope suppress(State.SuppressChange);
+        CheckBoxCustom->SetChecked(false);
+    }
+    SpinEditScaleChange();
+}
+
+void TFrmClipmint::VideoRefused() {
+    SetVideoLoaded(false);
+    for (TBitmapButton* b : {Shell().BtnOpen, Shell().BtnSave, Shell().BtnHelp})
+        b->setEnabled(true);
+    ShowMessageBox(MsgText(&TMessages::MS_InfoFileErr), MsgText(&TMessages::MS_Error), TMsgIcon::Error);
 }
 
 } // namespace clipmint

@@ -21,9 +21,7 @@ void SetValueIfChanged(TSpinEdit* edit, int32_t value) {
 
 } // namespace
 
-void TFrmClipmint::BindWindowEvents() {
-    LabelLen->OnClick = Handler([this] { PanelPlayBkClick(); });
-    BtnSave->OnClick = Handler([this] { BtnSaveClick(); });
+void TFrmClipmint::BindOptionEvents() {
     BindWatermarkEvents();
     const TNotifyEvent sizeRule = Handler([this] { SpinEditScaleChange(); });
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})

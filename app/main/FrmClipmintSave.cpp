@@ -1,43 +1,11 @@
-// Saving the clip as a GIF: the checks and warnings of the Save button, the conversion run with the
-// progress panel, and Cancel.
+// Saving the clip as a GIF (the shell has checked for a video and marks): the size check and the
+// warnings, the save dialog, and the conversion run with the progress panel.
 #include "app/core/Conversion.h"
 #include "app/core/GifOptionRules.h"
 #include "app/main/FrmClipmint.h"
 #include "platform/core/TextUtils.h"
 
 namespace clipmint {
-
-// The main window as the conversion's surroundings: its seek, its progress panel and its Cancel.
-class TFrmClipmint::TWindowConversionHost final : public IConversionHost {
-  public:
-    explicit TWindowConversionHost(TFrmClipmint& form) : form_(form) {}
-
-    bool SeekToClipStart(TMediaTime target) override { return form_.SeekTo(true, true, target, true); }
-    void UpdateProgress(bool showCancel, TConversionStage stage, int64_t total, int64_t done) override {
-        form_.UpdateProgress(showCancel, StageText(stage), total, done);
-    }
-    bool CancelRequested() override { return form_.State.CancelRequested; }
-    void GifProgress(TProgressStage stage, int percentDone) override {
-        form_.GifProgress(stage, percentDone);
-    }
-
-  private:
-    QString StageText(TConversionStage stage) const {
-        switch (stage) {
-        case TConversionStage::Locating:
-            return form_.MsgText(&TMessages::MS_Process1);
-        case TConversionStage::Processing:
-            return form_.MsgText(&TMessages::MS_Process2);
-        case TConversionStage::Compressing:
-            return form_.MsgText(&TMessages::MS_Process3);
-        case TConversionStage::Saving:
-            return form_.MsgText(&TMessages::MS_Process4);
-        }
-        return {};
-    }
-
-    TFrmClipmint& form_;
-};
 
 namespace {
 
@@ -56,17 +24,7 @@ std::string TFrmClipmint::SaveWarnings(int32_t frameStep) const {
     return w;
 }
 
-void TFrmClipmint::BtnSaveClick() {
-    if (State.Busy)
-        return;
-    if (!TrackBarPlay->isEnabled()) {
-        ShowMessageBox(&TMessages::MS_InfoOpenFile, &TMessages::MS_Info, TMsgIcon::Information);
-        return;
-    }
-    if (!IsClipMarked()) {
-        ShowMessageBox(&TMessages::MS_InfoSetClip, &TMessages::MS_Info, TMsgIcon::Information);
-        return;
-    }
+void TFrmClipmint::SaveGif() {
     TGifOptions o;
     o.FrameStep = ComboBoxFrameCount->ItemIndex() + 1;
     o.SpeedFactor = SpeedFactorOf(SpinEditSpeed->IntValue());
@@ -98,16 +56,12 @@ bool TFrmClipmint::ConvertClipToGif(const QString& fileName, const TGifOptions& 
         // Busy before pending events run: a close request among them must find the conversion started.
         Application::ProcessMessages();
         ShowProgressPanel(false, MsgText(&TMessages::MS_Process1), 100, 0);
-        TWindowConversionHost host(*this);
+        TConversionHost host(*this);
         written = ConvertClip(Decoder(), host, fileName.toStdString(),
                               {State.ClipStart, State.ClipEnd, State.FrameDurationMs}, options,
                               {&WatermarkBitmap, State.WMPosX, State.WMPosY});
     });
     return written;
-}
-
-void TFrmClipmint::SetWorkingControlsEnabled(bool enabled) {
-    SetBusy(!enabled);
 }
 
 } // namespace clipmint

@@ -48,10 +48,8 @@ void TFrmClipmint::BtnWMClick() {
     if (!EditWatermark(setup, BtnWM->Caption(), FrameBitmap, WatermarkBitmap, geometry, State.WMPosX,
                        State.WMPosY))
         return;
-    if (WatermarkBitmap.Width() > 2 || WatermarkBitmap.Height() > 2)
-        RefreshWatermarkView();
-    else
-        ClearWatermark();
+    // Either side on purpose, as Clipmint always did: a thin picture (2 x 50) is kept but counts as none.
+    ShowEditedWatermark(WatermarkBitmap.Width() > 2 || WatermarkBitmap.Height() > 2);
     LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
     ComboBoxColorChange(); // the preview, when open, shows the new watermark
 }

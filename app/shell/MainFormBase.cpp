@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/core/Languages.h"
 #include "app/core/VideoFile.h"
@@ -15,8 +16,8 @@
 
 namespace clipmint {
 
-TMainFormBase::TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup)
-    : TForm(dialogs, QStringLiteral("FrmClipmint")) {
+TMainFormBase::TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup, TShellLayout layout)
+    : TForm(dialogs, QStringLiteral("FrmClipmint")), layout_(std::move(layout)) {
     AppDir = setup.appDir;
     FFEncoder = setup.makeEncoder ? setup.makeEncoder() : std::make_unique<TFFEncoder>();
     systemLanguage_ = setup.systemLanguage ? setup.systemLanguage
@@ -30,18 +31,27 @@ TMainFormBase::TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup)
 
 TMainFormBase::~TMainFormBase() = default;
 
-void TMainFormBase::Create() {
-    ImageBk = new TImage(this, QStringLiteral("ImageBk"));
-    ImageBk->setGeometry(0, 0, kClientWidth, kClientHeight);
-    ImageBkPic = new TImage(this, QStringLiteral("ImageBkPic"));
-    ImageBkPic->setGeometry(0, 0, 100, 100);
-    ImageBkPic->SetPicture(MakeSkinPicture());
-    ImageBkPic->hide();
+void TMainWindowDeleter::operator()(TMainFormBase* window) const {
+    if (window->started_)
+        window->Shutdown();
+    delete window;
+}
+
+void TMainFormBase::Start() {
+    ui_.ImageBk = new TImage(this, QStringLiteral("ImageBk"));
+    ui_.ImageBk->setGeometry(0, 0, kClientWidth, kClientHeight);
+    ui_.ImageBkPic = new TImage(this, QStringLiteral("ImageBkPic"));
+    ui_.ImageBkPic->setGeometry(0, 0, 100, 100);
+    ui_.ImageBkPic->SetPicture(MakeSkinPicture());
+    ui_.ImageBkPic->hide();
     CreateTitleStrip();
-    CreateLayout();
+    CreateCommandRow();
+    CreateVideoPanel();
+    CreateMarks();
+    CreateOwnControls();
     CreateComponents();
     BindEvents();
-    BindWindowEvents();
+    started_ = true;
     RunGuarded([this] { FormCreate(); });
 }
 
@@ -80,16 +90,14 @@ TLabel* TMainFormBase::NewFieldLabel(QWidget* parent, const QString& name, QPoin
     return l;
 }
 
-void TMainFormBase::CreateCommandRow(QRect helpGeometry) {
-    BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"),
-                        TButtonStyle::Command);
-    BtnOpen->SetGlyph(MakeGlyph(TGlyph::Open));
-    BtnSave = NewButton(this, QStringLiteral("BtnSave"), QRect(140, 36, 126, 36),
-                        QStringLiteral("Save as GIF"), TButtonStyle::Command);
-    BtnSave->SetGlyph(MakeGlyph(TGlyph::Save));
-    BtnHelp = NewButton(this, QStringLiteral("BtnHelp"), helpGeometry, QStringLiteral("Help"),
-                        TButtonStyle::Command);
-    BtnHelp->SetGlyph(MakeGlyph(TGlyph::Help));
+TLabel* TMainFormBase::NewFixedLabel(QWidget* parent, const QString& name, QRect r, const QString& caption) {
+    auto* l = new TLabel(parent, name);
+    l->SetAutoSize(false);
+    l->setGeometry(r);
+    l->setAlignment(Qt::AlignCenter);
+    l->SetCaption(caption);
+    l->SetTextColor(kCaptionBlue);
+    return l;
 }
 
 TFileDialog* TMainFormBase::NewGifSaveDialog() {
@@ -100,116 +108,226 @@ TFileDialog* TMainFormBase::NewGifSaveDialog() {
     return d;
 }
 
-void TMainFormBase::CreateStepButtons(QWidget* parent, int top, int prevKeyLeft, int nextLeft,
-                                      int nextKeyLeft) {
-    BtnPrvKeyFrame = NewButton(parent, QStringLiteral("BtnPrvKeyFrame"), QRect(prevKeyLeft, top, 100, 26),
-                               QString(), TButtonStyle::Tool);
-    BtnPrvKeyFrame->SetGlyph(MakeGlyph(TGlyph::PrevKeyFrame));
-    SetHint(BtnPrvKeyFrame, QStringLiteral("Previous key frame (Left)"));
-    BtnNextFrame = NewButton(parent, QStringLiteral("BtnNextFrame"), QRect(nextLeft, top, 100, 26), QString(),
-                             TButtonStyle::Tool);
-    BtnNextFrame->SetGlyph(MakeGlyph(TGlyph::NextFrame));
-    SetHint(BtnNextFrame, QStringLiteral("Next frame (Shift+Right)"));
-    BtnNextKeyFrame = NewButton(parent, QStringLiteral("BtnNextKeyFrame"), QRect(nextKeyLeft, top, 100, 26),
-                                QString(), TButtonStyle::Tool);
-    BtnNextKeyFrame->SetGlyph(MakeGlyph(TGlyph::NextKeyFrame));
-    SetHint(BtnNextKeyFrame, QStringLiteral("Next key frame (Right)"));
-    for (TBitmapButton* b : {BtnPrvKeyFrame, BtnNextFrame, BtnNextKeyFrame})
-        b->setEnabled(false);
+TImage* TMainFormBase::NewWatermarkView(QWidget* parent, QRect geometry) {
+    ui_.ImageWM = new TImage(parent, QStringLiteral("ImageWM"));
+    ui_.ImageWM->setGeometry(geometry);
+    ui_.ImageWM->SetBackground(kFormColor);
+    ui_.ImageWM->SetFit(true);
+    return ui_.ImageWM;
 }
 
-void TMainFormBase::CreateProgressPanel(QWidget* parent, QPoint at) {
-    PanelState = new TPanel(parent, QStringLiteral("PanelState"));
-    PanelState->setGeometry(at.x(), at.y(), 271, 71);
-    PanelState->SetFace(QColor(255, 255, 255), QColor(60, 110, 180), 6);
-    LabelWait =
-        NewLabel(PanelState, QStringLiteral("LabelWait"), QPoint(12, 8), QStringLiteral("Processing......"));
-    LabelWait->SetTextColor(QColor(22, 66, 128));
-    RzProgressBar1 = new TProgressBar(PanelState, QStringLiteral("RzProgressBar1"));
-    RzProgressBar1->setGeometry(12, 25, 247, 16);
-    RzProgressBar1->setTextVisible(false);
-    BtnCancel = NewButton(PanelState, QStringLiteral("BtnCancel"), QRect(179, 45, 80, 22),
-                          QStringLiteral("Cancel"), TButtonStyle::Tool);
-    PanelState->hide();
+void TMainFormBase::CreateCommandRow() {
+    ui_.BtnOpen = NewButton(this, QStringLiteral("BtnOpen"), QRect(12, 36, 126, 36), QStringLiteral("Open"),
+                            TButtonStyle::Command);
+    ui_.BtnOpen->SetGlyph(MakeGlyph(TGlyph::Open));
+    ui_.BtnSave = NewButton(this, QStringLiteral("BtnSave"), QRect(140, 36, 126, 36),
+                            QStringLiteral("Save as GIF"), TButtonStyle::Command);
+    ui_.BtnSave->SetGlyph(MakeGlyph(TGlyph::Save));
+    ui_.BtnHelp = NewButton(this, QStringLiteral("BtnHelp"), layout_.helpButton, QStringLiteral("Help"),
+                            TButtonStyle::Command);
+    ui_.BtnHelp->SetGlyph(MakeGlyph(TGlyph::Help));
+}
+
+void TMainFormBase::CreateVideoPanel() {
+    const TShellLayout& l = layout_;
+    ui_.PanelVideo = new TPanel(this, QStringLiteral("PanelVideo"));
+    ui_.PanelVideo->setGeometry(l.videoPanel);
+    ui_.PanelVideo->SetFace(kPanelFill, kPanelBorder, 5);
+    ui_.ImageViewBk = new TImage(ui_.PanelVideo, QStringLiteral("ImageViewBk"));
+    ui_.ImageViewBk->setGeometry(l.openPicture);
+    ui_.ImageViewBk->SetPicture(MakeOpenVideoPicture());
+    ui_.ImageViewBk->setCursor(Qt::PointingHandCursor);
+
+    ui_.PanelViewBk = new TPanel(ui_.PanelVideo, QStringLiteral("PanelViewBk"));
+    ui_.PanelViewBk->setGeometry(l.view);
+    ui_.PanelViewBk->SetColor(l.viewColor);
+    ui_.PanelViewBk->hide();
+    ui_.PanelPlayBk = new TPanel(ui_.PanelViewBk, QStringLiteral("PanelPlayBk"));
+    ui_.PanelPlayBk->setGeometry(0, 0, l.view.width(), l.view.height());
+    ui_.PanelPlayBk->SetColor(Qt::black);
+    ui_.ImagePlay = new TImage(ui_.PanelPlayBk, QStringLiteral("ImagePlay"));
+    ui_.ImagePlay->setGeometry(0, 0, l.view.width(), l.view.height());
+
+    if (l.timeLabel.size().isEmpty()) {
+        ui_.LabelPTS =
+            NewLabel(ui_.PanelVideo, QStringLiteral("LabelPTS"), l.timeLabel.topLeft(), l.timeCaption);
+        ui_.LabelPTS->SetTextColor(kCaptionBlue);
+    } else {
+        ui_.LabelPTS = NewFixedLabel(ui_.PanelVideo, QStringLiteral("LabelPTS"), l.timeLabel, l.timeCaption);
+    }
+    ui_.TrackBarPlay = new TTrackBar(ui_.PanelVideo, QStringLiteral("TrackBarPlay"));
+    ui_.TrackBarPlay->setGeometry(l.trackBar);
+    ui_.TrackBarPlay->SetMin(0);
+    ui_.TrackBarPlay->SetMax(l.trackMax);
+    ui_.TrackBarPlay->setEnabled(false);
+
+    CreateStepButtons();
+    CreateProgressPanel();
+}
+
+void TMainFormBase::CreateStepButtons() {
+    const auto step = [this](const QString& name, int left, TGlyph glyph, const QString& hint) {
+        TBitmapButton* b = NewButton(ui_.PanelVideo, name, QRect(left, layout_.stepTop, 100, 26), QString(),
+                                     TButtonStyle::Tool);
+        b->SetGlyph(MakeGlyph(glyph));
+        SetHint(b, hint);
+        b->setEnabled(false);
+        return b;
+    };
+    ui_.BtnPrvKeyFrame = step(QStringLiteral("BtnPrvKeyFrame"), layout_.stepLefts[0], TGlyph::PrevKeyFrame,
+                              QStringLiteral("Previous key frame (Left)"));
+    ui_.BtnNextFrame = step(QStringLiteral("BtnNextFrame"), layout_.stepLefts[1], TGlyph::NextFrame,
+                            QStringLiteral("Next frame (Shift+Right)"));
+    ui_.BtnNextKeyFrame = step(QStringLiteral("BtnNextKeyFrame"), layout_.stepLefts[2], TGlyph::NextKeyFrame,
+                               QStringLiteral("Next key frame (Right)"));
+}
+
+void TMainFormBase::CreateProgressPanel() {
+    ui_.PanelState = new TPanel(ui_.PanelVideo, QStringLiteral("PanelState"));
+    ui_.PanelState->setGeometry(layout_.progressPanel.x(), layout_.progressPanel.y(), 271, 71);
+    ui_.PanelState->SetFace(QColor(255, 255, 255), QColor(60, 110, 180), 6);
+    ui_.LabelWait = NewLabel(ui_.PanelState, QStringLiteral("LabelWait"), QPoint(12, 8),
+                             QStringLiteral("Processing......"));
+    ui_.LabelWait->SetTextColor(kCaptionBlue);
+    ui_.RzProgressBar1 = new TProgressBar(ui_.PanelState, QStringLiteral("RzProgressBar1"));
+    ui_.RzProgressBar1->setGeometry(12, 25, 247, 16);
+    ui_.RzProgressBar1->setTextVisible(false);
+    ui_.BtnCancel = NewButton(ui_.PanelState, QStringLiteral("BtnCancel"), QRect(179, 45, 80, 22),
+                              QStringLiteral("Cancel"), TButtonStyle::Tool);
+    ui_.PanelState->hide();
+}
+
+void TMainFormBase::CreateMarks() {
+    const TShellLayout& l = layout_;
+    QWidget* parent = this;
+    if (!l.marksPanel.isEmpty()) {
+        ui_.PanelCut = new TPanel(this, QStringLiteral("PanelCut"));
+        ui_.PanelCut->setGeometry(l.marksPanel);
+        ui_.PanelCut->SetFace(kPanelFill, kPanelBorder, 5);
+        parent = ui_.PanelCut;
+    }
+    const QString na = QStringLiteral("N/A");
+    // Left to right, the order the user tabs through them.
+    std::vector<std::pair<QRect, std::function<void()>>> row = {
+        {l.setStart,
+         [&] {
+             ui_.BtnSetStart = NewButton(parent, QStringLiteral("BtnSetStart"), l.setStart,
+                                         QStringLiteral("Set Start"), TButtonStyle::Tool);
+         }},
+        {l.goToStart,
+         [&] {
+             ui_.BtnGoToStart = NewButton(parent, QStringLiteral("BtnGoToStart"), l.goToStart,
+                                          QStringLiteral("..."), TButtonStyle::Tool);
+             SetHint(ui_.BtnGoToStart, QStringLiteral("Go To Start"));
+         }},
+        {l.startLabel,
+         [&] { ui_.LabelStart = NewFixedLabel(parent, QStringLiteral("LabelStart"), l.startLabel, na); }},
+        {l.endLabel,
+         [&] { ui_.LabelEnd = NewFixedLabel(parent, QStringLiteral("LabelEnd"), l.endLabel, na); }},
+        {l.goToEnd,
+         [&] {
+             ui_.BtnGoToEnd = NewButton(parent, QStringLiteral("BtnGoToEnd"), l.goToEnd,
+                                        QStringLiteral("..."), TButtonStyle::Tool);
+             SetHint(ui_.BtnGoToEnd, QStringLiteral("Go To End"));
+         }},
+        {l.setEnd, [&] {
+             ui_.BtnSetEnd = NewButton(parent, QStringLiteral("BtnSetEnd"), l.setEnd,
+                                       QStringLiteral("Set End"), TButtonStyle::Tool);
+         }}};
+    std::stable_sort(row.begin(), row.end(),
+                     [](const auto& a, const auto& b) { return a.first.x() < b.first.x(); });
+    for (const auto& control : row)
+        control.second();
+    if (ui_.PanelCut) {
+        ui_.LabelLen = NewFixedLabel(ui_.PanelCut, QStringLiteral("LabelLen"), l.clipLength, na);
+        ui_.PanelCut->InitEnabled(false);
+    } else {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{ui_.BtnSetStart, ui_.BtnSetEnd, ui_.LabelStart, ui_.LabelEnd})
+            w->setEnabled(false);
+    }
 }
 
 void TMainFormBase::CreateTitleStrip() {
-    LabelFormTop = new TLabel(this, QStringLiteral("LabelFormTop"));
-    LabelFormTop->SetAutoSize(false);
-    LabelFormTop->setGeometry(0, 0, kClientWidth, 31);
+    ui_.LabelFormTop = new TLabel(this, QStringLiteral("LabelFormTop"));
+    ui_.LabelFormTop->SetAutoSize(false);
+    ui_.LabelFormTop->setGeometry(0, 0, kClientWidth, 31);
 
-    LabelTitle = new TAALabel(this, QStringLiteral("LabelTitle"));
-    LabelTitle->move(29, 10);
-    LabelTitle->setCursor(Qt::PointingHandCursor);
+    ui_.LabelTitle = new TAALabel(this, QStringLiteral("LabelTitle"));
+    ui_.LabelTitle->move(29, 10);
+    ui_.LabelTitle->setCursor(Qt::PointingHandCursor);
     QFont bold = font();
     bold.setBold(true);
-    LabelTitle->setFont(bold);
-    LabelTitle->SetCaption(QStringLiteral("Clipmint"));
+    ui_.LabelTitle->setFont(bold);
+    ui_.LabelTitle->SetCaption(QStringLiteral("Clipmint"));
 
-    ImageLanguage = new TImage(this, QStringLiteral("ImageLanguage"));
-    ImageLanguage->setGeometry(239, 11, 18, 13);
-    ImageLanguage->SetPicture(MakeDefaultFlag());
-    ImageLanguage->setCursor(Qt::PointingHandCursor);
-    LabelLanguage = new TAALabel(this, QStringLiteral("LabelLanguage"));
-    LabelLanguage->move(260, 10);
-    LabelLanguage->setFont(bold);
-    LabelLanguage->setCursor(Qt::PointingHandCursor);
-    LabelLanguage->SetCaption(QStringLiteral("Change Language"));
-    Label1 = new TLabel(this, QStringLiteral("Label1"));
-    Label1->move(0, 0);
-    Label1->hide();
+    ui_.ImageLanguage = new TImage(this, QStringLiteral("ImageLanguage"));
+    ui_.ImageLanguage->setGeometry(239, 11, 18, 13);
+    ui_.ImageLanguage->SetPicture(MakeDefaultFlag());
+    ui_.ImageLanguage->setCursor(Qt::PointingHandCursor);
+    ui_.LabelLanguage = new TAALabel(this, QStringLiteral("LabelLanguage"));
+    ui_.LabelLanguage->move(260, 10);
+    ui_.LabelLanguage->setFont(bold);
+    ui_.LabelLanguage->setCursor(Qt::PointingHandCursor);
+    ui_.LabelLanguage->SetCaption(QStringLiteral("Change Language"));
+    ui_.Label1 = new TLabel(this, QStringLiteral("Label1"));
+    ui_.Label1->move(0, 0);
+    ui_.Label1->hide();
 
-    BtnSysMinSize = NewButton(this, QStringLiteral("BtnSysMinSize"), QRect(383, 1, 33, 20), QString(),
-                              TButtonStyle::TitleBar);
-    BtnSysMinSize->SetGlyph(MakeGlyph(TGlyph::Minimize));
-    BtnSysMinSize->setFocusPolicy(Qt::NoFocus);
-    SetHint(BtnSysMinSize, QStringLiteral("Minimize"));
-    BtnSysClose = NewButton(this, QStringLiteral("BtnSysClose"), QRect(416, 1, 47, 20), QString(),
-                            TButtonStyle::TitleClose);
-    BtnSysClose->SetGlyph(MakeGlyph(TGlyph::Close));
-    BtnSysClose->setFocusPolicy(Qt::NoFocus);
-    SetHint(BtnSysClose, QStringLiteral("Close"));
+    ui_.BtnSysMinSize = NewButton(this, QStringLiteral("BtnSysMinSize"), QRect(383, 1, 33, 20), QString(),
+                                  TButtonStyle::TitleBar);
+    ui_.BtnSysMinSize->SetGlyph(MakeGlyph(TGlyph::Minimize));
+    ui_.BtnSysMinSize->setFocusPolicy(Qt::NoFocus);
+    SetHint(ui_.BtnSysMinSize, QStringLiteral("Minimize"));
+    ui_.BtnSysClose = NewButton(this, QStringLiteral("BtnSysClose"), QRect(416, 1, 47, 20), QString(),
+                                TButtonStyle::TitleClose);
+    ui_.BtnSysClose->SetGlyph(MakeGlyph(TGlyph::Close));
+    ui_.BtnSysClose->setFocusPolicy(Qt::NoFocus);
+    SetHint(ui_.BtnSysClose, QStringLiteral("Close"));
 }
 
 void TMainFormBase::CreateComponents() {
-    OpenDialogVideo = new TFileDialog(this, QStringLiteral("OpenDialogVideo"), false);
-    OpenDialogVideo->SetFilter(QString::fromStdString(VideoFileFilterText()));
-    OpenDialogVideo->SetMustExist(true);
-    ImageListLanguage = new TImageList(this, QStringLiteral("ImageListLanguage"), 18, 13);
-    PopupMenuLanguage = new TPopupMenu(this, QStringLiteral("PopupMenuLanguage"));
-    PopupMenuLanguage->SetImages(ImageListLanguage);
+    ui_.OpenDialogVideo = new TFileDialog(this, QStringLiteral("OpenDialogVideo"), false);
+    ui_.OpenDialogVideo->SetFilter(QString::fromStdString(VideoFileFilterText()));
+    ui_.OpenDialogVideo->SetMustExist(true);
+    ui_.ImageListLanguage = new TImageList(this, QStringLiteral("ImageListLanguage"), 18, 13);
+    ui_.PopupMenuLanguage = new TPopupMenu(this, QStringLiteral("PopupMenuLanguage"));
+    ui_.PopupMenuLanguage->SetImages(ui_.ImageListLanguage);
 }
 
 void TMainFormBase::BindEvents() {
-    LabelFormTop->OnMouseDown = [this](Qt::MouseButton b, QPoint pos) {
-        RunGuarded([&] { LabelFormTopMouseDown(b, LabelFormTop->mapToGlobal(pos)); });
+    ui_.LabelFormTop->OnMouseDown = [this](Qt::MouseButton b, QPoint pos) {
+        RunGuarded([&] { LabelFormTopMouseDown(b, ui_.LabelFormTop->mapToGlobal(pos)); });
     };
-    LabelFormTop->installEventFilter(this);
-    LabelTitle->OnClick = Handler([this] { LabelTitleClick(); });
-    LabelLanguage->OnClick = Handler([this] { LabelLanguageClick(); });
-    ImageLanguage->OnClick = Handler([this] { LabelLanguageClick(); });
-    BtnSysMinSize->OnClick = Handler([this] { BtnSysMinSizeClick(); });
-    BtnSysClose->OnClick = Handler([this] { BtnSysCloseClick(); });
-    BtnHelp->OnClick = Handler([this] { BtnHelpClick(); });
-    BtnOpen->OnClick = Handler([this] { BtnOpenClick(); });
-    ImageViewBk->OnClick = Handler([this] { BtnOpenClick(); });
+    ui_.LabelFormTop->installEventFilter(this);
+    ui_.LabelTitle->OnClick = Handler([this] { LabelTitleClick(); });
+    ui_.LabelLanguage->OnClick = Handler([this] { LabelLanguageClick(); });
+    ui_.ImageLanguage->OnClick = Handler([this] { LabelLanguageClick(); });
+    ui_.BtnSysMinSize->OnClick = Handler([this] { BtnSysMinSizeClick(); });
+    ui_.BtnSysClose->OnClick = Handler([this] { BtnSysCloseClick(); });
+    ui_.BtnHelp->OnClick = Handler([this] { BtnHelpClick(); });
+    ui_.BtnOpen->OnClick = Handler([this] { BtnOpenClick(); });
+    ui_.BtnSave->OnClick = Handler([this] { BtnSaveClick(); });
+    ui_.ImageViewBk->OnClick = Handler([this] { BtnOpenClick(); });
     const TNotifyEvent focus = Handler([this] { PanelPlayBkClick(); });
-    PanelVideo->OnClick = PanelViewBk->OnClick = PanelPlayBk->OnClick = focus;
-    ImagePlay->OnClick = focus;
-    LabelPTS->OnClick = LabelStart->OnClick = LabelEnd->OnClick = focus;
-    TrackBarPlay->OnChange = Handler([this] { TrackBarPlayChange(); });
-    TrackBarPlay->OnRelease = Handler([this] { TrackBarPlayRelease(); });
-    TrackBarPlay->OnKeyDown = [this](int key, Qt::KeyboardModifiers mods, bool& consumed) {
+    ui_.PanelVideo->OnClick = ui_.PanelViewBk->OnClick = ui_.PanelPlayBk->OnClick = focus;
+    ui_.ImagePlay->OnClick = focus;
+    ui_.LabelPTS->OnClick = ui_.LabelStart->OnClick = ui_.LabelEnd->OnClick = focus;
+    if (ui_.LabelLen)
+        ui_.LabelLen->OnClick = focus;
+    ui_.TrackBarPlay->OnChange = Handler([this] { TrackBarPlayChange(); });
+    ui_.TrackBarPlay->OnRelease = Handler([this] { TrackBarPlayRelease(); });
+    ui_.TrackBarPlay->OnKeyDown = [this](int key, Qt::KeyboardModifiers mods, bool& consumed) {
         RunGuarded([&] { TrackBarPlayKeyDown(key, mods, consumed); });
     };
-    BtnPrvKeyFrame->OnClick = Handler([this] { BtnPrvKeyFrameClick(); });
-    BtnNextFrame->OnClick = Handler([this] { BtnNextFrameClick(); });
-    BtnNextKeyFrame->OnClick = Handler([this] { BtnNextKeyFrameClick(); });
-    BtnSetStart->OnClick = Handler([this] { BtnSetStartClick(); });
-    BtnSetEnd->OnClick = Handler([this] { BtnSetEndClick(); });
-    BtnGoToStart->OnClick = Handler([this] { BtnGoToStartClick(); });
-    BtnGoToEnd->OnClick = Handler([this] { BtnGoToEndClick(); });
-    BtnCancel->OnClick = Handler([this] { BtnCancelClick(); });
+    ui_.BtnPrvKeyFrame->OnClick = Handler([this] { BtnPrvKeyFrameClick(); });
+    ui_.BtnNextFrame->OnClick = Handler([this] { BtnNextFrameClick(); });
+    ui_.BtnNextKeyFrame->OnClick = Handler([this] { BtnNextKeyFrameClick(); });
+    ui_.BtnSetStart->OnClick = Handler([this] { BtnSetStartClick(); });
+    ui_.BtnSetEnd->OnClick = Handler([this] { BtnSetEndClick(); });
+    ui_.BtnGoToStart->OnClick = Handler([this] { BtnGoToStartClick(); });
+    ui_.BtnGoToEnd->OnClick = Handler([this] { BtnGoToEndClick(); });
+    ui_.BtnCancel->OnClick = Handler([this] { BtnCancelClick(); });
 }
 
 void TMainFormBase::FormCreate() {
@@ -230,16 +348,26 @@ void TMainFormBase::FormCreate() {
     CurrentLanguage = QString::fromStdString(
         ChooseStartupLanguage(CurrentLanguage.toStdString(), names, systemLanguage_().toStdString()));
     ApplyLanguage(CurrentLanguage);
-    LabelStart->SetCaption(ShellText(TShellText::NotAvailable));
-    LabelEnd->SetCaption(ShellText(TShellText::NotAvailable));
-    BtnGoToStart->setEnabled(false);
-    BtnGoToEnd->setEnabled(false);
+    ui_.LabelStart->SetCaption(ShellText(TShellText::NotAvailable));
+    ui_.LabelEnd->SetCaption(ShellText(TShellText::NotAvailable));
+    ui_.BtnGoToStart->setEnabled(false);
+    ui_.BtnGoToEnd->setEnabled(false);
     ShowVideoInfo(true);
     // Also without a language file: the design texts in the fonts this desktop has.
     FitCaptions(*this);
-    ImageBk->SetPicture(QImage(ImageBk->size(), QImage::Format_ARGB32_Premultiplied));
+    ui_.ImageBk->SetPicture(QImage(ui_.ImageBk->size(), QImage::Format_ARGB32_Premultiplied));
     PaintSkin();
-    FinishCreate();
+    if (!layout_.commandRowDims) {
+        for (TBitmapButton* b : {ui_.BtnOpen, ui_.BtnSave, ui_.BtnHelp}) {
+            b->SetPicture(TBitmapButton::Disabled, b->Picture(TBitmapButton::Normal));
+            b->SetDimWhenDisabled(false);
+        }
+    }
+    EnableDoubleBuffering(this);
+    if (!layout_.languageSwitch) {
+        ui_.LabelLanguage->hide();
+        ui_.ImageLanguage->hide();
+    }
 }
 
 void TMainFormBase::FormClose() {
@@ -275,19 +403,20 @@ void TMainFormBase::SaveSettings(bool report) {
 }
 
 void TMainFormBase::PaintSkin() {
-    setMask(RoundRectRegion(ImageBk->x() + 1, ImageBk->y() + 1, ImageBk->x() + ImageBk->width(),
-                            ImageBk->y() + ImageBk->height(), 9, 9));
-    PaintSkinSlices(ImageBk->MutablePicture(), ImageBkPic->Picture());
-    ImageBk->update();
+    setMask(RoundRectRegion(ui_.ImageBk->x() + 1, ui_.ImageBk->y() + 1,
+                            ui_.ImageBk->x() + ui_.ImageBk->width(), ui_.ImageBk->y() + ui_.ImageBk->height(),
+                            9, 9));
+    PaintSkinSlices(ui_.ImageBk->MutablePicture(), ui_.ImageBkPic->Picture());
+    ui_.ImageBk->update();
 }
 
 void TMainFormBase::DrawLanguageFlag(int imageIndex) {
-    QImage flag(ImageListLanguage->Width(), ImageListLanguage->Height(), QImage::Format_ARGB32);
+    QImage flag(ui_.ImageListLanguage->Width(), ui_.ImageListLanguage->Height(), QImage::Format_ARGB32);
     flag.fill(Qt::transparent);
-    if (imageIndex >= 0 && imageIndex < ImageListLanguage->Count())
-        flag = ImageListLanguage->Image(imageIndex);
-    ImageLanguage->resize(flag.size());
-    ImageLanguage->SetPicture(flag);
+    if (imageIndex >= 0 && imageIndex < ui_.ImageListLanguage->Count())
+        flag = ui_.ImageListLanguage->Image(imageIndex);
+    ui_.ImageLanguage->resize(flag.size());
+    ui_.ImageLanguage->SetPicture(flag);
 }
 
 void TMainFormBase::CloseMediaFile() {
@@ -310,18 +439,18 @@ void TMainFormBase::LabelFormTopMouseDown(Qt::MouseButton, QPoint globalPos) {
         return;
     manualDrag_ = true;
     dragOffset_ = globalPos - pos();
-    LabelFormTop->grabMouse();
+    ui_.LabelFormTop->grabMouse();
 }
 
 bool TMainFormBase::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == LabelFormTop && manualDrag_) {
+    if (watched == ui_.LabelFormTop && manualDrag_) {
         if (e->type() == QEvent::MouseMove) {
             move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - dragOffset_);
             return true;
         }
         if (e->type() == QEvent::MouseButtonRelease) {
             manualDrag_ = false;
-            LabelFormTop->releaseMouse();
+            ui_.LabelFormTop->releaseMouse();
             return true;
         }
     }
@@ -334,6 +463,14 @@ void TMainFormBase::BtnHelpClick() {
         ShowMessageBox(ShellText(TShellText::HelpFailed), ShellText(TShellText::Error), TMsgIcon::Error);
 }
 
+QString TMainFormBase::HelpPageAddress() const {
+    return CurrentLanguage == QLatin1String("Chinese") ? layout_.helpPageChinese : layout_.helpPage;
+}
+
+QString TMainFormBase::HomePageAddress() const {
+    return CurrentLanguage == QLatin1String("Chinese") ? layout_.homePageChinese : layout_.homePage;
+}
+
 void TMainFormBase::LabelTitleClick() {
     ShellOpen(Dialogs(), HomePageAddress());
 }
@@ -341,7 +478,7 @@ void TMainFormBase::LabelTitleClick() {
 void TMainFormBase::LabelLanguageClick() {
     if (State.Busy)
         return;
-    PopupMenuLanguage->Popup(ImageLanguage->mapToGlobal(QPoint(-1, ImageLanguage->height() + 1)));
+    ui_.PopupMenuLanguage->Popup(ui_.ImageLanguage->mapToGlobal(QPoint(-1, ui_.ImageLanguage->height() + 1)));
 }
 
 void TMainFormBase::closeEvent(QCloseEvent* e) {

@@ -1,17 +1,24 @@
 #pragma once
 // TMainFormBase: the skinned borderless main window both programs share. It owns the window's state,
-// the media component, the title strip (skin, title, language switch, minimise and close), the drop
-// shadow, the video panel with its navigation, the clip marks, the progress panel, the watermark
-// thumbnail, the language menu and the settings plumbing. A program's window derives from it, lays
-// out its own controls and fills in the hooks below for what differs (layout, options, messages,
-// settings keys, video information, opening a video, saving).
+// the media component and every control both windows have: the title strip (skin, title, language
+// switch, minimise and close), the drop shadow, the command row, the video panel with its navigation,
+// the clip marks, the progress panel, the watermark thumbnail and the language menu, built from the
+// program's TShellLayout; and the plumbing of settings, languages, opening, seeking, saving and the busy
+// time. A program's window derives from it, holds only its own option controls and handlers, and
+// supplies what differs through the few hooks below (texts, settings, fonts, video facts, saving).
+// OpenMainWindow makes every main window.
+#include <QColor>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "app/core/Conversion.h"
 #include "app/core/FrameBuilder.h"
 #include "app/core/MainWindowState.h"
 #include "app/shell/FormShadow.h"
@@ -41,11 +48,122 @@ enum class TShellText {
     Error,
     NotAvailable,
     Locating,
+    Processing,
+    Compressing,
+    Saving,
     SeekFailed,
     LibraryFailed,
     CancelQuestion,
-    HelpFailed
+    HelpFailed,
+    OpenFileFirst,
+    SetClipFirst,
+    ClipLength
 };
+
+// The shell's text from a program's message table, read by the names both tables use; a table without a
+// fourth stage text shows the third while saving, and one without a length text has no clip length.
+template <class TMessageTable> QString ShellTextOf(const TMessageTable& m, TShellText text) {
+    const auto q = [](const std::string& s) { return QString::fromStdString(s); };
+    switch (text) {
+    case TShellText::Info:
+        return q(m.MS_Info);
+    case TShellText::Error:
+        return q(m.MS_Error);
+    case TShellText::NotAvailable:
+        return q(m.MS_NAStr);
+    case TShellText::Locating:
+        return q(m.MS_Process1);
+    case TShellText::Processing:
+        return q(m.MS_Process2);
+    case TShellText::Compressing:
+        return q(m.MS_Process3);
+    case TShellText::Saving:
+        if constexpr (requires { m.MS_Process4; })
+            return q(m.MS_Process4);
+        else
+            return q(m.MS_Process3);
+    case TShellText::SeekFailed:
+        return q(m.MS_InfoSeek);
+    case TShellText::LibraryFailed:
+        return q(m.MS_ErrorLib);
+    case TShellText::CancelQuestion:
+        return q(m.MS_InfoCancel);
+    case TShellText::HelpFailed:
+        return q(m.MS_InfoHelp);
+    case TShellText::OpenFileFirst:
+        return q(m.MS_InfoOpenFile);
+    case TShellText::SetClipFirst:
+        return q(m.MS_InfoSetClip);
+    case TShellText::ClipLength:
+        if constexpr (requires { m.MS_Len; })
+            return q(m.MS_Len);
+        else
+            return {};
+    }
+    return {};
+}
+
+// Where a program puts the controls both windows have, and how the shared parts behave in it. The
+// shell builds the controls from it (each in the left-to-right order the user tabs through).
+struct TShellLayout {
+    QRect helpButton; // the command row: Open and Save as GIF stand at its left, Help here
+    // Without: the Open, Save and Help buttons keep their look while a conversion disables them.
+    bool commandRowDims = true;
+    bool languageSwitch = true; // the flag and the "Change Language" caption in the title strip
+
+    // The framed video panel and what it holds.
+    QRect videoPanel;
+    QRect openPicture;   // the picture to click for opening a video, seen while none is shown
+    QRect view;          // where the picture is shown, fitted
+    QColor viewColor;    // around the fitted picture
+    QRect timeLabel;     // an empty size: a label that grows with its text
+    QString timeCaption; // the design text of the time label
+    QRect trackBar;
+    int32_t trackMax = 0;
+    int stepTop = 0; // the previous-key, next and next-key buttons, 100 x 26 each, at these lefts
+    int stepLefts[3] = {};
+    QPoint progressPanel;
+
+    // The clip marks: with a panel rectangle they stand in a framed panel of their own (PanelCut), with
+    // the clip's length above the marks' times; else on the window.
+    QRect marksPanel;
+    QRect clipLength;
+    QRect setStart, goToStart, startLabel, endLabel, goToEnd, setEnd;
+
+    // The track bar: exact positions (truncated 64-bit arithmetic) and a thumb that snaps to the picture
+    // shown, or positions rounded halves to even and a thumb that stays where the user put it.
+    bool roundedTrack = false;
+    // The time label shows the duration after the time.
+    bool timeWithDuration = true;
+    // A file without a picture to step through (no video stream, or an mp3's cover) moves only the time.
+    bool timeOnlyWithoutPicture = false;
+
+    // The help and home pages, each with its address for the "Chinese" interface.
+    QString helpPage, helpPageChinese, homePage, homePageChinese;
+};
+
+class TMainFormBase;
+
+// The shut-down of a main window made by OpenMainWindow, before it is deleted.
+struct TMainWindowDeleter {
+    void operator()(TMainFormBase* window) const;
+};
+template <class W> using TMainWindowPtr = std::unique_ptr<W, TMainWindowDeleter>;
+
+// Only OpenMainWindow constructs a main window, so that none misses its start-up or its shut-down.
+class TMainWindowKey {
+    TMainWindowKey() = default;
+    template <class W>
+    friend TMainWindowPtr<W> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup);
+};
+
+// Builds a program's main window, binds its events and runs its start-up; deleting it runs the
+// shut-down first.
+template <class W> TMainWindowPtr<W> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup) {
+    TMainWindowPtr<W> window(new W(dialogs, setup, TMainWindowKey()));
+    window->Start();
+    return window;
+}
 
 class TMainFormBase : public TForm {
     Q_OBJECT
@@ -61,53 +179,78 @@ class TMainFormBase : public TForm {
     int RefusedCloseCount() const { return refusedCloses_; }
 
   protected:
-    TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup);
-    // Builds the controls, binds the events and runs the start-up; the derived window's constructor
-    // calls it once (the hooks need the derived window in place).
-    void Create();
-    // The shut-down: the derived window's destructor calls it (the hooks need the derived window).
-    // Closing the window runs its first half and saves the settings, inside the error guard, while
-    // the window still stands; a window destroyed without being closed still lets go of the shadow
-    // and saves them, with nowhere to report a failure.
-    void Shutdown();
+    TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup, TShellLayout layout);
 
-    // ---- hooks of the program's window
-    // Creates the controls below the title strip (the command row, the video panel, marks, options).
-    virtual void CreateLayout() = 0;
-    // Binds the handlers of the program's own controls.
-    virtual void BindWindowEvents() {}
-    // The end of the start-up, after the skin is painted.
-    virtual void FinishCreate() {}
+    // The controls the shell builds, for the program's handlers.
+    struct TControls {
+        TImage* ImageBk = nullptr;
+        TImage* ImageBkPic = nullptr;
+        TLabel* LabelFormTop = nullptr;
+        TAALabel* LabelTitle = nullptr;
+        TImage* ImageLanguage = nullptr;
+        TAALabel* LabelLanguage = nullptr;
+        TLabel* Label1 = nullptr;
+        TBitmapButton* BtnSysMinSize = nullptr;
+        TBitmapButton* BtnSysClose = nullptr;
+        TBitmapButton* BtnOpen = nullptr;
+        TBitmapButton* BtnSave = nullptr;
+        TBitmapButton* BtnHelp = nullptr;
+        TPanel* PanelVideo = nullptr;
+        TImage* ImageViewBk = nullptr;
+        TPanel* PanelViewBk = nullptr;
+        TPanel* PanelPlayBk = nullptr;
+        TImage* ImagePlay = nullptr;
+        TLabel* LabelPTS = nullptr;
+        TTrackBar* TrackBarPlay = nullptr;
+        TBitmapButton* BtnPrvKeyFrame = nullptr;
+        TBitmapButton* BtnNextFrame = nullptr;
+        TBitmapButton* BtnNextKeyFrame = nullptr;
+        TPanel* PanelState = nullptr;
+        TLabel* LabelWait = nullptr;
+        TProgressBar* RzProgressBar1 = nullptr;
+        TBitmapButton* BtnCancel = nullptr;
+        TPanel* PanelCut = nullptr; // only with a marks panel
+        TLabel* LabelLen = nullptr; // only with a marks panel
+        TBitmapButton* BtnSetStart = nullptr;
+        TBitmapButton* BtnGoToStart = nullptr;
+        TLabel* LabelStart = nullptr;
+        TLabel* LabelEnd = nullptr;
+        TBitmapButton* BtnGoToEnd = nullptr;
+        TBitmapButton* BtnSetEnd = nullptr;
+        TImage* ImageWM = nullptr;
+        TFileDialog* OpenDialogVideo = nullptr;
+        TImageList* ImageListLanguage = nullptr;
+        TPopupMenu* PopupMenuLanguage = nullptr;
+    };
+    const TControls& Shell() const { return ui_; }
+
+    // ---- what the program supplies
+    // Creates and binds the program's own controls (the shell's stand built); the watermark thumbnail
+    // among them through NewWatermarkView.
+    virtual void CreateOwnControls() = 0;
     virtual QString ShellText(TShellText text) const = 0;
     virtual void LoadOptions() = 0;
     // Writes the settings and the watermark picture; raises what could not be written.
     virtual void SaveOptions() = 0;
     virtual void LoadMessages(const QString& fileName) = 0;
-    // Before and after the language file relabels the window (fonts, the layout that follows texts).
-    virtual void BeforeRelabel() {}
-    virtual void AfterRelabel(const QString& language) {}
+    // After the language file relabelled the window (the lists keep their choices): the fonts and the
+    // layout that follows texts.
+    virtual void AfterRelabel(const QString& language) = 0;
+    // After the captions were fitted: the lines that follow the section captions.
     virtual void LayoutSeparators() = 0;
     virtual void ShowVideoInfo(bool clear) = 0;
-    // Loads the file, or refuses it; the file's kind (app/core/VideoFile.h).
-    virtual int32_t OpenVideo(const QString& fileName) = 0;
-    // The controls' state for an open video, or for none.
+    // A file that is no video was refused (the decoder is closed).
+    virtual void VideoRefused() = 0;
+    // A video was opened: State holds its size, video its stream's facts.
+    virtual void VideoOpened(const TVideoStreamInfo& video) = 0;
+    // The controls' state for an open video, or for none (see ShowVideoLoaded).
     virtual void SetVideoLoaded(bool loaded) = 0;
-    virtual void ShowCurrentFrame();
-    // The time label's text for the time shown: Clipmint's gives the time and the duration.
-    virtual QString TimeLabelText() const;
-    virtual void TrackBarPlayChange();
-    // The media time a track-bar position stands for.
-    virtual TMediaTime TrackTarget(int32_t position) const;
-    // The end of every move the track bar asked for, also after an error: Clipmint's thumb snaps to
-    // the picture shown; the move is remembered as the last one and TrackBarSync cleared.
-    virtual void EndTrackMove(int32_t position);
-    virtual void BtnSetStartClick();
-    virtual void BtnSetEndClick();
-    // Shows the clip's length where the window has a place for it (none without marks).
-    virtual void ShowClipLength() {}
-    virtual void ClosePreview() {}
-    virtual QString HelpPageAddress() const = 0;
-    virtual QString HomePageAddress() const = 0;
+    // Disables (or enables again) the controls a conversion must keep the user from.
+    virtual void SetWorkingControlsEnabled(bool enabled) = 0;
+    // Save as GIF with a video open and a clip marked.
+    virtual void SaveGif() = 0;
+    // Closes the program's preview window when one is open.
+    virtual void ClosePreview() = 0;
 
     // ---- life cycle and window chrome
     void FormCreate();
@@ -121,6 +264,8 @@ class TMainFormBase : public TForm {
     void BtnHelpClick();
     void LabelTitleClick();
     void LabelLanguageClick();
+    QString HelpPageAddress() const;
+    QString HomePageAddress() const;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -134,16 +279,12 @@ class TMainFormBase : public TForm {
     // at to as far below the field's centre; it grows to the left with its text.
     TLabel* NewFieldLabel(QWidget* parent, const QString& name, QPoint at, int right, const QWidget* field,
                           const QString& caption);
-    // The command row: Open and Save as GIF at the left, Help at the given place.
-    void CreateCommandRow(QRect helpGeometry);
+    // A label of fixed size with its text centred in the captions' blue (the time and the clip marks).
+    TLabel* NewFixedLabel(QWidget* parent, const QString& name, QRect r, const QString& caption);
     // The save dialog of a GIF file: extension gif, asks before overwriting.
     TFileDialog* NewGifSaveDialog();
-    // The three step buttons (previous key frame, next frame, next key frame), 100 x 26 at the given
-    // lefts on the row at top, disabled.
-    void CreateStepButtons(QWidget* parent, int top, int prevKeyLeft, int nextLeft, int nextKeyLeft);
-    // The progress panel (PanelState with LabelWait, RzProgressBar1 and BtnCancel) at the given place,
-    // hidden.
-    void CreateProgressPanel(QWidget* parent, QPoint at);
+    // The watermark thumbnail (ImageWM) at the given place, empty.
+    TImage* NewWatermarkView(QWidget* parent, QRect geometry);
 
     // ---- languages
     void BuildLanguageMenu();
@@ -161,14 +302,23 @@ class TMainFormBase : public TForm {
     void RefreshWatermarkView();
     // Loads the kept watermark picture at start-up; one that cannot be read means no watermark.
     void LoadWatermarkPicture(const std::string& path);
+    // After the watermark dialog was confirmed: the thumbnail shows the new picture, or the watermark is
+    // cleared when keep says it is none.
+    void ShowEditedWatermark(bool keep);
 
     // ---- opening and closing a video
     void BtnOpenClick();
+    // Closes the open video, opens the file and sorts it out: VideoOpened or VideoRefused. Returns the
+    // file's kind (app/core/VideoFile.h).
+    int32_t OpenVideo(const QString& fileName);
     // Closes the open video, opens the file in the decoder and sorts it out.
     int32_t ProbeFile(const QString& fileName);
     void CloseVideo();
     void CloseMediaFile();
     TVideoDecoder& Decoder() { return FFEncoder->Decoder(); }
+    // The shared part of SetVideoLoaded: the thumbnail's background; without a video the track bar and
+    // the marks are cleared, with one the go-to buttons follow the marks.
+    void ShowVideoLoaded(bool loaded);
     // A message box with an OK button.
     void ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon);
 
@@ -176,16 +326,23 @@ class TMainFormBase : public TForm {
     // Accurate: the first picture at or after target, optionally with the seek message on failure
     // and the progress panel's bar moving; fast: a key frame near target.
     bool SeekTo(bool accurate, bool showMessage, int64_t target, bool showProgress);
+    void ShowCurrentFrame();
     void DrawFrameFitted(const TFrameBitmap& bitmap);
     void StepNextFrame();
     void StepNextKeyFrame();
     void StepPrevKeyFrame();
     void FocusTrackBar();
     void SyncTrackBar(int64_t time);
+    // The time label's text for the time shown.
+    QString TimeLabelText() const;
+    // The track-bar position of a media time, and the media time a position stands for.
+    int32_t TrackPosition(TMediaTime time) const;
+    TMediaTime TrackTarget(int32_t position) const;
     void BtnPrvKeyFrameClick();
     void BtnNextFrameClick();
     void BtnNextKeyFrameClick();
     void TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed);
+    void TrackBarPlayChange();
     // Moves the decoder for the track bar: one position on from lastPosition decodes the next picture,
     // one back goes back a picture; any other move seeks fast to target while the thumb is dragged
     // and accurately otherwise. The picture found is shown.
@@ -195,6 +352,9 @@ class TMainFormBase : public TForm {
     void TrackBarPlayRelease();
     // Runs a move the track bar asked for with TrackBarSync set, then EndTrackMove, also on error.
     void RunTrackMove(int32_t position, const std::function<void()>& move);
+    // The end of every move the track bar asked for, also after an error: the move is remembered as
+    // the last one and TrackBarSync cleared; a snapping thumb moves to the picture shown.
+    void EndTrackMove(int32_t position);
     void PanelPlayBkClick();
 
     // ---- clip marks
@@ -202,10 +362,18 @@ class TMainFormBase : public TForm {
     void UpdateGoToButtons();
     // The labels and track-bar selection of the marks that changed, the go-to buttons and the length.
     void ShowClipMarks(bool start, bool end);
+    // Shows the clip's length where the window has a place for it (none without marks).
+    void ShowClipLength();
     // Seeks accurately to a mark and shows the picture found there.
     void GoToMark(int64_t mark);
+    void BtnSetStartClick();
+    void BtnSetEndClick();
     void BtnGoToStartClick();
     void BtnGoToEndClick();
+
+    // ---- saving
+    // Refuses without a video or without marks, else SaveGif.
+    void BtnSaveClick();
 
     // ---- the busy time of a conversion
     // Runs work as a conversion: Busy set, Cancel cleared, the working controls disabled. Afterwards,
@@ -214,8 +382,6 @@ class TMainFormBase : public TForm {
     // shortage of memory once more) cannot leave the window busy for ever. The work's error passes
     // on, else the clean-up's.
     void RunBusy(const std::function<void()>& work);
-    // Disables (or enables again) the controls a conversion must keep the user from.
-    virtual void SetWorkingControlsEnabled(bool enabled) = 0;
 
     // ---- the progress panel
     // Shows the progress panel, then does what UpdateProgress does.
@@ -229,6 +395,20 @@ class TMainFormBase : public TForm {
     void GifProgress(TProgressStage stage, int percentDone);
     void BtnCancelClick();
 
+    // The window as a conversion's surroundings: its seek with progress and message, its progress
+    // panel with the stage texts, its Cancel and the GIF object's progress.
+    class TConversionHost final : public IConversionHost {
+      public:
+        explicit TConversionHost(TMainFormBase& form) : form_(form) {}
+        bool SeekToClipStart(TMediaTime target) override;
+        void UpdateProgress(bool showCancel, TConversionStage stage, int64_t total, int64_t done) override;
+        bool CancelRequested() override;
+        void GifProgress(TProgressStage stage, int percentDone) override;
+
+      private:
+        TMainFormBase& form_;
+    };
+
     // ---- state
     TMainWindowState State;
     std::unique_ptr<TFormShadow> ShadowWindow;
@@ -241,54 +421,32 @@ class TMainFormBase : public TForm {
     QString AppVersion;
     QStringList LanguageNames;
 
-    // ---- controls the shared parts use; the program's CreateLayout creates those below the title strip
-    TImage* ImageBk = nullptr;
-    TImage* ImageBkPic = nullptr;
-    TLabel* LabelFormTop = nullptr;
-    TAALabel* LabelTitle = nullptr;
-    TImage* ImageLanguage = nullptr;
-    TAALabel* LabelLanguage = nullptr;
-    TLabel* Label1 = nullptr;
-    TBitmapButton* BtnSysMinSize = nullptr;
-    TBitmapButton* BtnSysClose = nullptr;
-    TBitmapButton* BtnOpen = nullptr;
-    TBitmapButton* BtnSave = nullptr;
-    TBitmapButton* BtnHelp = nullptr;
-    TPanel* PanelVideo = nullptr;
-    TLabel* LabelVideoSize = nullptr;
-    TImage* ImageViewBk = nullptr;
-    TPanel* PanelViewBk = nullptr;
-    TPanel* PanelPlayBk = nullptr;
-    TImage* ImagePlay = nullptr;
-    TLabel* LabelPTS = nullptr;
-    TTrackBar* TrackBarPlay = nullptr;
-    TBitmapButton* BtnPrvKeyFrame = nullptr;
-    TBitmapButton* BtnNextFrame = nullptr;
-    TBitmapButton* BtnNextKeyFrame = nullptr;
-    TPanel* PanelState = nullptr;
-    TLabel* LabelWait = nullptr;
-    TProgressBar* RzProgressBar1 = nullptr;
-    TBitmapButton* BtnCancel = nullptr;
-    TBitmapButton* BtnSetStart = nullptr;
-    TBitmapButton* BtnGoToStart = nullptr;
-    TLabel* LabelStart = nullptr;
-    TLabel* LabelEnd = nullptr;
-    TBitmapButton* BtnGoToEnd = nullptr;
-    TBitmapButton* BtnSetEnd = nullptr;
-    TPanel* PanelGif = nullptr;
-    TImage* ImageWM = nullptr;
-    TFileDialog* OpenDialogVideo = nullptr;
-    TImageList* ImageListLanguage = nullptr;
-    TPopupMenu* PopupMenuLanguage = nullptr;
-
   private:
+    friend struct TMainWindowDeleter;
+    template <class W>
+    friend TMainWindowPtr<W> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup);
+
+    // Builds the controls, binds the events and runs the start-up.
+    void Start();
+    // The shut-down: closing the window runs its first half and saves the settings, inside the error
+    // guard, while the window still stands; a window deleted without being closed still lets go of the
+    // shadow and saves them, with nowhere to report a failure.
+    void Shutdown();
     // SaveOptions, once a run; a failure is shown when report, else dropped.
     void SaveSettings(bool report);
     void CreateTitleStrip();
+    void CreateCommandRow();
+    void CreateVideoPanel();
+    void CreateStepButtons();
+    void CreateProgressPanel();
+    void CreateMarks();
     void CreateComponents();
     void BindEvents();
 
+    const TShellLayout layout_;
+    TControls ui_;
     std::function<QString()> systemLanguage_;
+    bool started_ = false;
     bool centred_ = false;
     bool closed_ = false;
     bool destroyed_ = false;

@@ -21,7 +21,7 @@ QString TMainFormBase::LanguageFile(const QString& name) const {
 }
 
 void TMainFormBase::BuildLanguageMenu() {
-    const QImage defaultFlag = ImageLanguage->Picture();
+    const QImage defaultFlag = ui_.ImageLanguage->Picture();
     for (const TLanguage& lang : ReadLanguageIndex(AppDir.toStdString())) {
         const QString name = QString::fromStdString(lang.Name);
         const int index = static_cast<int>(LanguageNames.size());
@@ -29,10 +29,11 @@ void TMainFormBase::BuildLanguageMenu() {
         if (!lang.FlagFile.empty())
             flag.load(QString::fromStdString(lang.FlagFile));
         if (!flag.isNull())
-            ImageListLanguage->AddMasked(flag, kFlagTransparent);
+            ui_.ImageListLanguage->AddMasked(flag, kFlagTransparent);
         else
-            ImageListLanguage->Add(defaultFlag);
-        TMenuItem* item = PopupMenuLanguage->AddItem(QStringLiteral("PM_") + name, name, index, index, true);
+            ui_.ImageListLanguage->Add(defaultFlag);
+        TMenuItem* item =
+            ui_.PopupMenuLanguage->AddItem(QStringLiteral("PM_") + name, name, index, index, true);
         item->OnClick = Handler([this, item] { LanguageMenuClick(item); });
         LanguageNames << name;
     }
@@ -40,7 +41,7 @@ void TMainFormBase::BuildLanguageMenu() {
 
 TMenuItem* TMainFormBase::FindLanguageMenuItem(const QString& name) const {
     const int i = static_cast<int>(LanguageNames.indexOf(name)); // exact, as the lookup must be
-    const auto items = PopupMenuLanguage->Items();
+    const auto items = ui_.PopupMenuLanguage->Items();
     if (i < 0 || i >= static_cast<int>(items.size()))
         return nullptr;
     return items[static_cast<size_t>(i)];
@@ -66,19 +67,26 @@ void TMainFormBase::ApplyLanguage(const QString& name) {
     Application::SetTitle(title);
     setWindowTitle(title);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    BeforeRelabel();
+    // A language file may replace the lists' items: each list keeps the choice it had.
+    std::vector<std::pair<TComboBox*, int>> choices;
+    for (TComboBox* list : findChildren<TComboBox*>())
+        if (list->window() == this)
+            choices.emplace_back(list, list->ItemIndex());
 
     LoadMessages(file);
     LoadFormLanguage(*this, file);
+    for (auto [list, index] : choices)
+        list->SetItemIndex(index);
     DrawLanguageFlag(item->ImageIndex());
-    Label1->SetCaption(LabelLanguage->Caption());
-    LabelLanguage->move(365 - Label1->width(), LabelLanguage->y());
-    ImageLanguage->move(LabelLanguage->x() - 21, ImageLanguage->y());
+    ui_.Label1->SetCaption(ui_.LabelLanguage->Caption());
+    ui_.LabelLanguage->move(365 - ui_.Label1->width(), ui_.LabelLanguage->y());
+    ui_.ImageLanguage->move(ui_.LabelLanguage->x() - 21, ui_.ImageLanguage->y());
     AfterRelabel(name);
     FitCaptions(*this);
 
     LayoutSeparators();
-    LabelTitle->SetCaption(title);
+    ShowVideoInfo(State.VideoWidth <= 0);
+    ui_.LabelTitle->SetCaption(title);
 }
 
 } // namespace clipmint

@@ -4,11 +4,13 @@
 #include <QImage>
 #include <exception>
 
+#include "app/core/ClipMarks.h"
 #include "app/core/VideoFile.h"
 #include "app/core/VideoNavigation.h"
 #include "app/shell/MainFormBase.h"
 #include "platform/core/FlagScope.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/Numeric.h"
 
 namespace clipmint {
 
@@ -16,6 +18,18 @@ namespace {
 
 QString TimeText(TMediaTime t) {
     return QString::fromStdString(FormatMediaTime(t));
+}
+
+// The rounded track scale: positions and times in doubles, rounded halves to even.
+int32_t RoundedPositionOfTime(TMediaTime time, TMediaTime duration, int32_t max) {
+    const double p = static_cast<double>(max) * static_cast<double>(time) / static_cast<double>(duration);
+    return std::min<int32_t>(max, Round32(p));
+}
+
+TMediaTime RoundedTimeOfPosition(int32_t position, int32_t max, TMediaTime duration) {
+    if (max <= 0)
+        return 0;
+    return Round(static_cast<double>(position) / max * static_cast<double>(duration));
 }
 
 // The watermark as a picture for the thumbnail view, with its alpha plane.
@@ -44,10 +58,28 @@ void TMainFormBase::BtnOpenClick() {
         ShowMessageBox(ShellText(TShellText::LibraryFailed), ShellText(TShellText::Error), TMsgIcon::Error);
         return;
     }
-    if (!OpenDialogVideo->Execute(Dialogs(), this))
+    if (!ui_.OpenDialogVideo->Execute(Dialogs(), this))
         return;
     Application::ProcessMessages();
-    OpenVideo(OpenDialogVideo->FileName());
+    OpenVideo(ui_.OpenDialogVideo->FileName());
+}
+
+int32_t TMainFormBase::OpenVideo(const QString& fileName) {
+    const int32_t kind = ProbeFile(fileName);
+    State.VideoWidth = State.VideoHeight = -1;
+    State.FrameDurationMs = -1.0;
+    ShowVideoInfo(true);
+    if (kind != kFileVideo) {
+        Decoder().CloseMediaFile();
+        VideoRefused();
+        return kind;
+    }
+    TVideoStreamInfo video;
+    Decoder().DescribeVideoStream(video);
+    State.VideoWidth = video.Width;
+    State.VideoHeight = video.Height;
+    VideoOpened(video);
+    return kind;
 }
 
 int32_t TMainFormBase::ProbeFile(const QString& fileName) {
@@ -62,18 +94,37 @@ int32_t TMainFormBase::ProbeFile(const QString& fileName) {
 void TMainFormBase::CloseVideo() {
     Decoder().CloseMediaFile();
     FrameBitmap = TFrameBitmap();
-    QImage empty(ImagePlay->size(), QImage::Format_RGB32);
+    QImage empty(ui_.ImagePlay->size(), QImage::Format_RGB32);
     empty.fill(QColor(166, 202, 240)); // sky blue
-    ImagePlay->SetPicture(empty);
-    PanelViewBk->hide();
+    ui_.ImagePlay->SetPicture(empty);
+    ui_.PanelViewBk->hide();
     State.ForgetVideo();
     SetVideoLoaded(false);
     ShowClipLength();
-    LabelPTS->SetCaption(TimeLabelText());
+    ui_.LabelPTS->SetCaption(TimeLabelText());
 }
 
 QString TMainFormBase::TimeLabelText() const {
+    if (!layout_.timeWithDuration)
+        return TimeText(State.CurrentPts);
     return TimeText(State.CurrentPts) + QStringLiteral(" / ") + TimeText(State.Duration);
+}
+
+void TMainFormBase::ShowVideoLoaded(bool loaded) {
+    ui_.ImageWM->SetBackground(loaded ? QColor(Qt::white) : kFormColor);
+    if (!loaded) {
+        ui_.TrackBarPlay->SetPosition(0);
+        ui_.TrackBarPlay->SetSelStart(0);
+        ui_.TrackBarPlay->SetSelEnd(0);
+        ui_.LabelStart->SetCaption(ShellText(TShellText::NotAvailable));
+        ui_.LabelEnd->SetCaption(ShellText(TShellText::NotAvailable));
+        ui_.BtnGoToStart->setEnabled(false);
+        ui_.BtnGoToEnd->setEnabled(false);
+    } else {
+        // A panel gives its buttons back the states they had when it was disabled, which can be from
+        // before the marks were cleared: the go-to buttons follow the marks themselves.
+        UpdateGoToButtons();
+    }
 }
 
 void TMainFormBase::ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon) {
@@ -109,28 +160,28 @@ void TMainFormBase::ShowCurrentFrame() {
     const TMediaTime now = Decoder().CurrentFrameTime();
     if (now >= 0)
         State.CurrentPts = now; // a missing time is negative
-    LabelPTS->SetCaption(TimeLabelText());
+    ui_.LabelPTS->SetCaption(TimeLabelText());
     if (!State.TrackBarSync && State.Duration > 0)
         SyncTrackBar(State.CurrentPts);
     if (Decoder().RenderFrameToBitmap(FrameBitmap))
         DrawFrameFitted(FrameBitmap);
-    PanelViewBk->show();
+    ui_.PanelViewBk->show();
 }
 
 void TMainFormBase::DrawFrameFitted(const TFrameBitmap& bitmap) {
     if (bitmap.IsEmpty())
         return;
     const TRect r = FitRect(TRect{0, 0, bitmap.Width(), bitmap.Height()},
-                            TRect{0, 0, PanelViewBk->width(), PanelViewBk->height()});
+                            TRect{0, 0, ui_.PanelViewBk->width(), ui_.PanelViewBk->height()});
     const int w = static_cast<int>(r.Width()), h = static_cast<int>(r.Height());
-    if (w != PanelPlayBk->width() || h != PanelPlayBk->height() || w != ImagePlay->width() ||
-        h != ImagePlay->height()) {
-        PanelPlayBk->setGeometry(r.Left, r.Top, w, h);
-        ImagePlay->setGeometry(0, 0, w, h);
+    if (w != ui_.PanelPlayBk->width() || h != ui_.PanelPlayBk->height() || w != ui_.ImagePlay->width() ||
+        h != ui_.ImagePlay->height()) {
+        ui_.PanelPlayBk->setGeometry(r.Left, r.Top, w, h);
+        ui_.ImagePlay->setGeometry(0, 0, w, h);
     }
     const QImage frame(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.RowBytes(),
                        QImage::Format_RGB32);
-    ImagePlay->SetPicture(frame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    ui_.ImagePlay->SetPicture(frame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void TMainFormBase::StepNextFrame() {
@@ -149,15 +200,21 @@ void TMainFormBase::StepPrevKeyFrame() {
 }
 
 void TMainFormBase::FocusTrackBar() {
-    if (TrackBarPlay->isVisible() && TrackBarPlay->isEnabled())
-        TrackBarPlay->setFocus();
+    if (ui_.TrackBarPlay->isVisible() && ui_.TrackBarPlay->isEnabled())
+        ui_.TrackBarPlay->setFocus();
 }
 
 void TMainFormBase::SyncTrackBar(int64_t time) {
     if (State.Duration <= 0)
         return;
     TFlagScope sync(State.TrackBarSync);
-    TrackBarPlay->SetPosition(TrackPositionOfTime(time, State.Duration, TrackBarPlay->Max()));
+    ui_.TrackBarPlay->SetPosition(TrackPosition(time));
+}
+
+int32_t TMainFormBase::TrackPosition(TMediaTime time) const {
+    if (layout_.roundedTrack)
+        return RoundedPositionOfTime(time, State.Duration, ui_.TrackBarPlay->Max());
+    return TrackPositionOfTime(time, State.Duration, ui_.TrackBarPlay->Max());
 }
 
 void TMainFormBase::BtnPrvKeyFrameClick() {
@@ -183,20 +240,27 @@ void TMainFormBase::BtnNextKeyFrameClick() {
 
 void TMainFormBase::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed) {
     const bool shifted = shift.testFlag(Qt::ShiftModifier);
-    if (key == Qt::Key_Right && BtnNextKeyFrame->isEnabled()) {
+    if (key == Qt::Key_Right && ui_.BtnNextKeyFrame->isEnabled()) {
         consumed = true;
-        (shifted ? BtnNextFrame : BtnNextKeyFrame)->Click();
-    } else if (key == Qt::Key_Left && BtnPrvKeyFrame->isEnabled()) {
+        (shifted ? ui_.BtnNextFrame : ui_.BtnNextKeyFrame)->Click();
+    } else if (key == Qt::Key_Left && ui_.BtnPrvKeyFrame->isEnabled()) {
         consumed = true;
         if (!shifted)
-            BtnPrvKeyFrame->Click();
+            ui_.BtnPrvKeyFrame->Click();
     }
 }
 
 void TMainFormBase::TrackBarPlayChange() {
-    const int32_t position = TrackBarPlay->Position();
-    if (State.SuppressChange || State.TrackBarSync || !TrackBarPlay->isEnabled() ||
-        position == State.LastTrackPosition)
+    if (State.SuppressChange || State.Busy)
+        return;
+    const int32_t position = ui_.TrackBarPlay->Position();
+    if (layout_.timeOnlyWithoutPicture &&
+        (Decoder().CountOfVideoStreams() <= 0 || Decoder().DemuxerName() == "mp3")) {
+        State.CurrentPts = TrackTarget(position);
+        ui_.LabelPTS->SetCaption(TimeLabelText());
+        return;
+    }
+    if (State.TrackBarSync || !ui_.TrackBarPlay->isEnabled() || position == State.LastTrackPosition)
         return;
     RunTrackMove(position,
                  [&] { MoveToTrackPosition(position, State.LastTrackPosition, TrackTarget(position)); });
@@ -213,15 +277,23 @@ void TMainFormBase::RunTrackMove(int32_t position, const std::function<void()>& 
 }
 
 TMediaTime TMainFormBase::TrackTarget(int32_t position) const {
-    return TimeOfTrackPosition(position, TrackBarPlay->Max(), State.Duration);
+    if (layout_.roundedTrack)
+        return RoundedTimeOfPosition(position, ui_.TrackBarPlay->Max(), State.Duration);
+    return TimeOfTrackPosition(position, ui_.TrackBarPlay->Max(), State.Duration);
 }
 
-void TMainFormBase::EndTrackMove(int32_t) {
+void TMainFormBase::EndTrackMove(int32_t position) {
+    if (layout_.roundedTrack) {
+        // The thumb stays where the user put it.
+        State.LastTrackPosition = position;
+        State.TrackBarSync = false;
+        return;
+    }
     // The thumb snaps to the picture shown; without a time (a failed seek) that is the picture of the
     // current time.
     const TMediaTime now = Decoder().CurrentFrameTime();
     SyncTrackBar(now != kNoMediaTime ? now : State.CurrentPts);
-    State.LastTrackPosition = TrackBarPlay->Position();
+    State.LastTrackPosition = ui_.TrackBarPlay->Position();
     State.TrackBarSync = false;
 }
 
@@ -235,7 +307,7 @@ void TMainFormBase::MoveToTrackPosition(int32_t position, int32_t lastPosition, 
     } else {
         // While the thumb is dragged a key frame near it keeps the picture moving with the mouse;
         // otherwise, and once the thumb is let go, the picture is the one at its position.
-        const bool dragging = TrackBarPlay->Dragging();
+        const bool dragging = ui_.TrackBarPlay->Dragging();
         SeekTo(!dragging, false, target, false);
         ShowCurrentFrame();
         restPosition_ = dragging ? position : -1;
@@ -249,10 +321,10 @@ void TMainFormBase::TrackBarPlayRelease() {
     // The thumb may have snapped to the key frame shown, so the place to show is where the mouse let
     // go of it, not the last position asked for.
     const bool fastSeekShown = restPosition_ >= 0;
-    const int32_t position = TrackBarPlay->ReleasePosition();
+    const int32_t position = ui_.TrackBarPlay->ReleasePosition();
     restPosition_ = -1;
     if (!fastSeekShown || State.Busy || State.SuppressChange || State.TrackBarSync ||
-        !TrackBarPlay->isEnabled())
+        !ui_.TrackBarPlay->isEnabled())
         return;
     RunTrackMove(position, [&] {
         SeekTo(true, false, TrackTarget(position), false);
@@ -267,19 +339,19 @@ void TMainFormBase::PanelPlayBkClick() {
 // ---- clip marks
 
 void TMainFormBase::UpdateGoToButtons() {
-    BtnGoToStart->setEnabled(ClipStartSet(State.ClipStart));
-    BtnGoToEnd->setEnabled(ClipEndSet(State.ClipEnd));
+    ui_.BtnGoToStart->setEnabled(ClipStartSet(State.ClipStart));
+    ui_.BtnGoToEnd->setEnabled(ClipEndSet(State.ClipEnd));
 }
 
 void TMainFormBase::ShowClipMarks(bool start, bool end) {
-    const int32_t position = TrackBarPlay->Position();
+    const int32_t position = ui_.TrackBarPlay->Position();
     if (start) {
-        TrackBarPlay->SetSelStart(position);
-        LabelStart->SetCaption(TimeText(State.ClipStart));
+        ui_.TrackBarPlay->SetSelStart(position);
+        ui_.LabelStart->SetCaption(TimeText(State.ClipStart));
     }
     if (end) {
-        TrackBarPlay->SetSelEnd(position);
-        LabelEnd->SetCaption(TimeText(State.ClipEnd));
+        ui_.TrackBarPlay->SetSelEnd(position);
+        ui_.LabelEnd->SetCaption(TimeText(State.ClipEnd));
     }
     UpdateGoToButtons();
     ShowClipLength();
@@ -300,6 +372,18 @@ void TMainFormBase::BtnSetEndClick() {
     ShowClipMarks(startMoved, true);
 }
 
+void TMainFormBase::ShowClipLength() {
+    if (!ui_.LabelLen)
+        return;
+    // Without marks (after another video was opened) there is no length to show.
+    if (!ClipMarked(State.ClipStart, State.ClipEnd)) {
+        ui_.LabelLen->SetCaption(ShellText(TShellText::NotAvailable));
+        return;
+    }
+    ui_.LabelLen->SetCaption(ShellText(TShellText::ClipLength) + QStringLiteral(": ") +
+                             TimeText(ClipLength(State.ClipStart, State.ClipEnd)));
+}
+
 void TMainFormBase::GoToMark(int64_t mark) {
     SeekTo(true, true, mark, false);
     ShowCurrentFrame();
@@ -314,6 +398,56 @@ void TMainFormBase::BtnGoToStartClick() {
 void TMainFormBase::BtnGoToEndClick() {
     if (!State.Busy && ClipEndSet(State.ClipEnd))
         GoToMark(State.ClipEnd);
+}
+
+// ---- saving
+
+void TMainFormBase::BtnSaveClick() {
+    if (State.Busy)
+        return;
+    if (!ui_.TrackBarPlay->isEnabled()) {
+        ShowMessageBox(ShellText(TShellText::OpenFileFirst), ShellText(TShellText::Info),
+                       TMsgIcon::Information);
+        return;
+    }
+    // The marks themselves, not the labels' texts: a language switch changes what "not set" reads.
+    if (!IsClipMarked()) {
+        ShowMessageBox(ShellText(TShellText::SetClipFirst), ShellText(TShellText::Info),
+                       TMsgIcon::Information);
+        return;
+    }
+    SaveGif();
+}
+
+bool TMainFormBase::TConversionHost::SeekToClipStart(TMediaTime target) {
+    return form_.SeekTo(true, true, target, true);
+}
+
+void TMainFormBase::TConversionHost::UpdateProgress(bool showCancel, TConversionStage stage, int64_t total,
+                                                    int64_t done) {
+    TShellText text = TShellText::Locating;
+    switch (stage) {
+    case TConversionStage::Locating:
+        break;
+    case TConversionStage::Processing:
+        text = TShellText::Processing;
+        break;
+    case TConversionStage::Compressing:
+        text = TShellText::Compressing;
+        break;
+    case TConversionStage::Saving:
+        text = TShellText::Saving;
+        break;
+    }
+    form_.UpdateProgress(showCancel, form_.ShellText(text), total, done);
+}
+
+bool TMainFormBase::TConversionHost::CancelRequested() {
+    return form_.State.CancelRequested;
+}
+
+void TMainFormBase::TConversionHost::GifProgress(TProgressStage stage, int percentDone) {
+    form_.GifProgress(stage, percentDone);
 }
 
 // ---- the busy time of a conversion
@@ -347,42 +481,42 @@ void TMainFormBase::RunBusy(const std::function<void()>& work) {
 // ---- the progress panel
 
 void TMainFormBase::ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done) {
-    PanelState->show();
-    PanelState->raise();
+    ui_.PanelState->show();
+    ui_.PanelState->raise();
     UpdateProgress(showCancel, text, total, done);
 }
 
 void TMainFormBase::UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done) {
     if (total > 0) {
-        RzProgressBar1->SetTotalParts(total);
-        RzProgressBar1->SetPartsComplete(0);
+        ui_.RzProgressBar1->SetTotalParts(total);
+        ui_.RzProgressBar1->SetPartsComplete(0);
     }
     if (done >= 0)
-        RzProgressBar1->SetPartsComplete(std::min(done, RzProgressBar1->TotalParts()));
+        ui_.RzProgressBar1->SetPartsComplete(std::min(done, ui_.RzProgressBar1->TotalParts()));
     else
-        RzProgressBar1->SetPartsComplete(
-            std::min(RzProgressBar1->PartsComplete() + 1, RzProgressBar1->TotalParts()));
-    BtnCancel->setVisible(showCancel);
-    LabelWait->SetCaption(text);
+        ui_.RzProgressBar1->SetPartsComplete(
+            std::min(ui_.RzProgressBar1->PartsComplete() + 1, ui_.RzProgressBar1->TotalParts()));
+    ui_.BtnCancel->setVisible(showCancel);
+    ui_.LabelWait->SetCaption(text);
     Application::ProcessMessages();
 }
 
 void TMainFormBase::HideProgressPanel() {
-    PanelState->hide();
+    ui_.PanelState->hide();
     Application::ProcessMessages();
 }
 
 void TMainFormBase::GifProgress(TProgressStage stage, int percentDone) {
     switch (stage) {
     case TProgressStage::psStarting:
-        RzProgressBar1->SetPartsComplete(0);
-        RzProgressBar1->SetTotalParts(100);
+        ui_.RzProgressBar1->SetPartsComplete(0);
+        ui_.RzProgressBar1->SetTotalParts(100);
         break;
     case TProgressStage::psRunning:
-        RzProgressBar1->SetPartsComplete(std::clamp(percentDone, 0, 100));
+        ui_.RzProgressBar1->SetPartsComplete(std::clamp(percentDone, 0, 100));
         break;
     case TProgressStage::psEnding:
-        RzProgressBar1->SetPartsComplete(100);
+        ui_.RzProgressBar1->SetPartsComplete(100);
         break;
     }
 }
@@ -414,8 +548,15 @@ void TMainFormBase::LoadWatermarkPicture(const std::string& path) {
     }
 }
 
+void TMainFormBase::ShowEditedWatermark(bool keep) {
+    if (keep)
+        RefreshWatermarkView();
+    else
+        ClearWatermark();
+}
+
 void TMainFormBase::RefreshWatermarkView() {
-    ImageWM->SetPicture(HasWatermark() ? ToQImage(WatermarkBitmap) : QImage());
+    ui_.ImageWM->SetPicture(HasWatermark() ? ToQImage(WatermarkBitmap) : QImage());
 }
 
 } // namespace clipmint

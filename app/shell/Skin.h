@@ -9,6 +9,10 @@
 namespace clipmint {
 
 inline const QColor kFormColor(224, 232, 241);
+// The framed panels of the main windows, and the blue of their captions.
+inline const QColor kPanelFill(244, 247, 251);
+inline const QColor kPanelBorder(172, 190, 214);
+inline const QColor kCaptionBlue(22, 66, 128);
 
 QImage MakeSkinPicture();
 

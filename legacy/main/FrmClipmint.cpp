@@ -1,5 +1,6 @@
-// Clipmint Legacy's window: construction, the texts and pages it gives the shell, the video
-// information, opening a video with its picture-count estimate, the time label and the track bar.
+// Clipmint Legacy's window: where the shared controls stand and how they behave, the texts it gives
+// the shell, the video information, opening a video with its picture-count estimate and the track
+// bar's range, and the controls' states with or without a video.
 #include "legacy/main/FrmClipmint.h"
 
 #include "app/core/VideoFile.h"
@@ -10,59 +11,50 @@ namespace clipmint::legacy {
 
 namespace {
 
-constexpr const char* kHelpPage = "https://clipmint.app/legacy/help/";
-constexpr const char* kHelpPageChinese = "https://clipmint.app/zh/legacy/help/";
-constexpr const char* kHomePage = "https://clipmint.app/";
-constexpr const char* kHomePageChinese = "https://clipmint.app/zh/";
+// The shared controls in the legacy window: the video panel under its section caption, the marks on
+// the window under theirs; a rounded track scale whose thumb stays where the user put it, the time
+// without the duration, and a file without pictures that moves only the time.
+TShellLayout LegacyLayout() {
+    TShellLayout l;
+    l.helpButton = QRect(342, 36, 126, 36);
+    l.videoPanel = QRect(12, 114, 455, 257);
+    l.openPicture = QRect(161, 36, 128, 128);
+    l.view = QRect(22, 12, 412, 180);
+    l.viewColor = QColor(166, 202, 240); // sky blue
+    l.timeLabel = QRect(107, 227, 94, 21);
+    l.timeCaption = QStringLiteral("00:00:00.000");
+    l.trackBar = QRect(1, 197, 453, 23);
+    l.trackMax = 100;
+    l.stepTop = 224;
+    l.stepLefts[0] = 6;
+    l.stepLefts[1] = 230;
+    l.stepLefts[2] = 330;
+    l.progressPanel = QPoint(90, 74);
+    l.setStart = QRect(18, 402, 100, 26);
+    l.startLabel = QRect(119, 405, 94, 21);
+    l.goToStart = QRect(214, 402, 24, 26);
+    l.setEnd = QRect(242, 402, 100, 26);
+    l.endLabel = QRect(343, 405, 94, 21);
+    l.goToEnd = QRect(438, 402, 24, 26);
+    l.roundedTrack = true;
+    l.timeWithDuration = false;
+    l.timeOnlyWithoutPicture = true;
+    l.helpPage = QStringLiteral("https://clipmint.app/legacy/help/");
+    l.helpPageChinese = QStringLiteral("https://clipmint.app/zh/legacy/help/");
+    l.homePage = QStringLiteral("https://clipmint.app/");
+    l.homePageChinese = QStringLiteral("https://clipmint.app/zh/");
+    return l;
+}
 
 } // namespace
 
-TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup) : TMainFormBase(dialogs, setup) {
+TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey)
+    : TMainFormBase(dialogs, setup, LegacyLayout()) {
     FrameStore.OnProgress = [this](TMultiImageIO*, int percent) { GifProgress(percent); };
-    Create();
-}
-
-TFrmClipmint::~TFrmClipmint() {
-    Shutdown();
-}
-
-void TFrmClipmint::FinishCreate() {
-    EnableDoubleBuffering(this);
 }
 
 QString TFrmClipmint::ShellText(TShellText text) const {
-    switch (text) {
-    case TShellText::Info:
-        return MsgText(&TLegacyMessages::MS_Info);
-    case TShellText::Error:
-        return MsgText(&TLegacyMessages::MS_Error);
-    case TShellText::NotAvailable:
-        return MsgText(&TLegacyMessages::MS_NAStr);
-    case TShellText::Locating:
-        return MsgText(&TLegacyMessages::MS_Process1);
-    case TShellText::SeekFailed:
-        return MsgText(&TLegacyMessages::MS_InfoSeek);
-    case TShellText::LibraryFailed:
-        return MsgText(&TLegacyMessages::MS_ErrorLib);
-    case TShellText::CancelQuestion:
-        return MsgText(&TLegacyMessages::MS_InfoCancel);
-    case TShellText::HelpFailed:
-        return MsgText(&TLegacyMessages::MS_InfoHelp);
-    }
-    return {};
-}
-
-void TFrmClipmint::ShowMessageBox(std::string TLegacyMessages::*text, std::string TLegacyMessages::*caption,
-                                  TMsgIcon icon) {
-    TMainFormBase::ShowMessageBox(MsgText(text), MsgText(caption), icon);
-}
-
-QString TFrmClipmint::HelpPageAddress() const {
-    return QString::fromLatin1(CurrentLanguage == QLatin1String("Chinese") ? kHelpPageChinese : kHelpPage);
-}
-
-QString TFrmClipmint::HomePageAddress() const {
-    return QString::fromLatin1(CurrentLanguage == QLatin1String("Chinese") ? kHomePageChinese : kHomePage);
+    return ShellTextOf(Messages, text);
 }
 
 void TFrmClipmint::LayoutSeparators() {
@@ -72,7 +64,6 @@ void TFrmClipmint::LayoutSeparators() {
         line->move(caption->x() + caption->width(), line->y());
         line->resize(410 - caption->width(), line->height());
     }
-    ShowVideoInfo(State.VideoWidth <= 0);
 }
 
 void TFrmClipmint::ShowVideoInfo(bool clear) {
@@ -87,43 +78,21 @@ void TFrmClipmint::ShowVideoInfo(bool clear) {
                                gap + MsgText(&TLegacyMessages::MS_VideoDelay) + QStringLiteral(": ") + delay);
 }
 
-QString TFrmClipmint::TimeLabelText() const {
-    return QString::fromStdString(FormatMediaTime(State.CurrentPts));
-}
-
 // ---- opening a video
 
-int32_t TFrmClipmint::OpenVideo(const QString& fileName) {
-    const int32_t kind = ProbeFile(fileName);
+void TFrmClipmint::VideoRefused() {
+    // A refused file leaves the window without a video, and says nothing.
     FrameCountEstimate = 0;
-    State.VideoWidth = State.VideoHeight = -1;
     FrameDurationSec = -1.0;
-    State.FrameDurationMs = -1.0;
-    ShowVideoInfo(true);
-    if (kind != kFileVideo) {
-        // A refused file leaves the window without a video, and says nothing.
-        Decoder().CloseMediaFile();
-        SetVideoLoaded(false, false);
-        return kind;
-    }
-    TVideoStreamInfo video;
-    Decoder().DescribeVideoStream(video);
-    // The file's kind guarantees a positive frame rate.
-    FrameDurationSec = static_cast<double>(video.FrameRateDen) / video.FrameRateNum;
-    State.FrameDurationMs = FrameDurationSec * 1000.0;
-    State.VideoWidth = video.Width;
-    State.VideoHeight = video.Height;
-    ShowVideoInfo(false);
-    AfterOpen();
-    FocusTrackBar();
-    {
-        TFlagScope suppress(State.SuppressChange);
-        CheckBoxStretchClick();
-    }
-    return kind;
+    SetVideoLoaded(false, false);
 }
 
-void TFrmClipmint::AfterOpen() {
+void TFrmClipmint::VideoOpened(const TVideoStreamInfo& opened) {
+    FrameCountEstimate = 0;
+    // The file's kind guarantees a positive frame rate.
+    FrameDurationSec = static_cast<double>(opened.FrameRateDen) / opened.FrameRateNum;
+    State.FrameDurationMs = FrameDurationSec * 1000.0;
+    ShowVideoInfo(false);
     TVideoDecoder& d = Decoder();
     const std::string demuxer = d.DemuxerName();
     TFileInfo file;
@@ -142,21 +111,26 @@ void TFrmClipmint::AfterOpen() {
     if (hasVideo)
         StepNextFrame();
     UpdateTrackRange();
+    FocusTrackBar();
+    {
+        TFlagScope suppress(State.SuppressChange);
+        CheckBoxStretchClick();
+    }
 }
 
 void TFrmClipmint::UpdateTrackRange() {
-    const bool enabled = TrackBarPlay->isEnabled();
-    TrackBarPlay->setEnabled(false);
+    TTrackBar* track = Shell().TrackBarPlay;
+    const bool enabled = track->isEnabled();
+    track->setEnabled(false);
     {
         TFlagScope suppress(State.SuppressChange);
-        const TTrackRange r =
-            UpdatedTrackRange(FrameCountEstimate, TrackBarPlay->Max(), TrackBarPlay->Position());
-        TrackBarPlay->SetMax(r.Max);
-        TrackBarPlay->setPageStep(r.PageSize);
-        TrackBarPlay->SetPosition(r.Position);
+        const TTrackRange r = UpdatedTrackRange(FrameCountEstimate, track->Max(), track->Position());
+        track->SetMax(r.Max);
+        track->setPageStep(r.PageSize);
+        track->SetPosition(r.Position);
     }
-    State.LastTrackPosition = TrackBarPlay->Position();
-    TrackBarPlay->setEnabled(enabled);
+    State.LastTrackPosition = track->Position();
+    track->setEnabled(enabled);
 }
 
 void TFrmClipmint::SetVideoLoaded(bool loaded) {
@@ -166,84 +140,20 @@ void TFrmClipmint::SetVideoLoaded(bool loaded) {
 void TFrmClipmint::SetVideoLoaded(bool loaded, bool steppable) {
     TFlagScope suppress(State.SuppressChange);
     steppable_ = steppable;
-    TrackBarPlay->setEnabled(loaded);
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnPrvKeyFrame, BtnNextFrame, BtnNextKeyFrame})
+    const TControls& shell = Shell();
+    shell.TrackBarPlay->setEnabled(loaded);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{shell.BtnPrvKeyFrame, shell.BtnNextFrame, shell.BtnNextKeyFrame})
         w->setEnabled(loaded && steppable);
-    for (QWidget* w : std::initializer_list<QWidget*>{LabelPTS, BtnSetStart, BtnSetEnd, LabelStart, LabelEnd,
-                                                      SpinEditScale, SpinEditWidth, SpinEditHeight,
-                                                      SpinEditSpeed, CheckBoxStretch, SpinEditQuality,
-                                                      LabelGifLoop, ComboBoxFrameCount, ComboBoxColor})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             shell.LabelPTS, shell.BtnSetStart, shell.BtnSetEnd, shell.LabelStart, shell.LabelEnd,
+             SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditSpeed, CheckBoxStretch, SpinEditQuality,
+             LabelGifLoop, ComboBoxFrameCount, ComboBoxColor})
         w->setEnabled(loaded);
     CheckBoxStretchClick();
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM, ImageWM})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM, shell.ImageWM})
         w->setEnabled(loaded);
-    ImageWM->SetBackground(loaded ? QColor(Qt::white) : kFormColor);
-    if (!loaded) {
-        TrackBarPlay->SetPosition(0);
-        TrackBarPlay->SetSelStart(0);
-        TrackBarPlay->SetSelEnd(0);
-        LabelStart->SetCaption(MsgText(&TLegacyMessages::MS_NAStr));
-        LabelEnd->SetCaption(MsgText(&TLegacyMessages::MS_NAStr));
-        BtnGoToStart->setEnabled(false);
-        BtnGoToEnd->setEnabled(false);
-    }
-}
-
-// ---- the time label and the track bar
-
-namespace {
-
-// The track position of a time, or the time of a track position: rounded, halves to even.
-int32_t PositionOfTime(TMediaTime time, TMediaTime duration, int32_t max) {
-    const double p = static_cast<double>(max) * static_cast<double>(time) / static_cast<double>(duration);
-    return std::min<int32_t>(max, Round32(p));
-}
-
-TMediaTime TimeOfPosition(int32_t position, int32_t max, TMediaTime duration) {
-    if (max <= 0)
-        return 0;
-    return Round(static_cast<double>(position) / max * static_cast<double>(duration));
-}
-
-} // namespace
-
-void TFrmClipmint::ShowCurrentFrame() {
-    const TMediaTime now = Decoder().CurrentFrameTime();
-    if (now >= 0)
-        State.CurrentPts = now;
-    LabelPTS->SetCaption(TimeLabelText());
-    if (!State.TrackBarSync && State.Duration > 0) {
-        TFlagScope sync(State.TrackBarSync);
-        TrackBarPlay->SetPosition(PositionOfTime(State.CurrentPts, State.Duration, TrackBarPlay->Max()));
-    }
-    if (Decoder().RenderFrameToBitmap(FrameBitmap))
-        DrawFrameFitted(FrameBitmap);
-    PanelViewBk->show();
-}
-
-void TFrmClipmint::TrackBarPlayChange() {
-    if (State.SuppressChange || State.Busy)
-        return;
-    const int32_t position = TrackBarPlay->Position();
-    if (Decoder().CountOfVideoStreams() <= 0 || Decoder().DemuxerName() == "mp3") {
-        State.CurrentPts = TrackTarget(position);
-        LabelPTS->SetCaption(TimeLabelText());
-        return;
-    }
-    if (State.TrackBarSync || !TrackBarPlay->isEnabled() || position == State.LastTrackPosition)
-        return;
-    RunTrackMove(position,
-                 [&] { MoveToTrackPosition(position, State.LastTrackPosition, TrackTarget(position)); });
-}
-
-TMediaTime TFrmClipmint::TrackTarget(int32_t position) const {
-    return TimeOfPosition(position, TrackBarPlay->Max(), State.Duration);
-}
-
-void TFrmClipmint::EndTrackMove(int32_t position) {
-    // The thumb stays where the user put it.
-    State.LastTrackPosition = position;
-    State.TrackBarSync = false;
+    ShowVideoLoaded(loaded);
 }
 
 } // namespace clipmint::legacy

@@ -20,51 +20,38 @@ class TFrmClipmintTestAccess; // the tests' view of the window's controls and ha
 class TFrmClipmint : public TMainFormBase {
     Q_OBJECT
   public:
-    TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup);
-    ~TFrmClipmint() override;
+    TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey key);
 
   private:
     friend class TFrmClipmintTestAccess;
-    class TWindowClipHost;
 
-    // ---- the shell's hooks
-    void CreateLayout() override;
-    void BindWindowEvents() override;
-    void FinishCreate() override;
+    // ---- what the shell asks of the program
+    void CreateOwnControls() override;
     QString ShellText(TShellText text) const override;
     void LoadOptions() override;
     void SaveOptions() override;
     void LoadMessages(const QString& fileName) override;
-    void BeforeRelabel() override;
     void AfterRelabel(const QString& language) override;
     void LayoutSeparators() override;
     void ShowVideoInfo(bool clear) override;
-    int32_t OpenVideo(const QString& fileName) override;
+    void VideoRefused() override;
+    void VideoOpened(const TVideoStreamInfo& video) override;
     void SetVideoLoaded(bool loaded) override;
     void SetWorkingControlsEnabled(bool enabled) override;
-    void ShowCurrentFrame() override;
-    void TrackBarPlayChange() override;
-    TMediaTime TrackTarget(int32_t position) const override;
-    void EndTrackMove(int32_t position) override;
-    QString TimeLabelText() const override;
+    void SaveGif() override;
     void ClosePreview() override;
-    QString HelpPageAddress() const override;
-    QString HomePageAddress() const override;
 
     // ---- layout
-    void CreateVideoSection();
-    void CreateClipSection();
+    void CreateSectionCaptions();
     void CreateGifSection();
+    void BindOptionEvents();
 
     // ---- messages
     QString MsgText(std::string TLegacyMessages::*field) const {
         return QString::fromStdString(Messages.*field);
     }
-    void ShowMessageBox(std::string TLegacyMessages::*text, std::string TLegacyMessages::*caption,
-                        TMsgIcon icon);
 
     // ---- opening a video
-    void AfterOpen();
     // The controls' state for an open video (steppable: the step buttons work too), or for none.
     void SetVideoLoaded(bool loaded, bool steppable);
     // The track bar's range follows FrameCountEstimate, one position a picture.
@@ -81,7 +68,6 @@ class TFrmClipmint : public TMainFormBase {
     void BtnWMClick();
 
     // ---- saving the GIF
-    void BtnSaveClick();
     // The options on the controls, as the conversion takes them.
     TLegacyGifOptions GifOptions() const;
     void ConvertClipToGif(const QString& fileName, const TLegacyGifOptions& options);
@@ -93,8 +79,6 @@ class TFrmClipmint : public TMainFormBase {
     int32_t FrameCountEstimate = 0;
     TMultiImageView FrameStore;
     bool steppable_ = false;
-    int relabelFrameIndex_ = 0;
-    int relabelColorIndex_ = 0;
 
     // ---- Clipmint Legacy's own controls
     TLabel* LabelVideo = nullptr;
@@ -103,6 +87,8 @@ class TFrmClipmint : public TMainFormBase {
     TSeparator* SeparatorClip = nullptr;
     TLabel* LabelGif = nullptr;
     TSeparator* SeparatorGif = nullptr;
+    TLabel* LabelVideoSize = nullptr;
+    TPanel* PanelGif = nullptr;
     TLabel* LabelVideoScale = nullptr;
     TSpinEdit* SpinEditScale = nullptr;
     TLabel* Label3 = nullptr;

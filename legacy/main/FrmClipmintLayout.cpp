@@ -1,5 +1,6 @@
-// The legacy window's controls: the command row and three titled sections (the video, the clip marks,
-// the GIF options), each control at its place with its design caption, range and state.
+// The legacy window's own controls: the captions of its three titled sections (the video, the clip
+// marks, the GIF options), the video facts and the GIF options, each control at its place with its
+// design caption, range and state.
 #include "app/shell/Skin.h"
 #include "legacy/main/FrmClipmint.h"
 #include "platform/ui/Properties.h"
@@ -8,9 +9,6 @@ namespace clipmint::legacy {
 
 namespace {
 
-const QColor kPanelBorder(172, 190, 214);
-const QColor kCaptionBlue(22, 66, 128);
-const QColor kSkyBlue(166, 202, 240);
 // Where the captions of the left column of options end: 3 pixels before the fields at x 83.
 constexpr int kFieldCaptionRight = 80;
 
@@ -33,82 +31,23 @@ TSeparator* SectionLine(QWidget* parent, const QString& name, QPoint at) {
     return s;
 }
 
-// A label of fixed size with its text centred (the time and the clip marks).
-TLabel* FixedLabel(QWidget* parent, const QString& name, QRect r, const QString& caption) {
-    auto* l = new TLabel(parent, name);
-    l->SetAutoSize(false);
-    l->setGeometry(r);
-    l->setAlignment(Qt::AlignCenter);
-    l->SetCaption(caption);
-    l->SetTextColor(kCaptionBlue);
-    return l;
-}
-
 } // namespace
 
-void TFrmClipmint::CreateLayout() {
-    CreateCommandRow(QRect(342, 36, 126, 36));
-    CreateVideoSection();
-    CreateClipSection();
+void TFrmClipmint::CreateOwnControls() {
+    CreateSectionCaptions();
     CreateGifSection();
     SaveDialog1 = NewGifSaveDialog();
+    BindOptionEvents();
 }
 
-void TFrmClipmint::CreateVideoSection() {
+void TFrmClipmint::CreateSectionCaptions() {
     LabelVideo =
         SectionCaption(this, QStringLiteral("LabelVideo"), QPoint(12, 75), QStringLiteral("Original video"));
     SeparatorVideo = SectionLine(this, QStringLiteral("SeparatorVideo"), QPoint(12, 84));
     LabelVideoSize = NewLabel(this, QStringLiteral("LabelVideoSize"), QPoint(12, 95), QStringLiteral("N/A"));
-
-    PanelVideo = new TPanel(this, QStringLiteral("PanelVideo"));
-    PanelVideo->setGeometry(12, 114, 455, 257);
-    PanelVideo->SetFace(QColor(244, 247, 251), kPanelBorder, 5);
-    ImageViewBk = new TImage(PanelVideo, QStringLiteral("ImageViewBk"));
-    ImageViewBk->setGeometry(161, 36, 128, 128);
-    ImageViewBk->SetPicture(MakeOpenVideoPicture());
-    ImageViewBk->setCursor(Qt::PointingHandCursor);
-
-    PanelViewBk = new TPanel(PanelVideo, QStringLiteral("PanelViewBk"));
-    PanelViewBk->setGeometry(22, 12, 412, 180);
-    PanelViewBk->SetColor(kSkyBlue);
-    PanelViewBk->hide();
-    PanelPlayBk = new TPanel(PanelViewBk, QStringLiteral("PanelPlayBk"));
-    PanelPlayBk->setGeometry(0, 0, 412, 180);
-    PanelPlayBk->SetColor(Qt::black);
-    ImagePlay = new TImage(PanelPlayBk, QStringLiteral("ImagePlay"));
-    ImagePlay->setGeometry(0, 0, 412, 180);
-
-    TrackBarPlay = new TTrackBar(PanelVideo, QStringLiteral("TrackBarPlay"));
-    TrackBarPlay->setGeometry(1, 197, 453, 23);
-    TrackBarPlay->SetMin(0);
-    TrackBarPlay->SetMax(100);
-    TrackBarPlay->setEnabled(false);
-    LabelPTS = FixedLabel(PanelVideo, QStringLiteral("LabelPTS"), QRect(107, 227, 94, 21),
-                          QStringLiteral("00:00:00.000"));
-
-    CreateStepButtons(PanelVideo, 224, 6, 230, 330);
-    CreateProgressPanel(PanelVideo, QPoint(90, 74));
-}
-
-void TFrmClipmint::CreateClipSection() {
     LabelClip =
         SectionCaption(this, QStringLiteral("LabelClip"), QPoint(12, 380), QStringLiteral("Cut Clip"));
     SeparatorClip = SectionLine(this, QStringLiteral("SeparatorClip"), QPoint(12, 390));
-    BtnSetStart = NewButton(this, QStringLiteral("BtnSetStart"), QRect(18, 402, 100, 26),
-                            QStringLiteral("Set Start"), TButtonStyle::Tool);
-    LabelStart =
-        FixedLabel(this, QStringLiteral("LabelStart"), QRect(119, 405, 94, 21), QStringLiteral("N/A"));
-    BtnGoToStart = NewButton(this, QStringLiteral("BtnGoToStart"), QRect(214, 402, 24, 26),
-                             QStringLiteral("..."), TButtonStyle::Tool);
-    SetHint(BtnGoToStart, QStringLiteral("Go To Start"));
-    BtnSetEnd = NewButton(this, QStringLiteral("BtnSetEnd"), QRect(242, 402, 100, 26),
-                          QStringLiteral("Set End"), TButtonStyle::Tool);
-    LabelEnd = FixedLabel(this, QStringLiteral("LabelEnd"), QRect(343, 405, 94, 21), QStringLiteral("N/A"));
-    BtnGoToEnd = NewButton(this, QStringLiteral("BtnGoToEnd"), QRect(438, 402, 24, 26), QStringLiteral("..."),
-                           TButtonStyle::Tool);
-    SetHint(BtnGoToEnd, QStringLiteral("Go To End"));
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnSetStart, BtnSetEnd, LabelStart, LabelEnd})
-        w->setEnabled(false);
 }
 
 void TFrmClipmint::CreateGifSection() {
@@ -207,11 +146,8 @@ void TFrmClipmint::CreateGifSection() {
     PanelWM = new TPanel(PanelGif, QStringLiteral("PanelWM"));
     PanelWM->setGeometry(208, 94, 249, 48);
     PanelWM->SetFace(kFormColor, kPanelBorder, 0);
-    ImageWM = new TImage(PanelWM, QStringLiteral("ImageWM"));
-    ImageWM->setGeometry(1, 1, 247, 46);
-    ImageWM->SetBackground(kFormColor);
-    ImageWM->SetFit(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM, ImageWM})
+    TImage* thumbnail = NewWatermarkView(PanelWM, QRect(1, 1, 247, 46));
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM, thumbnail})
         w->setEnabled(false);
 }
 

@@ -7,8 +7,7 @@
 
 namespace clipmint::legacy {
 
-void TFrmClipmint::BindWindowEvents() {
-    BtnSave->OnClick = Handler([this] { BtnSaveClick(); });
+void TFrmClipmint::BindOptionEvents() {
     const TNotifyEvent change = Handler([this] { SpinEditScaleChange(); });
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
         s->OnChange = change;
@@ -97,30 +96,24 @@ void TFrmClipmint::LoadMessages(const QString& fileName) {
     LoadLegacyMessages(fileName.toStdString(), Messages);
 }
 
-void TFrmClipmint::BeforeRelabel() {
-    relabelFrameIndex_ = ComboBoxFrameCount->ItemIndex();
-    relabelColorIndex_ = ComboBoxColor->ItemIndex();
-}
-
 void TFrmClipmint::AfterRelabel(const QString& name) {
-    ComboBoxFrameCount->SetItemIndex(relabelFrameIndex_);
-    ComboBoxColor->SetItemIndex(relabelColorIndex_);
-
+    const TControls& shell = Shell();
     const bool chinese = name == QLatin1String("Chinese");
     if (chinese)
         setFont(QFont(kLegacyChineseFont, 9));
     const QString family = font().family();
     const int size = font().pointSize();
-    SetFont(LabelTitle, family, chinese ? 10 : size, LabelTitle->font().bold());
-    SetFont(LabelLanguage, family, chinese || name == QLatin1String("Japanese") ? 10 : size,
-            LabelLanguage->font().bold());
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnOpen, BtnSave, BtnHelp})
+    SetFont(shell.LabelTitle, family, chinese ? 10 : size, shell.LabelTitle->font().bold());
+    SetFont(shell.LabelLanguage, family, chinese || name == QLatin1String("Japanese") ? 10 : size,
+            shell.LabelLanguage->font().bold());
+    for (QWidget* w : std::initializer_list<QWidget*>{shell.BtnOpen, shell.BtnSave, shell.BtnHelp})
         SetFont(w, family, w->font().pointSize(), !chinese);
     for (QWidget* w : std::initializer_list<QWidget*>{LabelVideo, LabelClip, LabelGif})
         SetFont(w, family, chinese ? size : 10, !chinese);
-    for (QWidget* w : std::initializer_list<QWidget*>{LabelWait, BtnCancel, BtnSetStart, BtnSetEnd})
+    for (QWidget* w : std::initializer_list<QWidget*>{shell.LabelWait, shell.BtnCancel, shell.BtnSetStart,
+                                                      shell.BtnSetEnd})
         SetFont(w, family, size, w->font().bold());
-    for (TLabel* l : {LabelVideo, LabelClip, LabelGif, LabelWait})
+    for (TLabel* l : {LabelVideo, LabelClip, LabelGif, shell.LabelWait})
         l->AdjustBounds();
 }
 

@@ -88,10 +88,7 @@ void TFrmClipmint::BtnWMClick() {
     if (!EditWatermark(setup, BtnWM->Caption(), FrameBitmap, WatermarkBitmap, geometry, State.WMPosX,
                        State.WMPosY))
         return;
-    if (HasWatermark())
-        RefreshWatermarkView();
-    else
-        ClearWatermark();
+    ShowEditedWatermark(HasWatermark());
     LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
     SpinEditScaleChange();
 }

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     clipmint::TQtDialogs dialogs;
     clipmint::TMainWindowSetup setup;
     setup.appDir = QString::fromStdString(clipmint::GetAppDir());
-    clipmint::legacy::TFrmClipmint form(dialogs, setup);
-    form.show();
+    const auto form = clipmint::OpenMainWindow<clipmint::legacy::TFrmClipmint>(dialogs, setup);
+    form->show();
     return app.exec();
 }

@@ -147,7 +147,7 @@ class Desktop : public ::testing::Test {
     }
     TFrmClipmintTestAccess& f() { return *w->form; }
     TFrmPreveiw& OpenPreview() {
-        f().BtnPreview->Click();
+        f().Ctl<TBitmapButton>("BtnPreview")->Click();
         TFrmPreveiw* p = f().Preview.Window();
         EXPECT_NE(p, nullptr);
         EXPECT_TRUE(WaitFramed(*p));
@@ -164,7 +164,7 @@ class Desktop : public ::testing::Test {
             ran = true;
             testsupport::Named<TButton>(*d, "BtnCancel")->Click();
         });
-        f().BtnWM->Click();
+        f().Ctl<TBitmapButton>("BtnWM")->Click();
         EXPECT_TRUE(ran);
     }
 
@@ -208,7 +208,7 @@ TEST_F(Desktop, PreviewStaysAboveTheMainWindowAndBelowTheDialogs) {
 TEST_F(Desktop, PreviewIsMinimisedAndRestoredWithTheMainWindow) {
     TFrmPreveiw& p = OpenPreview();
     ASSERT_TRUE(Viewable(p));
-    f().BtnSysMinSize->Click();
+    f().Ctl<TBitmapButton>("BtnSysMinSize")->Click();
     EXPECT_TRUE(WaitFor([&] { return !Viewable(f()); })) << "the main window is minimised";
     EXPECT_TRUE(WaitFor([&] { return !Viewable(p); })) << "the preview goes with it";
     f().showNormal();

@@ -65,29 +65,31 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
     f.Language("German", kGerman);
     f.Options("[LANGUAGE]\nDefault=German\n");
     auto form = f.Open();
-    form->ComboBoxColor->SetItemIndex(4);
+    form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(4);
     EXPECT_EQ(form->CurrentLanguage, "German");
     EXPECT_EQ(form->LanguageNames, QStringList({"English", "German"})); // no .isl: not listed
-    EXPECT_EQ(form->BtnOpen->Caption(), "Öffnen");
-    EXPECT_EQ(form->LabelStart->Caption(), "k. A.");
+    EXPECT_EQ(form->Ctl<TBitmapButton>("BtnOpen")->Caption(), "Öffnen");
+    EXPECT_EQ(form->Ctl<TLabel>("LabelStart")->Caption(), "k. A.");
     EXPECT_EQ(form->MsgText(&TMessages::MS_Info), "Information"); // missing keys keep the defaults
-    EXPECT_EQ(form->LabelLanguage->Caption(), "Sprache wechseln");
-    EXPECT_EQ(form->LabelLanguage->x(), 365 - form->Label1->width());
-    EXPECT_EQ(form->ImageLanguage->x(), form->LabelLanguage->x() - 21);
-    EXPECT_EQ(form->ComboBoxColor->Items().at(6), "256 Farben");
-    EXPECT_EQ(form->ComboBoxColor->ItemIndex(), 4); // the selection survives the new items
-    EXPECT_EQ(form->ComboBoxFrameCount->ItemIndex(), 3);
+    EXPECT_EQ(form->Ctl<TAALabel>("LabelLanguage")->Caption(), "Sprache wechseln");
+    EXPECT_EQ(form->Ctl<TAALabel>("LabelLanguage")->x(), 365 - form->Ctl<TLabel>("Label1")->width());
+    EXPECT_EQ(form->Ctl<TImage>("ImageLanguage")->x(), form->Ctl<TAALabel>("LabelLanguage")->x() - 21);
+    EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxColor")->Items().at(6), "256 Farben");
+    EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxColor")->ItemIndex(), 4); // the selection survives the new items
+    EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxFrameCount")->ItemIndex(), 3);
     TMenuItem* item = form->FindLanguageMenuItem("German");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->objectName(), "PM_German");
     EXPECT_EQ(item->text(), "Deutsch");
     EXPECT_EQ(item->Tag(), 1);
-    EXPECT_EQ(form->SeparatorGif->x(), form->LabelGif->x() + form->LabelGif->width());
-    EXPECT_EQ(form->SeparatorGif->width(), 410 - form->LabelGif->width());
+    EXPECT_EQ(form->Ctl<TSeparator>("SeparatorGif")->x(),
+              form->Ctl<TLabel>("LabelGif")->x() + form->Ctl<TLabel>("LabelGif")->width());
+    EXPECT_EQ(form->Ctl<TSeparator>("SeparatorGif")->width(), 410 - form->Ctl<TLabel>("LabelGif")->width());
     // The long second hint no longer fits on one line beside the picture: it wraps.
-    EXPECT_TRUE(form->LabelStep2->WordWrap());
-    EXPECT_EQ(form->ImageViewBk->x(), form->PanelViewBk->x());
-    EXPECT_EQ(form->LabelStep3->y(), form->LabelStep2->y() + form->LabelStep2->height() + 6);
+    EXPECT_TRUE(form->Ctl<TLabel>("LabelStep2")->WordWrap());
+    EXPECT_EQ(form->Ctl<TImage>("ImageViewBk")->x(), form->Ctl<TPanel>("PanelViewBk")->x());
+    EXPECT_EQ(form->Ctl<TLabel>("LabelStep3")->y(),
+              form->Ctl<TLabel>("LabelStep2")->y() + form->Ctl<TLabel>("LabelStep2")->height() + 6);
     EXPECT_FALSE(form->State.SuppressChange);
 
     form->show();
@@ -96,9 +98,9 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
     // Switching back through the menu relabels what English names and keeps the rest.
     form->FindLanguageMenuItem("English")->trigger();
     EXPECT_EQ(form->CurrentLanguage, "English");
-    EXPECT_EQ(form->BtnOpen->Caption(), "Open");
-    EXPECT_EQ(form->LabelStart->Caption(), "k. A."); // clip labels change only with the marks
-    EXPECT_TRUE(form->LabelStep2->WordWrap() || form->LabelStep2->AutoSize());
+    EXPECT_EQ(form->Ctl<TBitmapButton>("BtnOpen")->Caption(), "Open");
+    EXPECT_EQ(form->Ctl<TLabel>("LabelStart")->Caption(), "k. A."); // clip labels change only with the marks
+    EXPECT_TRUE(form->Ctl<TLabel>("LabelStep2")->WordWrap() || form->Ctl<TLabel>("LabelStep2")->AutoSize());
     form->close();
     form.reset();
     EXPECT_NE(f.OptionsText().find("Default=English"), std::string::npos);
@@ -118,10 +120,10 @@ TEST(MainWindowLanguage, RelabellingStopsAtABadLineAndIgnoresWhatItCannotSet) {
     f.Options("[LANGUAGE]\nDefault=Test\n");
     auto form = f.Open();
     EXPECT_EQ(form->windowTitle(), "Clip");
-    EXPECT_EQ(form->BtnOpen->Caption(), "Auf");
-    EXPECT_TRUE(form->BtnSave->isVisibleTo(form.get()));
-    EXPECT_EQ(form->BtnHelp->Caption(), "Help");
-    EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint 3.0.0.0");
+    EXPECT_EQ(form->Ctl<TBitmapButton>("BtnOpen")->Caption(), "Auf");
+    EXPECT_TRUE(form->Ctl<TBitmapButton>("BtnSave")->isVisibleTo(form.get()));
+    EXPECT_EQ(form->Ctl<TBitmapButton>("BtnHelp")->Caption(), "Help");
+    EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 3.0.0.0");
 }
 
 TEST(MainWindowLanguage, StartUpLanguageChoice) {
@@ -148,9 +150,10 @@ TEST(MainWindowLanguage, StartUpLanguageChoice) {
             f.Options(c.options);
         auto form = f.Open(c.systemLang);
         EXPECT_EQ(form->CurrentLanguage, c.language) << c.options << " / " << c.systemLang;
-        EXPECT_EQ(form->BtnOpen->Caption(), c.openCaption) << c.options << " / " << c.systemLang;
+        EXPECT_EQ(form->Ctl<TBitmapButton>("BtnOpen")->Caption(), c.openCaption)
+            << c.options << " / " << c.systemLang;
         // Message texts are never blank, even when no language file was applied.
-        EXPECT_FALSE(form->LabelStart->Caption().isEmpty());
+        EXPECT_FALSE(form->Ctl<TLabel>("LabelStart")->Caption().isEmpty());
     }
 }
 
@@ -160,9 +163,9 @@ TEST(MainWindowLanguage, NoLanguageFilesKeepsTheDesignTexts) {
     auto form = f.Open();
     EXPECT_EQ(form->CurrentLanguage, "English");
     EXPECT_TRUE(form->LanguageNames.isEmpty());
-    EXPECT_EQ(form->BtnSave->Caption(), "Save as GIF");
-    EXPECT_EQ(form->LabelStart->Caption(), "N/A");
-    EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint");
+    EXPECT_EQ(form->Ctl<TBitmapButton>("BtnSave")->Caption(), "Save as GIF");
+    EXPECT_EQ(form->Ctl<TLabel>("LabelStart")->Caption(), "N/A");
+    EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint");
 }
 
 TEST(MainWindowSettings, OptionsGoToTheControlsAndBack) {
@@ -172,20 +175,20 @@ TEST(MainWindowSettings, OptionsGoToTheControlsAndBack) {
         "hand-written\n[GIF]\nVersion=9.9\nScale=0x1E\nSpeed=5\nFrameCount=2\nColor=6\nLoop=0\nMaxWHAsk=321\n"
         "WMPosX=-5\nWMPosY=7\nMyKey=kept\n[LANGUAGE]\nDefault=English\n");
     auto form = f.Open();
-    EXPECT_EQ(form->SpinEditScale->IntValue(), 30);
-    EXPECT_EQ(form->SpinEditSpeed->IntValue(), 10); // brought into the spin edit's range
-    EXPECT_EQ(form->ComboBoxFrameCount->ItemIndex(), 2);
-    EXPECT_EQ(form->ComboBoxColor->ItemIndex(), 6);
-    EXPECT_FALSE(form->LabelGifLoop->Checked());
-    EXPECT_FALSE(form->CheckBoxCustom->Checked());
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditScale")->IntValue(), 30);
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditSpeed")->IntValue(), 10); // brought into the spin edit's range
+    EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxFrameCount")->ItemIndex(), 2);
+    EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxColor")->ItemIndex(), 6);
+    EXPECT_FALSE(form->Ctl<TCheckBox>("LabelGifLoop")->Checked());
+    EXPECT_FALSE(form->Ctl<TCheckBox>("CheckBoxCustom")->Checked());
     EXPECT_EQ(form->State.MaxWHAsk, 321);
     EXPECT_EQ(form->State.MaxFrameCountAsk, 100);
-    EXPECT_EQ(form->LabelPos->Caption(), "X: -5  Y: 7");
-    EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint 9.9");
+    EXPECT_EQ(form->Ctl<TLabel>("LabelPos")->Caption(), "X: -5  Y: 7");
+    EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 9.9");
 
-    form->SpinEditScale->SetValue(45);
-    form->LabelGifLoop->SetChecked(true);
-    form->ComboBoxColor->SetItemIndex(1);
+    form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(45);
+    form->Ctl<TCheckBox>("LabelGifLoop")->SetChecked(true);
+    form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(1);
     form->close();
     form.reset();
     const std::string ini = f.OptionsText();
@@ -201,7 +204,7 @@ TEST(MainWindowSettings, WatermarkPictureKeptBetweenRuns) {
     {
         auto form = f.Open();
         ASSERT_TRUE(form->HasWatermark());
-        EXPECT_FALSE(form->ImageWM->Picture().isNull());
+        EXPECT_FALSE(form->Ctl<TImage>("ImageWM")->Picture().isNull());
         form->State.WMPosX = 9;
     }
     EXPECT_TRUE(std::filesystem::exists(f.Wp()));
@@ -227,10 +230,10 @@ TEST(MainWindowSettings, CorruptWatermarkLosesOnlyThePictureAndAMissingTempIsMad
     {
         auto form = f.Open();
         EXPECT_FALSE(form->HasWatermark());
-        EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint 3.0.0.0"); // start-up went on
+        EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 3.0.0.0"); // start-up went on
         std::filesystem::remove_all(f.dir.path() / "Temp");
         form->WatermarkBitmap.Allocate(3, 3, TIEPixelFormat::ie24RGB);
-        form->SpinEditScale->SetValue(33);
+        form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(33);
     }
     const std::string ini = f.OptionsText();
     EXPECT_NE(ini.find("Scale=33"), std::string::npos);
@@ -256,12 +259,13 @@ TEST(MainWindowLanguage, FlagsFromTheLanguagesFolder) {
     auto form = f.Open();
     ASSERT_EQ(form->LanguageNames.size(), 4);
     // English's flag, two from the wide picture, Third's, and the default flag for NoFlag.
-    ASSERT_EQ(form->ImageListLanguage->Count(), 5);
-    EXPECT_EQ(form->ImageListLanguage->Image(3).pixelColor(5, 5), QColor(0, 0, 255));
-    EXPECT_EQ(qAlpha(form->ImageListLanguage->Image(3).pixel(0, 0)), 0); // $FF00FF is transparent
+    ASSERT_EQ(form->Ctl<TImageList>("ImageListLanguage")->Count(), 5);
+    EXPECT_EQ(form->Ctl<TImageList>("ImageListLanguage")->Image(3).pixelColor(5, 5), QColor(0, 0, 255));
+    EXPECT_EQ(qAlpha(form->Ctl<TImageList>("ImageListLanguage")->Image(3).pixel(0, 0)),
+              0); // $FF00FF is transparent
     // Image index = position among the languages: the wide flag shifts the later ones by one.
     EXPECT_EQ(form->FindLanguageMenuItem("Third")->ImageIndex(), 2);
-    EXPECT_EQ(form->ImageListLanguage->Image(2).pixelColor(5, 5), QColor(255, 0, 0));
+    EXPECT_EQ(form->Ctl<TImageList>("ImageListLanguage")->Image(2).pixelColor(5, 5), QColor(255, 0, 0));
 }
 
 TEST(MainWindowLanguage, LanguageMenuIsNotOfferedWhileBusy) {
@@ -270,9 +274,9 @@ TEST(MainWindowLanguage, LanguageMenuIsNotOfferedWhileBusy) {
     form->show();
     form->State.Busy = true;
     form->LabelLanguageClick();
-    EXPECT_FALSE(form->PopupMenuLanguage->isVisible());
+    EXPECT_FALSE(form->Ctl<TPopupMenu>("PopupMenuLanguage")->isVisible());
     form->State.Busy = false;
     form->LabelLanguageClick();
-    EXPECT_TRUE(form->PopupMenuLanguage->isVisible());
-    form->PopupMenuLanguage->hide();
+    EXPECT_TRUE(form->Ctl<TPopupMenu>("PopupMenuLanguage")->isVisible());
+    form->Ctl<TPopupMenu>("PopupMenuLanguage")->hide();
 }

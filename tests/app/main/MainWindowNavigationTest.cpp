@@ -119,22 +119,22 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
     ASSERT_EQ(w.Shown(), 0);
-    EXPECT_EQ(f.TrackBarPlay->Position(), 0);
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 0);
     // Up from where the last scrub left the thumb: exactly the next picture; the thumb snaps to it.
     w.Key(Qt::Key_Up);
     EXPECT_EQ(w.Shown(), 1);
-    EXPECT_EQ(f.TrackBarPlay->Position(), 10);
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 10);
     EXPECT_EQ(f.State.LastTrackPosition, 10);
     w.Key(Qt::Key_Plus);
     EXPECT_EQ(w.Shown(), 2);
     w.Key(Qt::Key_Down);
     EXPECT_EQ(w.Shown(), 1);
-    EXPECT_EQ(f.TrackBarPlay->Position(), 10);
-    EXPECT_EQ(f.LabelPTS->Caption(), "00:00:00.040 / 00:00:02.000");
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 10);
+    EXPECT_EQ(f.Ctl<TLabel>("LabelPTS")->Caption(), "00:00:00.040 / 00:00:02.000");
     // Right: next key picture; Shift+Right: next picture; Left: previous key; Shift+Left: nothing.
     w.Key(Qt::Key_Right);
     EXPECT_EQ(w.Shown(), 12);
-    EXPECT_EQ(f.TrackBarPlay->Position(), 120);
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 120);
     EXPECT_EQ(f.State.LastTrackPosition, 10) << "only scrubbing writes the last position";
     w.Key(Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(w.Shown(), 13);
@@ -142,21 +142,21 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     EXPECT_EQ(w.Shown(), 13);
     w.Key(Qt::Key_Left);
     EXPECT_EQ(w.Shown(), 12);
-    EXPECT_EQ(f.TrackBarPlay->Position(), 120);
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 120);
     // A jump of more than one position (a click, Page Up/Down): exactly the picture there.
-    f.TrackBarPlay->SetPosition(300); // 1.2 s: picture 30, between key pictures 24 and 36
+    f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(300); // 1.2 s: picture 30, between key pictures 24 and 36
     EXPECT_EQ(w.Shown(), 30);
-    EXPECT_EQ(f.TrackBarPlay->Position(), 300);
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 300);
     EXPECT_EQ(f.State.LastTrackPosition, 300);
     // End: the last picture, though no key picture follows 36.
     w.Key(Qt::Key_End);
     EXPECT_EQ(w.Shown(), 49);
-    EXPECT_EQ(f.LabelPTS->Caption(), "00:00:01.960 / 00:00:02.000");
-    EXPECT_EQ(f.TrackBarPlay->Position(), 490);
+    EXPECT_EQ(f.Ctl<TLabel>("LabelPTS")->Caption(), "00:00:01.960 / 00:00:02.000");
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 490);
     // Home: to the start, and the previous-key button on the first picture does nothing.
     w.Key(Qt::Key_Home);
     EXPECT_EQ(w.Shown(), 0);
-    f.BtnPrvKeyFrame->Click();
+    f.Ctl<TBitmapButton>("BtnPrvKeyFrame")->Click();
     EXPECT_EQ(w.Shown(), 0);
     EXPECT_EQ(f.State.CurrentPts, 0);
 }
@@ -166,17 +166,17 @@ TEST(MainWindowNavigation, FailedScrubSyncsToTheCurrentTimeAndStepsWaitWhileBusy
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
     for (int i = 0; i < 5; ++i)
-        f.BtnNextFrame->Click();
+        f.Ctl<TBitmapButton>("BtnNextFrame")->Click();
     ASSERT_EQ(w.Shown(), 5);
     ASSERT_EQ(f.State.CurrentPts, 200000);
     // The seek is accepted but no picture comes: the decoder holds no time, and the thumb goes back
     // to the picture of the current time.
     w.dec->decodeFails = true;
-    f.TrackBarPlay->SetPosition(480);
+    f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(480);
     EXPECT_EQ(w.dec->CurrentFrameTime(), kNoMediaTime);
     EXPECT_EQ(f.State.CurrentPts, 200000);
-    EXPECT_EQ(f.LabelPTS->Caption(), "00:00:00.200 / 00:00:02.000");
-    EXPECT_EQ(f.TrackBarPlay->Position(), 50);
+    EXPECT_EQ(f.Ctl<TLabel>("LabelPTS")->Caption(), "00:00:00.200 / 00:00:02.000");
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 50);
     EXPECT_EQ(f.State.LastTrackPosition, 50);
 
     w.dec->decodeFails = false;
@@ -196,43 +196,43 @@ TEST(MainWindowClip, MarksInAnyOrderAndGoingBackToThem) {
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
     for (int i = 0; i < 20; ++i)
-        f.BtnNextFrame->Click();
+        f.Ctl<TBitmapButton>("BtnNextFrame")->Click();
     ASSERT_EQ(w.Shown(), 20);
     // Set End first: both marks on this picture.
-    f.BtnSetEnd->Click();
-    EXPECT_EQ(f.LabelStart->Caption(), "00:00:00.800");
-    EXPECT_EQ(f.LabelEnd->Caption(), "00:00:00.800");
-    EXPECT_EQ(f.LabelLen->Caption(), "Length: 00:00:00.000");
-    EXPECT_TRUE(f.BtnGoToStart->isEnabled());
-    EXPECT_TRUE(f.BtnGoToEnd->isEnabled());
-    EXPECT_EQ(f.TrackBarPlay->SelStart(), 200);
-    EXPECT_EQ(f.TrackBarPlay->SelEnd(), 200);
+    f.Ctl<TBitmapButton>("BtnSetEnd")->Click();
+    EXPECT_EQ(f.Ctl<TLabel>("LabelStart")->Caption(), "00:00:00.800");
+    EXPECT_EQ(f.Ctl<TLabel>("LabelEnd")->Caption(), "00:00:00.800");
+    EXPECT_EQ(f.Ctl<TLabel>("LabelLen")->Caption(), "Length: 00:00:00.000");
+    EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnGoToStart")->isEnabled());
+    EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnGoToEnd")->isEnabled());
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->SelStart(), 200);
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->SelEnd(), 200);
     // Set Start before it.
-    f.TrackBarPlay->SetPosition(100);
+    f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(100);
     ASSERT_EQ(w.Shown(), 10);
-    f.BtnNextFrame->Click();
-    f.BtnSetStart->Click();
-    EXPECT_EQ(f.LabelStart->Caption(), "00:00:00.440");
-    EXPECT_EQ(f.LabelEnd->Caption(), "00:00:00.800");
-    EXPECT_EQ(f.LabelLen->Caption(), "Length: 00:00:00.360");
-    EXPECT_EQ(f.TrackBarPlay->SelStart(), 110);
+    f.Ctl<TBitmapButton>("BtnNextFrame")->Click();
+    f.Ctl<TBitmapButton>("BtnSetStart")->Click();
+    EXPECT_EQ(f.Ctl<TLabel>("LabelStart")->Caption(), "00:00:00.440");
+    EXPECT_EQ(f.Ctl<TLabel>("LabelEnd")->Caption(), "00:00:00.800");
+    EXPECT_EQ(f.Ctl<TLabel>("LabelLen")->Caption(), "Length: 00:00:00.360");
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->SelStart(), 110);
     // Go to the end, then the start: exactly the marked pictures.
-    f.BtnGoToEnd->Click();
+    f.Ctl<TBitmapButton>("BtnGoToEnd")->Click();
     EXPECT_EQ(w.Shown(), 20);
-    f.BtnGoToStart->Click();
+    f.Ctl<TBitmapButton>("BtnGoToStart")->Click();
     EXPECT_EQ(w.Shown(), 11);
     EXPECT_EQ(w.MessageCount(), 0u);
     // Set End before the start pulls the start along.
-    f.TrackBarPlay->SetPosition(0);
-    f.BtnSetEnd->Click();
+    f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(0);
+    f.Ctl<TBitmapButton>("BtnSetEnd")->Click();
     EXPECT_EQ(f.State.ClipStart, 0);
     EXPECT_EQ(f.State.ClipEnd, 0);
-    EXPECT_EQ(f.LabelStart->Caption(), "00:00:00.000");
+    EXPECT_EQ(f.Ctl<TLabel>("LabelStart")->Caption(), "00:00:00.000");
     // A clip stays "set" when a language file gives N/A another text, and a go-to seek that fails says so.
     f.Messages.MS_NAStr = "00:00:00.000";
     EXPECT_TRUE(f.IsClipMarked());
     w.dec->pictures.clear();
-    f.BtnGoToStart->Click();
+    f.Ctl<TBitmapButton>("BtnGoToStart")->Click();
     EXPECT_EQ(w.LastMessage(), "Can not seek to the point!");
     EXPECT_EQ(w.folder.dialogs.messages.back().caption, "Information");
 }
@@ -242,51 +242,54 @@ TEST(MainWindowOptions, SizeRulesOnTheControls) {
     w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1920, 1080);
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
-    ASSERT_EQ(f.SpinEditScale->IntValue(), 20);
-    EXPECT_EQ(f.SpinEditWidth->IntValue(), 384);
-    EXPECT_EQ(f.SpinEditHeight->IntValue(), 216);
-    EXPECT_TRUE(f.CheckBoxStretch->Checked());
-    for (const QWidget* c : {static_cast<QWidget*>(f.SpinEditWidth), static_cast<QWidget*>(f.SpinEditHeight),
-                             static_cast<QWidget*>(f.CheckBoxStretch), static_cast<QWidget*>(f.SpinEditX),
-                             static_cast<QWidget*>(f.SpinEditY)})
+    ASSERT_EQ(f.Ctl<TSpinEdit>("SpinEditScale")->IntValue(), 20);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 384);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditHeight")->IntValue(), 216);
+    EXPECT_TRUE(f.Ctl<TCheckBox>("CheckBoxStretch")->Checked());
+    for (const QWidget* c : {static_cast<QWidget*>(f.Ctl<TSpinEdit>("SpinEditWidth")),
+                             static_cast<QWidget*>(f.Ctl<TSpinEdit>("SpinEditHeight")),
+                             static_cast<QWidget*>(f.Ctl<TCheckBox>("CheckBoxStretch")),
+                             static_cast<QWidget*>(f.Ctl<TSpinEdit>("SpinEditX")),
+                             static_cast<QWidget*>(f.Ctl<TSpinEdit>("SpinEditY"))})
         EXPECT_FALSE(c->isEnabled());
-    EXPECT_TRUE(f.CheckBoxCustom->isEnabled()) << "the panel's own children become usable with it";
+    EXPECT_TRUE(f.Ctl<TCheckBox>("CheckBoxCustom")->isEnabled())
+        << "the panel's own children become usable with it";
     // Custom and stretched: size fields and the stretch box, no offsets.
-    f.CheckBoxCustom->SetChecked(true);
-    EXPECT_TRUE(f.SpinEditWidth->isEnabled());
-    EXPECT_TRUE(f.CheckBoxStretch->isEnabled());
-    EXPECT_FALSE(f.SpinEditX->isEnabled());
+    f.Ctl<TCheckBox>("CheckBoxCustom")->SetChecked(true);
+    EXPECT_TRUE(f.Ctl<TSpinEdit>("SpinEditWidth")->isEnabled());
+    EXPECT_TRUE(f.Ctl<TCheckBox>("CheckBoxStretch")->isEnabled());
+    EXPECT_FALSE(f.Ctl<TSpinEdit>("SpinEditX")->isEnabled());
     // Cropped: offsets too, and the window kept inside 384 x 216.
-    f.CheckBoxStretch->SetChecked(false);
-    EXPECT_TRUE(f.SpinEditX->isEnabled());
-    f.SpinEditWidth->SetValue(300);
-    f.SpinEditX->SetValue(100);
-    EXPECT_EQ(f.SpinEditX->IntValue(), 84);
-    f.SpinEditX->SetValue(10);
-    f.SpinEditWidth->SetText("400"); // typed beyond the limit
-    EXPECT_EQ(f.SpinEditWidth->IntValue(), 384);
-    EXPECT_EQ(f.SpinEditX->IntValue(), 0);
+    f.Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(false);
+    EXPECT_TRUE(f.Ctl<TSpinEdit>("SpinEditX")->isEnabled());
+    f.Ctl<TSpinEdit>("SpinEditWidth")->SetValue(300);
+    f.Ctl<TSpinEdit>("SpinEditX")->SetValue(100);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditX")->IntValue(), 84);
+    f.Ctl<TSpinEdit>("SpinEditX")->SetValue(10);
+    f.Ctl<TSpinEdit>("SpinEditWidth")->SetText("400"); // typed beyond the limit
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 384);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditX")->IntValue(), 0);
     // Stretched again: offsets to 0, a smaller size kept.
-    f.SpinEditWidth->SetValue(200);
-    f.SpinEditY->SetValue(16);
-    f.CheckBoxStretch->SetChecked(true);
-    EXPECT_EQ(f.SpinEditY->IntValue(), 0);
-    EXPECT_EQ(f.SpinEditWidth->IntValue(), 200);
+    f.Ctl<TSpinEdit>("SpinEditWidth")->SetValue(200);
+    f.Ctl<TSpinEdit>("SpinEditY")->SetValue(16);
+    f.Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(true);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditY")->IntValue(), 0);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 200);
     // A smaller scale lowers the limits.
-    f.SpinEditScale->SetValue(10);
-    EXPECT_EQ(f.SpinEditWidth->Max(), 192);
-    EXPECT_EQ(f.SpinEditWidth->IntValue(), 192);
+    f.Ctl<TSpinEdit>("SpinEditScale")->SetValue(10);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditWidth")->Max(), 192);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 192);
     // Not custom: the whole picture again, and width, height, offsets and stretch are off.
-    f.CheckBoxCustom->SetChecked(false);
-    EXPECT_EQ(f.SpinEditWidth->IntValue(), 192);
-    EXPECT_EQ(f.SpinEditHeight->IntValue(), 108);
-    EXPECT_FALSE(f.CheckBoxStretch->isEnabled());
-    EXPECT_TRUE(f.CheckBoxStretch->Checked());
+    f.Ctl<TCheckBox>("CheckBoxCustom")->SetChecked(false);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 192);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditHeight")->IntValue(), 108);
+    EXPECT_FALSE(f.Ctl<TCheckBox>("CheckBoxStretch")->isEnabled());
+    EXPECT_TRUE(f.Ctl<TCheckBox>("CheckBoxStretch")->Checked());
     // Too small: the scale is raised once.
-    f.SpinEditScale->SetValue(0);
-    EXPECT_EQ(f.SpinEditScale->IntValue(), 1);
-    EXPECT_EQ(f.SpinEditWidth->IntValue(), 19);
-    EXPECT_EQ(f.SpinEditHeight->IntValue(), 10);
+    f.Ctl<TSpinEdit>("SpinEditScale")->SetValue(0);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditScale")->IntValue(), 1);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 19);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditHeight")->IntValue(), 10);
 }
 
 TEST(MainWindowOptions, ACustomSizeIsTypedKeyByKeyAndClampedWhenTheFieldIsLeft) {
@@ -294,15 +297,15 @@ TEST(MainWindowOptions, ACustomSizeIsTypedKeyByKeyAndClampedWhenTheFieldIsLeft) 
     w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1280, 720);
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
-    f.SpinEditScale->SetValue(50);
-    f.CheckBoxCustom->SetChecked(true);
-    ASSERT_EQ(f.SpinEditWidth->Text(), "640");
-    EXPECT_EQ(TypeInto(f.SpinEditWidth, "300"), (std::vector<QString>{"3", "30", "300"}));
-    EXPECT_EQ(TypeInto(f.SpinEditHeight, "2"), (std::vector<QString>{"2"}));
-    LoseFocus(f.SpinEditHeight);
-    EXPECT_EQ(f.SpinEditHeight->Text(), "10"); // below the minimum: clamped when left
+    f.Ctl<TSpinEdit>("SpinEditScale")->SetValue(50);
+    f.Ctl<TCheckBox>("CheckBoxCustom")->SetChecked(true);
+    ASSERT_EQ(f.Ctl<TSpinEdit>("SpinEditWidth")->Text(), "640");
+    EXPECT_EQ(TypeInto(f.Ctl<TSpinEdit>("SpinEditWidth"), "300"), (std::vector<QString>{"3", "30", "300"}));
+    EXPECT_EQ(TypeInto(f.Ctl<TSpinEdit>("SpinEditHeight"), "2"), (std::vector<QString>{"2"}));
+    LoseFocus(f.Ctl<TSpinEdit>("SpinEditHeight"));
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditHeight")->Text(), "10"); // below the minimum: clamped when left
     // Beyond the limit: corrected at once.
-    EXPECT_EQ(TypeInto(f.SpinEditWidth, "700"), (std::vector<QString>{"7", "70", "640"}));
+    EXPECT_EQ(TypeInto(f.Ctl<TSpinEdit>("SpinEditWidth"), "700"), (std::vector<QString>{"7", "70", "640"}));
 }
 
 TEST(MainWindowOptions, AScaleTypedBeyondItsMaximumAgreesWithTheSizes) {
@@ -310,19 +313,19 @@ TEST(MainWindowOptions, AScaleTypedBeyondItsMaximumAgreesWithTheSizes) {
     w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1280, 720);
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
-    TypeInto(f.SpinEditScale, "9999");
-    EXPECT_EQ(f.SpinEditScale->IntValue(), 500);
-    EXPECT_EQ(f.SpinEditWidth->IntValue(), 6400);
-    EXPECT_EQ(f.SpinEditHeight->IntValue(), 3600);
+    TypeInto(f.Ctl<TSpinEdit>("SpinEditScale"), "9999");
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditScale")->IntValue(), 500);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 6400);
+    EXPECT_EQ(f.Ctl<TSpinEdit>("SpinEditHeight")->IntValue(), 3600);
 }
 
 TEST(MainWindowOptions, OnePixelWideVideoKeepsSizeAndScaleTogether) {
     FakeVideoWindow w;
     w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1, 100);
     w.Open();
-    EXPECT_EQ(w.form->SpinEditScale->IntValue(), 500);
-    EXPECT_EQ(w.form->SpinEditWidth->IntValue(), 5);
-    EXPECT_EQ(w.form->SpinEditHeight->IntValue(), 500);
+    EXPECT_EQ(w.form->Ctl<TSpinEdit>("SpinEditScale")->IntValue(), 500);
+    EXPECT_EQ(w.form->Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 5);
+    EXPECT_EQ(w.form->Ctl<TSpinEdit>("SpinEditHeight")->IntValue(), 500);
 }
 
 TEST(MainWindowProgress, AccurateSeekMovesTheBarAndBusyDisablesTheWorkingControls) {
@@ -332,30 +335,33 @@ TEST(MainWindowProgress, AccurateSeekMovesTheBarAndBusyDisablesTheWorkingControl
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
     f.ShowProgressPanel(true, "Processing......", 100, 5);
-    EXPECT_TRUE(f.PanelState->isVisibleTo(f.PanelVideo));
-    EXPECT_TRUE(f.BtnCancel->isVisibleTo(f.PanelState));
-    EXPECT_EQ(f.RzProgressBar1->PartsComplete(), 5);
+    EXPECT_TRUE(f.Ctl<TPanel>("PanelState")->isVisibleTo(f.Ctl<TPanel>("PanelVideo")));
+    EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnCancel")->isVisibleTo(f.Ctl<TPanel>("PanelState")));
+    EXPECT_EQ(f.Ctl<TProgressBar>("RzProgressBar1")->PartsComplete(), 5);
     // From key picture 0 to picture 75 (3 s): 3 s at 40 ms = 75 pictures to decode, one step each.
     EXPECT_TRUE(f.SeekTo(true, true, 75 * 40000, true));
-    EXPECT_EQ(f.RzProgressBar1->TotalParts(), 75);
-    EXPECT_EQ(f.RzProgressBar1->PartsComplete(), 75);
-    EXPECT_EQ(f.LabelWait->Caption(), "Locating......");
-    EXPECT_FALSE(f.BtnCancel->isVisibleTo(f.PanelState));
+    EXPECT_EQ(f.Ctl<TProgressBar>("RzProgressBar1")->TotalParts(), 75);
+    EXPECT_EQ(f.Ctl<TProgressBar>("RzProgressBar1")->PartsComplete(), 75);
+    EXPECT_EQ(f.Ctl<TLabel>("LabelWait")->Caption(), "Locating......");
+    EXPECT_FALSE(f.Ctl<TBitmapButton>("BtnCancel")->isVisibleTo(f.Ctl<TPanel>("PanelState")));
     f.UpdateProgress(false, "x", -1, -1);
-    EXPECT_EQ(f.RzProgressBar1->PartsComplete(), 75) << "never beyond the total";
+    EXPECT_EQ(f.Ctl<TProgressBar>("RzProgressBar1")->PartsComplete(), 75) << "never beyond the total";
     f.HideProgressPanel();
-    EXPECT_FALSE(f.PanelState->isVisibleTo(f.PanelVideo));
+    EXPECT_FALSE(f.Ctl<TPanel>("PanelState")->isVisibleTo(f.Ctl<TPanel>("PanelVideo")));
 
     f.SetBusy(true);
     for (const QWidget* c : std::initializer_list<const QWidget*>{
-             f.PanelGif, f.PanelCut, f.BtnPrvKeyFrame, f.BtnNextFrame, f.BtnNextKeyFrame, f.TrackBarPlay,
-             f.BtnOpen, f.BtnSave, f.BtnHelp, f.LabelPTS, f.SpinEditScale})
+             f.Ctl<TPanel>("PanelGif"), f.Ctl<TPanel>("PanelCut"), f.Ctl<TBitmapButton>("BtnPrvKeyFrame"),
+             f.Ctl<TBitmapButton>("BtnNextFrame"), f.Ctl<TBitmapButton>("BtnNextKeyFrame"),
+             f.Ctl<TTrackBar>("TrackBarPlay"), f.Ctl<TBitmapButton>("BtnOpen"),
+             f.Ctl<TBitmapButton>("BtnSave"), f.Ctl<TBitmapButton>("BtnHelp"), f.Ctl<TLabel>("LabelPTS"),
+             f.Ctl<TSpinEdit>("SpinEditScale")})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_TRUE(f.BtnSysClose->isEnabled());
+    EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnSysClose")->isEnabled());
     f.SetBusy(false);
-    EXPECT_TRUE(f.SpinEditScale->isEnabled());
-    EXPECT_FALSE(f.SpinEditWidth->isEnabled()) << "children keep the state they had";
-    EXPECT_TRUE(f.BtnOpen->isEnabled());
+    EXPECT_TRUE(f.Ctl<TSpinEdit>("SpinEditScale")->isEnabled());
+    EXPECT_FALSE(f.Ctl<TSpinEdit>("SpinEditWidth")->isEnabled()) << "children keep the state they had";
+    EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnOpen")->isEnabled());
 }
 
 TEST(MainWindowNavigation, DraggingShowsKeyPicturesAndLettingGoThePictureAtTheThumb) {
@@ -369,7 +375,7 @@ TEST(MainWindowNavigation, DraggingShowsKeyPicturesAndLettingGoThePictureAtTheTh
     ASSERT_NE(picture % 12, 0) << "between key pictures";
     // While the mouse holds the thumb: the key picture after the place; once let go: the picture there.
     int whileHeld = -1;
-    apptest::DragThumb(f.TrackBarPlay, 300, [&] { whileHeld = w.Shown(); });
+    apptest::DragThumb(f.Ctl<TTrackBar>("TrackBarPlay"), 300, [&] { whileHeld = w.Shown(); });
     EXPECT_EQ(whileHeld, (picture / 12 + 1) * 12);
     EXPECT_EQ(w.Shown(), picture);
     EXPECT_EQ(f.State.CurrentPts, picture * 40000);
@@ -381,7 +387,7 @@ TEST(MainWindowNavigation, LettingGoOnTheSnappedThumbShowsThePictureThere) {
     w.form->show();
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
-    TTrackBar* bar = f.TrackBarPlay;
+    TTrackBar* bar = f.Ctl<TTrackBar>("TrackBarPlay");
     // Held at about 1.2 s, the thumb snaps to key picture 36; the mouse then moves onto the snapped
     // thumb (no change of position) and lets go there.
     apptest::MouseOnBar(bar, QEvent::MouseButtonPress, bar->PositionToX(0), Qt::LeftButton);
@@ -404,12 +410,12 @@ TEST(MainWindowNavigation, AWindowOpenedWhileTheThumbIsHeldEndsTheDrag) {
     w.form->activateWindow();
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
-    f.TrackBarPlay->SetPosition(300);
+    f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(300);
     ASSERT_EQ(w.Shown(), 30);
     // The button goes down on the thumb, then a modal window takes the mouse: the release never
     // reaches the track bar.
-    apptest::MouseOnBar(f.TrackBarPlay, QEvent::MouseButtonPress, f.TrackBarPlay->PositionToX(300),
-                        Qt::LeftButton);
+    apptest::MouseOnBar(f.Ctl<TTrackBar>("TrackBarPlay"), QEvent::MouseButtonPress,
+                        f.Ctl<TTrackBar>("TrackBarPlay")->PositionToX(300), Qt::LeftButton);
     {
         QWidget box;
         box.setWindowModality(Qt::ApplicationModal);
@@ -418,16 +424,16 @@ TEST(MainWindowNavigation, AWindowOpenedWhileTheThumbIsHeldEndsTheDrag) {
         QApplication::processEvents();
     }
     w.form->activateWindow();
-    f.TrackBarPlay->setFocus();
+    f.Ctl<TTrackBar>("TrackBarPlay")->setFocus();
     QApplication::processEvents();
-    EXPECT_FALSE(f.TrackBarPlay->Dragging());
+    EXPECT_FALSE(f.Ctl<TTrackBar>("TrackBarPlay")->Dragging());
     // Page Down afterwards shows the picture at the new place, not a key picture near it.
     w.Key(Qt::Key_PageDown);
-    const int target = 300 + f.TrackBarPlay->pageStep();
+    const int target = 300 + f.Ctl<TTrackBar>("TrackBarPlay")->pageStep();
     const int picture = (target * 2000000 / 500 + 39999) / 40000;
     ASSERT_NE(picture % 12, 0) << "between key pictures";
     EXPECT_EQ(w.Shown(), picture);
-    EXPECT_EQ(f.TrackBarPlay->Position(), picture * 10);
+    EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), picture * 10);
 }
 
 namespace {

@@ -36,17 +36,17 @@ class RealVideoWindow : public ::testing::Test {
     bool Open(const std::string& file) {
         const size_t before = folder.dialogs.messages.size();
         folder.dialogs.files.push_back(QString::fromStdString(file));
-        form->BtnOpen->Click();
+        form->Ctl<TBitmapButton>("BtnOpen")->Click();
         return folder.dialogs.messages.size() == before;
     }
     int Shown() const { return testsupport::ReadIndex(form->FrameBitmap); }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(form->TrackBarPlay, &press);
+        QApplication::sendEvent(form->Ctl<TTrackBar>("TrackBarPlay"), &press);
     }
 
     apptest::MainWindowFolder folder;
-    std::unique_ptr<TFrmClipmintTestAccess> form;
+    TMainWindowPtr<TFrmClipmintTestAccess> form;
 };
 
 } // namespace
@@ -91,17 +91,17 @@ TEST_F(RealVideoWindow, EachKindOfFileAcceptedOrRefused) {
                 << "the Video files filter shows the file";
             EXPECT_EQ(form->State.VideoWidth, 64);
             EXPECT_EQ(form->State.VideoHeight, 48);
-            EXPECT_TRUE(form->LabelVideoSize->Caption().endsWith(c.info))
-                << form->LabelVideoSize->Caption().toStdString();
+            EXPECT_TRUE(form->Ctl<TLabel>("LabelVideoSize")->Caption().endsWith(c.info))
+                << form->Ctl<TLabel>("LabelVideoSize")->Caption().toStdString();
             EXPECT_EQ(Shown(), 0);
             EXPECT_EQ(form->State.CurrentPts, 0);
-            EXPECT_TRUE(form->TrackBarPlay->isEnabled());
+            EXPECT_TRUE(form->Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
         } else {
             ASSERT_EQ(folder.dialogs.messages.size(), before + 1);
             EXPECT_EQ(folder.dialogs.messages.back().text, "Can not open the file!");
             EXPECT_EQ(form->State.VideoWidth, -1);
-            EXPECT_FALSE(form->TrackBarPlay->isEnabled());
-            EXPECT_TRUE(form->BtnOpen->isEnabled());
+            EXPECT_FALSE(form->Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
+            EXPECT_TRUE(form->Ctl<TBitmapButton>("BtnOpen")->isEnabled());
             EXPECT_EQ(form->Decoder().CountOfVideoStreams(), 0) << "nothing left open";
         }
     }
@@ -125,33 +125,34 @@ TEST_F(RealVideoWindow, StepsScrubsAndMarksLandOnExactPictures) {
     EXPECT_EQ(Shown(), k1);
     Key(Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(Shown(), k1 + 1);
-    form->BtnSetStart->Click();
+    form->Ctl<TBitmapButton>("BtnSetStart")->Click();
     Key(Qt::Key_Left);
     EXPECT_EQ(Shown(), k1);
     Key(Qt::Key_Left);
     EXPECT_EQ(Shown(), 0);
-    form->BtnPrvKeyFrame->Click();
+    form->Ctl<TBitmapButton>("BtnPrvKeyFrame")->Click();
     EXPECT_EQ(Shown(), 0) << "nothing before the first picture";
 
     // A click far along the track: exactly the picture there, between key pictures.
-    form->TrackBarPlay->SetPosition(330);
+    form->Ctl<TTrackBar>("TrackBarPlay")->SetPosition(330);
     const int near = Shown();
     EXPECT_EQ(near, 33);
     EXPECT_FALSE(std::binary_search(keys.begin(), keys.end(), near));
-    EXPECT_EQ(form->TrackBarPlay->Position(), 330);
+    EXPECT_EQ(form->Ctl<TTrackBar>("TrackBarPlay")->Position(), 330);
     for (int i = 0; i < 5; ++i)
-        form->BtnNextFrame->Click();
+        form->Ctl<TBitmapButton>("BtnNextFrame")->Click();
     const int end = near + 5;
     EXPECT_EQ(Shown(), end);
-    form->BtnSetEnd->Click();
-    EXPECT_EQ(form->LabelStart->Caption(), QString::fromStdString(FormatMediaTime((k1 + 1) * 40000)));
-    EXPECT_EQ(form->LabelLen->Caption(),
+    form->Ctl<TBitmapButton>("BtnSetEnd")->Click();
+    EXPECT_EQ(form->Ctl<TLabel>("LabelStart")->Caption(),
+              QString::fromStdString(FormatMediaTime((k1 + 1) * 40000)));
+    EXPECT_EQ(form->Ctl<TLabel>("LabelLen")->Caption(),
               "Length: " + QString::fromStdString(FormatMediaTime((end - k1 - 1) * 40000)));
 
     // The go-to buttons seek accurately: exactly the marked pictures, also between key pictures.
-    form->BtnGoToStart->Click();
+    form->Ctl<TBitmapButton>("BtnGoToStart")->Click();
     EXPECT_EQ(Shown(), k1 + 1);
-    form->BtnGoToEnd->Click();
+    form->Ctl<TBitmapButton>("BtnGoToEnd")->Click();
     EXPECT_EQ(Shown(), end);
     EXPECT_EQ(form->State.CurrentPts, end * 40000);
     EXPECT_TRUE(folder.dialogs.messages.empty());
@@ -205,32 +206,33 @@ TEST_F(RealVideoWindow, ScreenshotWithAVideoAClipAndOptions) {
     ASSERT_TRUE(Open(testsupport::CachedMedia(
         "app-testsrc.mp4", "-f lavfi -i testsrc=s=320x180:r=25:d=4 -c:v libx264 -g 25 -pix_fmt yuv420p")));
     for (int i = 0; i < 12; ++i)
-        form->BtnNextFrame->Click();
-    form->BtnSetStart->Click();
-    form->TrackBarPlay->SetPosition(300);
+        form->Ctl<TBitmapButton>("BtnNextFrame")->Click();
+    form->Ctl<TBitmapButton>("BtnSetStart")->Click();
+    form->Ctl<TTrackBar>("TrackBarPlay")->SetPosition(300);
     for (int i = 0; i < 3; ++i)
-        form->BtnNextFrame->Click();
-    form->BtnSetEnd->Click();
-    form->CheckBoxCustom->SetChecked(true);
-    form->CheckBoxStretch->SetChecked(false);
-    form->SpinEditWidth->SetValue(48);
-    form->SpinEditHeight->SetValue(30);
-    form->SpinEditX->SetValue(8);
-    form->SpinEditY->SetValue(4);
-    form->SpinEditSpeed->SetValue(150);
-    form->ComboBoxFrameCount->SetItemIndex(1);
-    form->ComboBoxColor->SetItemIndex(6);
-    form->LabelGifLoop->SetChecked(true);
+        form->Ctl<TBitmapButton>("BtnNextFrame")->Click();
+    form->Ctl<TBitmapButton>("BtnSetEnd")->Click();
+    form->Ctl<TCheckBox>("CheckBoxCustom")->SetChecked(true);
+    form->Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(false);
+    form->Ctl<TSpinEdit>("SpinEditWidth")->SetValue(48);
+    form->Ctl<TSpinEdit>("SpinEditHeight")->SetValue(30);
+    form->Ctl<TSpinEdit>("SpinEditX")->SetValue(8);
+    form->Ctl<TSpinEdit>("SpinEditY")->SetValue(4);
+    form->Ctl<TSpinEdit>("SpinEditSpeed")->SetValue(150);
+    form->Ctl<TComboBox>("ComboBoxFrameCount")->SetItemIndex(1);
+    form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(6);
+    form->Ctl<TCheckBox>("LabelGifLoop")->SetChecked(true);
     form->show();
     const QImage shot = apptest::Screenshot(*form, "main-window-video.png");
     ASSERT_EQ(shot.size(), QSize(479, 632));
     // The picture fills the height of the video area (412 x 180 at 34,108 of the window): 320 x 180
     // in the middle, black bars either side.
-    EXPECT_EQ(form->PanelPlayBk->geometry(), QRect(46, 0, 320, 180));
+    EXPECT_EQ(form->Ctl<TPanel>("PanelPlayBk")->geometry(), QRect(46, 0, 320, 180));
     EXPECT_EQ(shot.pixelColor(34 + 20, 108 + 90), QColor(Qt::black));
     EXPECT_NE(shot.pixelColor(34 + 206, 108 + 90), QColor(Qt::black));
-    EXPECT_EQ(form->SpinEditWidth->IntValue(), 48);
-    EXPECT_EQ(form->SpinEditX->IntValue(), 8);
-    EXPECT_TRUE(form->BtnGoToEnd->isEnabled());
-    EXPECT_GT(form->TrackBarPlay->SelEnd(), form->TrackBarPlay->SelStart());
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 48);
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditX")->IntValue(), 8);
+    EXPECT_TRUE(form->Ctl<TBitmapButton>("BtnGoToEnd")->isEnabled());
+    EXPECT_GT(form->Ctl<TTrackBar>("TrackBarPlay")->SelEnd(),
+              form->Ctl<TTrackBar>("TrackBarPlay")->SelStart());
 }

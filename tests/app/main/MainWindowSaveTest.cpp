@@ -23,21 +23,21 @@ namespace {
 void Mark(FakeVideoWindow& w, int from, int to) {
     w.Open();
     for (int i = 0; i < from; ++i)
-        w.form->BtnNextFrame->Click();
-    w.form->BtnSetStart->Click();
+        w.form->Ctl<TBitmapButton>("BtnNextFrame")->Click();
+    w.form->Ctl<TBitmapButton>("BtnSetStart")->Click();
     for (int i = from; i < to; ++i)
-        w.form->BtnNextFrame->Click();
-    w.form->BtnSetEnd->Click();
+        w.form->Ctl<TBitmapButton>("BtnNextFrame")->Click();
+    w.form->Ctl<TBitmapButton>("BtnSetEnd")->Click();
     ASSERT_TRUE(w.form->IsClipMarked());
 }
 
 TEST(MainWindowSave, NeedsAVideoAndAClip) {
     FakeVideoWindow w;
-    w.form->BtnSave->Click();
+    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
     EXPECT_EQ(w.LastMessage(), "Please open a video file.");
     EXPECT_EQ(w.folder.dialogs.messages.back().caption, "Information");
     w.Open();
-    w.form->BtnSave->Click();
+    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
     EXPECT_EQ(w.folder.dialogs.messages.back().text.toStdString(), w.form->Messages.MS_InfoSetClip);
     EXPECT_TRUE(w.folder.dialogs.fileRequests.size() == 1u) << "only the open dialog ran";
 }
@@ -46,11 +46,11 @@ TEST(MainWindowSave, QuestionsAtAndJustOverTheirLimits) {
     FakeVideoWindow w;
     Mark(w, 0, 49); // 1.96 s: whole seconds 1, so Round(1 / 40 x 1000) + 1 = 26 frames
     TFrmClipmintTestAccess& f = *w.form;
-    f.ComboBoxFrameCount->SetItemIndex(0); // every picture
-    f.SpinEditScale->SetValue(100);
-    f.CheckBoxCustom->SetChecked(true);
-    f.SpinEditWidth->SetValue(40);
-    f.SpinEditHeight->SetValue(30);
+    f.Ctl<TComboBox>("ComboBoxFrameCount")->SetItemIndex(0); // every picture
+    f.Ctl<TSpinEdit>("SpinEditScale")->SetValue(100);
+    f.Ctl<TCheckBox>("CheckBoxCustom")->SetChecked(true);
+    f.Ctl<TSpinEdit>("SpinEditWidth")->SetValue(40);
+    f.Ctl<TSpinEdit>("SpinEditHeight")->SetValue(30);
     struct Case {
         int maxFrames, maxWH;
         std::string text; // empty: no question
@@ -65,13 +65,13 @@ TEST(MainWindowSave, QuestionsAtAndJustOverTheirLimits) {
     // A question answered No stops before the save dialog; Yes goes on to it.
     f.State.MaxFrameCountAsk = 25;
     const size_t dialogs = w.folder.dialogs.fileRequests.size();
-    f.BtnSave->Click();
+    f.Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(w.MessageCount(), 1u);
     EXPECT_EQ(w.LastMessage().toStdString(), more + wh + f.Messages.MS_Continue);
     EXPECT_EQ(w.folder.dialogs.messages.back().icon, TMsgIcon::Question);
     EXPECT_EQ(w.folder.dialogs.fileRequests.size(), dialogs);
     w.folder.dialogs.answers.push_back(TMsgResult::Yes);
-    f.BtnSave->Click();
+    f.Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(w.folder.dialogs.fileRequests.size(), dialogs + 1);
     EXPECT_EQ(w.folder.dialogs.fileRequests.back().filter, "GIF Image (*.gif)|*.gif");
     EXPECT_TRUE(w.folder.dialogs.fileRequests.back().askOverwrite);
@@ -84,9 +84,9 @@ TEST(MainWindowSave, TheClipIsDecidedByTheMarksNotByTheLabels) {
     FakeVideoWindow w;
     w.Open();
     // A language file may give the labels any text: the unset marks still stop the save.
-    w.form->LabelStart->SetCaption("00:00:01.000");
-    w.form->LabelEnd->SetCaption("00:00:02.000");
-    w.form->BtnSave->Click();
+    w.form->Ctl<TLabel>("LabelStart")->SetCaption("00:00:01.000");
+    w.form->Ctl<TLabel>("LabelEnd")->SetCaption("00:00:02.000");
+    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
     EXPECT_EQ(w.LastMessage().toStdString(), w.form->Messages.MS_InfoSetClip);
     EXPECT_EQ(w.folder.dialogs.fileRequests.size(), 1u) << "only the open dialog ran";
 }
@@ -100,7 +100,7 @@ TEST(MainWindowSave, NameWithoutExtensionAsksBeforeReplacingTheGif) {
     // The desktop's dialog returns the name as typed; ".gif" is added after it.
     w.folder.dialogs.files.push_back(QString::fromStdString(dir.file("clip")));
     w.folder.dialogs.answers.push_back(TMsgResult::No); // keep it: back to the dialog, then cancelled
-    w.form->BtnSave->Click();
+    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(w.MessageCount(), 1u);
     EXPECT_EQ(w.LastMessage(), "clip.gif already exists.\nDo you want to replace it?");
     EXPECT_EQ(w.folder.dialogs.fileRequests.size(), 3u) << "open, save, save again";
@@ -109,7 +109,7 @@ TEST(MainWindowSave, NameWithoutExtensionAsksBeforeReplacingTheGif) {
     // Replacing it, answered Yes.
     w.folder.dialogs.files.push_back(QString::fromStdString(dir.file("clip")));
     w.folder.dialogs.answers.push_back(TMsgResult::Yes);
-    w.form->BtnSave->Click();
+    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
     EXPECT_EQ(w.LastMessage().toStdString(), w.form->Messages.MS_Success + "\r\n" + out);
     EXPECT_NE(testsupport::ReadFile(out), "old");
 }
@@ -127,8 +127,9 @@ TEST(MainWindowSave, TheProgressBarShowsNoTextAndTheCommandButtonsLookUnchangedW
     FakeVideoWindow w;
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
-    EXPECT_FALSE(f.RzProgressBar1->isTextVisible());
-    for (TBitmapButton* b : {f.BtnOpen, f.BtnSave, f.BtnHelp}) {
+    EXPECT_FALSE(f.Ctl<TProgressBar>("RzProgressBar1")->isTextVisible());
+    for (TBitmapButton* b : {f.Ctl<TBitmapButton>("BtnOpen"), f.Ctl<TBitmapButton>("BtnSave"),
+                             f.Ctl<TBitmapButton>("BtnHelp")}) {
         const QImage enabled = b->grab().toImage();
         f.SetBusy(true);
         EXPECT_FALSE(b->isEnabled());
@@ -136,9 +137,9 @@ TEST(MainWindowSave, TheProgressBarShowsNoTextAndTheCommandButtonsLookUnchangedW
         f.SetBusy(false);
     }
     // Other buttons do look disabled.
-    const QImage enabled = f.BtnSetStart->grab().toImage();
+    const QImage enabled = f.Ctl<TBitmapButton>("BtnSetStart")->grab().toImage();
     f.SetBusy(true);
-    EXPECT_NE(f.BtnSetStart->grab().toImage(), enabled);
+    EXPECT_NE(f.Ctl<TBitmapButton>("BtnSetStart")->grab().toImage(), enabled);
     f.SetBusy(false);
 }
 
@@ -146,9 +147,9 @@ TEST(MainWindowSave, TheProgressBarShowsNoTextAndTheCommandButtonsLookUnchangedW
 void CancelWhenShown(TFrmClipmintTestAccess& f) {
     auto* timer = new QTimer(&f);
     QObject::connect(timer, &QTimer::timeout, timer, [&f, timer] {
-        if (f.State.Busy && !f.BtnCancel->isHidden()) {
+        if (f.State.Busy && !f.Ctl<TBitmapButton>("BtnCancel")->isHidden()) {
             timer->stop();
-            f.BtnCancel->Click();
+            f.Ctl<TBitmapButton>("BtnCancel")->Click();
         }
     });
     timer->start(0);
@@ -164,7 +165,7 @@ TEST(MainWindowSave, CancelAnsweredYesWritesNothingAndNoGoesOn) {
         w.folder.dialogs.files.push_back(QString::fromStdString(out));
         w.folder.dialogs.answers.push_back(yes ? TMsgResult::Yes : TMsgResult::No); // the Cancel question
         CancelWhenShown(f);
-        f.BtnSave->Click();
+        f.Ctl<TBitmapButton>("BtnSave")->Click();
         EXPECT_EQ(w.folder.dialogs.messages.front().text.toStdString(), f.Messages.MS_InfoCancel);
         EXPECT_EQ(std::filesystem::exists(out), !yes);
         EXPECT_EQ(w.MessageCount(), yes ? 1u : 2u);
@@ -172,9 +173,9 @@ TEST(MainWindowSave, CancelAnsweredYesWritesNothingAndNoGoesOn) {
             EXPECT_EQ(w.LastMessage().toStdString(), f.Messages.MS_Success + "\r\n" + out);
         }
         EXPECT_FALSE(f.State.Busy);
-        EXPECT_TRUE(f.BtnSave->isEnabled());
-        EXPECT_TRUE(f.TrackBarPlay->isEnabled());
-        EXPECT_FALSE(f.PanelState->isVisibleTo(f.PanelVideo));
+        EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnSave")->isEnabled());
+        EXPECT_TRUE(f.Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
+        EXPECT_FALSE(f.Ctl<TPanel>("PanelState")->isVisibleTo(f.Ctl<TPanel>("PanelVideo")));
     }
 }
 
@@ -186,14 +187,14 @@ TEST(MainWindowSave, FailedWriteShowsTheErrorAndLeavesNoFile) {
     const std::string out = dir.file("clip.gif");
     std::filesystem::create_directory(out); // a folder where the file should go
     w.folder.dialogs.files.push_back(QString::fromStdString(out));
-    f.BtnSave->Click();
+    f.Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(w.MessageCount(), 1u);
     EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
     EXPECT_NE(w.LastMessage().toStdString(), f.Messages.MS_Success + "\r\n" + out);
     EXPECT_TRUE(std::filesystem::is_directory(out));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     EXPECT_FALSE(f.State.Busy);
-    EXPECT_TRUE(f.BtnSave->isEnabled());
+    EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnSave")->isEnabled());
 }
 
 // A conversion whose failure repeats in the clean-up (copying the picture out of the decoder runs out
@@ -207,15 +208,17 @@ TEST(MainWindowSave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
     TempDir dir;
     w.folder.dialogs.files.push_back(QString::fromStdString(dir.file("clip.gif")));
     w.dec->renderThrows = true;
-    f.BtnSave->Click();
+    f.Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(w.MessageCount(), 1u);
     EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
     EXPECT_EQ(w.LastMessage().toStdString(), TGifTooLargeError().what());
     EXPECT_FALSE(f.State.Busy);
-    for (QWidget* c : std::initializer_list<QWidget*>{f.BtnSave, f.BtnOpen, f.TrackBarPlay, f.BtnNextFrame})
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             f.Ctl<TBitmapButton>("BtnSave"), f.Ctl<TBitmapButton>("BtnOpen"),
+             f.Ctl<TTrackBar>("TrackBarPlay"), f.Ctl<TBitmapButton>("BtnNextFrame")})
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_TRUE(f.PanelGif->isEnabled());
-    EXPECT_FALSE(f.PanelState->isVisibleTo(f.PanelVideo));
+    EXPECT_TRUE(f.Ctl<TPanel>("PanelGif")->isEnabled());
+    EXPECT_FALSE(f.Ctl<TPanel>("PanelState")->isVisibleTo(f.Ctl<TPanel>("PanelVideo")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("clip.gif")));
     w.dec->renderThrows = false;
     EXPECT_TRUE(f.close());
@@ -227,7 +230,7 @@ TEST(MainWindowSave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
 convtest::Played SaveAndPlay(apptest::MainWindowFolder& folder, TFrmClipmintTestAccess& form,
                              const std::string& out) {
     folder.dialogs.files.push_back(QString::fromStdString(out));
-    form.BtnSave->Click();
+    form.Ctl<TBitmapButton>("BtnSave")->Click();
     EXPECT_EQ(folder.dialogs.messages.size(), 1u);
     if (!folder.dialogs.messages.empty()) {
         EXPECT_EQ(folder.dialogs.messages[0].text.toStdString(), form.Messages.MS_Success + "\r\n" + out);
@@ -245,24 +248,24 @@ TEST(MainWindowSave, GeneratedVideoToGif) {
     const std::string video = testsupport::IndexVideo("save-index-160x120.mp4",
                                                       "-c:v libx264 -g 12 -bf 2 -qp 10", 160, 120, "25", 2);
     folder.dialogs.files.push_back(QString::fromStdString(video));
-    form->BtnOpen->Click();
+    form->Ctl<TBitmapButton>("BtnOpen")->Click();
     ASSERT_TRUE(folder.dialogs.messages.empty());
     for (int i = 0; i < 10; ++i)
-        form->BtnNextFrame->Click();
-    form->BtnSetStart->Click();
+        form->Ctl<TBitmapButton>("BtnNextFrame")->Click();
+    form->Ctl<TBitmapButton>("BtnSetStart")->Click();
     for (int i = 0; i < 10; ++i)
-        form->BtnNextFrame->Click();
-    form->BtnSetEnd->Click();
-    form->ComboBoxFrameCount->SetItemIndex(1); // 1/2
-    form->ComboBoxColor->SetItemIndex(4);      // 64
-    form->LabelGifLoop->SetChecked(false);
-    form->SpinEditScale->SetValue(150);
-    form->CheckBoxCustom->SetChecked(true);
-    form->SpinEditWidth->SetValue(100);
-    form->SpinEditHeight->SetValue(80);
-    form->CheckBoxStretch->SetChecked(false);
-    form->SpinEditX->SetValue(40);
-    form->SpinEditY->SetValue(30);
+        form->Ctl<TBitmapButton>("BtnNextFrame")->Click();
+    form->Ctl<TBitmapButton>("BtnSetEnd")->Click();
+    form->Ctl<TComboBox>("ComboBoxFrameCount")->SetItemIndex(1); // 1/2
+    form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(4);      // 64
+    form->Ctl<TCheckBox>("LabelGifLoop")->SetChecked(false);
+    form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(150);
+    form->Ctl<TCheckBox>("CheckBoxCustom")->SetChecked(true);
+    form->Ctl<TSpinEdit>("SpinEditWidth")->SetValue(100);
+    form->Ctl<TSpinEdit>("SpinEditHeight")->SetValue(80);
+    form->Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(false);
+    form->Ctl<TSpinEdit>("SpinEditX")->SetValue(40);
+    form->Ctl<TSpinEdit>("SpinEditY")->SetValue(30);
     TempDir dir;
     const std::string out = dir.file("clip.gif");
     const auto played = SaveAndPlay(folder, *form, out);
@@ -280,7 +283,7 @@ TEST(MainWindowSave, GeneratedVideoToGif) {
     }
     // After the conversion the window shows where the decoder stopped, and works again.
     EXPECT_EQ(testsupport::ReadIndex(form->FrameBitmap), 20);
-    EXPECT_TRUE(form->PanelGif->isEnabled());
+    EXPECT_TRUE(form->Ctl<TPanel>("PanelGif")->isEnabled());
 }
 
 // A phone-style video whose display matrix asks for a quarter turn, from the Open button to the GIF:
@@ -291,17 +294,17 @@ TEST(MainWindowSave, QuarterTurnedVideoGivesAnUprightGif) {
     auto form = folder.Open();
     const std::string video = testsupport::TurnedVideo(90);
     folder.dialogs.files.push_back(QString::fromStdString(video));
-    form->BtnOpen->Click();
+    form->Ctl<TBitmapButton>("BtnOpen")->Click();
     ASSERT_TRUE(folder.dialogs.messages.empty());
     EXPECT_EQ(form->State.VideoWidth, 48);
     EXPECT_EQ(form->State.VideoHeight, 64);
-    form->SpinEditScale->SetValue(100);
-    EXPECT_EQ(form->SpinEditWidth->IntValue(), 48);
-    EXPECT_EQ(form->SpinEditHeight->IntValue(), 64);
-    form->BtnSetStart->Click();
+    form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(100);
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 48);
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditHeight")->IntValue(), 64);
+    form->Ctl<TBitmapButton>("BtnSetStart")->Click();
     for (int i = 0; i < 4; ++i)
-        form->BtnNextFrame->Click();
-    form->BtnSetEnd->Click();
+        form->Ctl<TBitmapButton>("BtnNextFrame")->Click();
+    form->Ctl<TBitmapButton>("BtnSetEnd")->Click();
     TempDir dir;
     const std::string out = dir.file("turned.gif");
     const auto played = SaveAndPlay(folder, *form, out);

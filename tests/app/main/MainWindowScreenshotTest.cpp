@@ -24,21 +24,22 @@ TEST(MainWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
     apptest::MainWindowFolder folder;
     testsupport::AddLongTextLanguage(folder.dir.path());
     auto form = folder.Open();
-    const QRect custom = form->CheckBoxCustom->geometry();
+    const QRect custom = form->Ctl<TCheckBox>("CheckBoxCustom")->geometry();
     form->ApplyLanguage("German");
-    ASSERT_EQ(form->LabelGifSpeed->Caption(), "Geschwindigkeit");
-    form->PanelGif->SetEnabled(true);
+    ASSERT_EQ(form->Ctl<TLabel>("LabelGifSpeed")->Caption(), "Geschwindigkeit");
+    form->Ctl<TPanel>("PanelGif")->SetEnabled(true);
     form->show();
     apptest::Screenshot(*form, "main-window-long-text.png");
     testsupport::ExpectCaptionsWhole(*form);
     // The captions of the fields still end where the fields begin.
-    for (TLabel* l : {form->LabelGifSize, form->LabelGifSpeed, form->LabelGifFrame, form->LabelGifColor})
+    for (TLabel* l : {form->Ctl<TLabel>("LabelGifSize"), form->Ctl<TLabel>("LabelGifSpeed"),
+                      form->Ctl<TLabel>("LabelGifFrame"), form->Ctl<TLabel>("LabelGifColor")})
         EXPECT_EQ(l->x() + l->width(), 80) << l->objectName().toStdString();
 
     // Back in English the captions take their own size again.
     form->ApplyLanguage("English");
-    EXPECT_EQ(form->LabelGifSpeed->CaptionFont(), form->LabelGifSpeed->font());
-    EXPECT_EQ(form->CheckBoxCustom->geometry(), custom);
+    EXPECT_EQ(form->Ctl<TLabel>("LabelGifSpeed")->CaptionFont(), form->Ctl<TLabel>("LabelGifSpeed")->font());
+    EXPECT_EQ(form->Ctl<TCheckBox>("CheckBoxCustom")->geometry(), custom);
     testsupport::ExpectCaptionsWhole(*form);
 }
 
@@ -46,27 +47,28 @@ TEST(MainWindowScreenshot, WorkingStateWithProgressPanel) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
     // The controls as a loaded video and a running conversion leave them.
-    form->PanelCut->SetEnabled(true);
-    form->PanelGif->SetEnabled(true);
-    form->TrackBarPlay->setEnabled(true);
-    form->TrackBarPlay->SetSelStart(120);
-    form->TrackBarPlay->SetSelEnd(310);
-    form->TrackBarPlay->SetPosition(200);
-    for (QWidget* w : {static_cast<QWidget*>(form->BtnPrvKeyFrame), static_cast<QWidget*>(form->BtnNextFrame),
-                       static_cast<QWidget*>(form->BtnNextKeyFrame)})
+    form->Ctl<TPanel>("PanelCut")->SetEnabled(true);
+    form->Ctl<TPanel>("PanelGif")->SetEnabled(true);
+    form->Ctl<TTrackBar>("TrackBarPlay")->setEnabled(true);
+    form->Ctl<TTrackBar>("TrackBarPlay")->SetSelStart(120);
+    form->Ctl<TTrackBar>("TrackBarPlay")->SetSelEnd(310);
+    form->Ctl<TTrackBar>("TrackBarPlay")->SetPosition(200);
+    for (QWidget* w : {static_cast<QWidget*>(form->Ctl<TBitmapButton>("BtnPrvKeyFrame")),
+                       static_cast<QWidget*>(form->Ctl<TBitmapButton>("BtnNextFrame")),
+                       static_cast<QWidget*>(form->Ctl<TBitmapButton>("BtnNextKeyFrame"))})
         w->setEnabled(true);
     QImage frame(412, 180, QImage::Format_RGB32);
     for (int y = 0; y < 180; ++y)
         for (int x = 0; x < 412; ++x)
             frame.setPixel(x, y, qRgb(x * 255 / 412, y * 255 / 180, 140));
-    form->ImagePlay->SetPicture(frame);
-    form->PanelViewBk->show();
-    form->PanelState->show();
-    form->PanelState->raise();
-    form->RzProgressBar1->SetPartsComplete(42);
-    form->LabelStart->SetCaption("00:00:01.200");
-    form->LabelEnd->SetCaption("00:00:04.000");
-    form->LabelLen->SetCaption("Length: 00:00:02.800");
+    form->Ctl<TImage>("ImagePlay")->SetPicture(frame);
+    form->Ctl<TPanel>("PanelViewBk")->show();
+    form->Ctl<TPanel>("PanelState")->show();
+    form->Ctl<TPanel>("PanelState")->raise();
+    form->Ctl<TProgressBar>("RzProgressBar1")->SetPartsComplete(42);
+    form->Ctl<TLabel>("LabelStart")->SetCaption("00:00:01.200");
+    form->Ctl<TLabel>("LabelEnd")->SetCaption("00:00:04.000");
+    form->Ctl<TLabel>("LabelLen")->SetCaption("Length: 00:00:02.800");
     form->show();
     const QImage shot = apptest::Screenshot(*form, "main-window-working.png");
     EXPECT_EQ(shot.size(), QSize(479, 632));

@@ -10,76 +10,34 @@
 #include "app/main/FrmClipmint.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
 namespace clipmint {
 
 // The tests' view of the main window: its controls, state and handlers, which the window keeps to itself.
 class TFrmClipmintTestAccess : public TFrmClipmint {
   public:
-    using TFrmClipmint::BtnPreview;
-    using TFrmClipmint::BtnWM;
-    using TFrmClipmint::CheckBoxCustom;
-    using TFrmClipmint::CheckBoxStretch;
-    using TFrmClipmint::ComboBoxColor;
-    using TFrmClipmint::ComboBoxFrameCount;
+    TFrmClipmintTestAccess(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey key)
+        : TFrmClipmint(dialogs, setup, key) {}
+    // A control by its object name (and type), as the language files address it.
+    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(*this, name); }
+
     using TFrmClipmint::HelpPageAddress;
     using TFrmClipmint::HomePageAddress;
-    using TFrmClipmint::Label2;
-    using TFrmClipmint::Label3;
-    using TFrmClipmint::LabelGif;
-    using TFrmClipmint::LabelGifColor;
-    using TFrmClipmint::LabelGifFrame;
-    using TFrmClipmint::LabelGifHeight;
-    using TFrmClipmint::LabelGifLoop;
-    using TFrmClipmint::LabelGifSize;
-    using TFrmClipmint::LabelGifSpeed;
-    using TFrmClipmint::LabelGifWidth;
-    using TFrmClipmint::LabelLen;
-    using TFrmClipmint::LabelPos;
-    using TFrmClipmint::LabelStep1;
-    using TFrmClipmint::LabelStep2;
-    using TFrmClipmint::LabelStep3;
-    using TFrmClipmint::LabelStep4;
-    using TFrmClipmint::LabelX;
-    using TFrmClipmint::LabelY;
     using TFrmClipmint::Messages;
     using TFrmClipmint::MsgText;
-    using TFrmClipmint::PanelCut;
     using TFrmClipmint::Preview;
-    using TFrmClipmint::RzSeparator1;
-    using TFrmClipmint::SaveDialog1;
     using TFrmClipmint::SaveWarnings;
-    using TFrmClipmint::SeparatorGif;
     using TFrmClipmint::SetBusy;
-    using TFrmClipmint::SpinEditHeight;
-    using TFrmClipmint::SpinEditScale;
-    using TFrmClipmint::SpinEditSpeed;
-    using TFrmClipmint::SpinEditWidth;
-    using TFrmClipmint::SpinEditX;
-    using TFrmClipmint::SpinEditY;
-    using TFrmClipmint::TFrmClipmint;
     using TMainFormBase::AppDir;
     using TMainFormBase::ApplyLanguage;
     using TMainFormBase::AppVersion;
-    using TMainFormBase::BtnCancel;
-    using TMainFormBase::BtnGoToEnd;
-    using TMainFormBase::BtnGoToStart;
-    using TMainFormBase::BtnHelp;
-    using TMainFormBase::BtnNextFrame;
     using TMainFormBase::BtnNextFrameClick;
-    using TMainFormBase::BtnNextKeyFrame;
     using TMainFormBase::BtnNextKeyFrameClick;
-    using TMainFormBase::BtnOpen;
     using TMainFormBase::BtnOpenClick;
-    using TMainFormBase::BtnPrvKeyFrame;
     using TMainFormBase::BtnPrvKeyFrameClick;
-    using TMainFormBase::BtnSave;
-    using TMainFormBase::BtnSetEnd;
     using TMainFormBase::BtnSetEndClick;
-    using TMainFormBase::BtnSetStart;
     using TMainFormBase::BtnSetStartClick;
-    using TMainFormBase::BtnSysClose;
-    using TMainFormBase::BtnSysMinSize;
     using TMainFormBase::CurrentLanguage;
     using TMainFormBase::Decoder;
     using TMainFormBase::FFEncoder;
@@ -87,39 +45,14 @@ class TFrmClipmintTestAccess : public TFrmClipmint {
     using TMainFormBase::FrameBitmap;
     using TMainFormBase::HasWatermark;
     using TMainFormBase::HideProgressPanel;
-    using TMainFormBase::ImageBk;
-    using TMainFormBase::ImageBkPic;
-    using TMainFormBase::ImageLanguage;
-    using TMainFormBase::ImageListLanguage;
-    using TMainFormBase::ImagePlay;
-    using TMainFormBase::ImageViewBk;
-    using TMainFormBase::ImageWM;
     using TMainFormBase::IsClipMarked;
-    using TMainFormBase::Label1;
-    using TMainFormBase::LabelEnd;
-    using TMainFormBase::LabelFormTop;
-    using TMainFormBase::LabelLanguage;
     using TMainFormBase::LabelLanguageClick;
-    using TMainFormBase::LabelPTS;
-    using TMainFormBase::LabelStart;
-    using TMainFormBase::LabelTitle;
     using TMainFormBase::LabelTitleClick;
-    using TMainFormBase::LabelVideoSize;
-    using TMainFormBase::LabelWait;
     using TMainFormBase::LanguageNames;
-    using TMainFormBase::OpenDialogVideo;
-    using TMainFormBase::PanelGif;
-    using TMainFormBase::PanelPlayBk;
-    using TMainFormBase::PanelState;
-    using TMainFormBase::PanelVideo;
-    using TMainFormBase::PanelViewBk;
-    using TMainFormBase::PopupMenuLanguage;
-    using TMainFormBase::RzProgressBar1;
     using TMainFormBase::SeekTo;
     using TMainFormBase::ShadowWindow;
     using TMainFormBase::ShowProgressPanel;
     using TMainFormBase::State;
-    using TMainFormBase::TrackBarPlay;
     using TMainFormBase::UpdateProgress;
     using TMainFormBase::WatermarkBitmap;
 };
@@ -132,12 +65,13 @@ class MainWindowFolder {
   public:
     MainWindowFolder() { CopyLanguages(clipmint::GetAppDir(), dir.path()); }
     std::string Path() const { return Folder(dir); }
-    std::unique_ptr<clipmint::TFrmClipmintTestAccess> Open(const QString& systemLanguage = "English") {
+    clipmint::TMainWindowPtr<clipmint::TFrmClipmintTestAccess>
+    Open(const QString& systemLanguage = "English") {
         clipmint::TMainWindowSetup setup;
         setup.appDir = QString::fromStdString(Path());
         setup.systemLanguage = [systemLanguage] { return systemLanguage; };
         setup.makeEncoder = makeEncoder;
-        return std::make_unique<clipmint::TFrmClipmintTestAccess>(dialogs, setup);
+        return clipmint::OpenMainWindow<clipmint::TFrmClipmintTestAccess>(dialogs, setup);
     }
 
     testsupport::TempDir dir;

@@ -138,13 +138,24 @@ TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
                              "LabelGifFrame", "LabelGifColor", "LabelGifSize", "OpenDialogVideo",
                              "SaveDialog1", "ImageListLanguage", "PopupMenuLanguage", "LabelLanguage"})
         EXPECT_NE(form->FindComponent(name), nullptr) << name;
-    EXPECT_EQ(Hint(form->BtnNextFrame), "Next frame (Shift+Right)");
-    EXPECT_EQ(form->OpenDialogVideo->Filter().left(18), "Video files|*.3GP;");
-    EXPECT_EQ(form->SaveDialog1->DefaultExt(), "gif");
-    EXPECT_FALSE(form->TrackBarPlay->isEnabled());
-    EXPECT_FALSE(form->PanelCut->Enabled());
-    EXPECT_FALSE(form->PanelGif->Enabled());
-    EXPECT_EQ(form->TrackBarPlay->Max(), 500);
+    EXPECT_EQ(Hint(form->Ctl<TBitmapButton>("BtnNextFrame")), "Next frame (Shift+Right)");
+    EXPECT_EQ(form->Ctl<TFileDialog>("OpenDialogVideo")->Filter().left(18), "Video files|*.3GP;");
+    EXPECT_EQ(form->Ctl<TFileDialog>("SaveDialog1")->DefaultExt(), "gif");
+    EXPECT_FALSE(form->Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
+    EXPECT_FALSE(form->Ctl<TPanel>("PanelCut")->Enabled());
+    EXPECT_FALSE(form->Ctl<TPanel>("PanelGif")->Enabled());
+    EXPECT_EQ(form->Ctl<TTrackBar>("TrackBarPlay")->Max(), 500);
+}
+
+TEST(MainWindow, TabRunsThroughTheRowsInOrder) {
+    apptest::MainWindowFolder folder;
+    auto form = folder.Open();
+    EXPECT_EQ(testsupport::TabOrder(*form),
+              testsupport::MainWindowTabOrder({"BtnSetStart", "BtnGoToStart", "BtnGoToEnd", "BtnSetEnd",
+                                               "SpinEditScale", "CheckBoxCustom", "SpinEditWidth",
+                                               "SpinEditHeight", "CheckBoxStretch", "SpinEditX", "SpinEditY",
+                                               "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",
+                                               "LabelGifLoop", "BtnPreview", "BtnWM"}));
 }
 
 TEST(MainWindow, StartUpOnAFirstRun) {
@@ -152,39 +163,40 @@ TEST(MainWindow, StartUpOnAFirstRun) {
     auto form = folder.Open();
     EXPECT_EQ(form->CurrentLanguage, "English");
     EXPECT_EQ(form->LanguageNames, QStringList{"English"});
-    EXPECT_EQ(form->LabelTitle->Caption(), "Clipmint 3.0.0.0");
+    EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 3.0.0.0");
     EXPECT_EQ(Application::Title(), "Clipmint 3.0.0.0");
-    EXPECT_EQ(form->LabelStart->Caption(), "N/A");
-    EXPECT_EQ(form->LabelEnd->Caption(), "N/A");
-    EXPECT_FALSE(form->BtnGoToStart->isEnabled());
-    EXPECT_TRUE(form->LabelVideoSize->Caption().isEmpty());
+    EXPECT_EQ(form->Ctl<TLabel>("LabelStart")->Caption(), "N/A");
+    EXPECT_EQ(form->Ctl<TLabel>("LabelEnd")->Caption(), "N/A");
+    EXPECT_FALSE(form->Ctl<TBitmapButton>("BtnGoToStart")->isEnabled());
+    EXPECT_TRUE(form->Ctl<TLabel>("LabelVideoSize")->Caption().isEmpty());
     EXPECT_EQ(form->State.VideoWidth, -1);
     EXPECT_EQ(form->State.FrameDurationMs, -1.0);
     EXPECT_FALSE(form->HasWatermark());
     EXPECT_EQ(form->WatermarkBitmap.Width(), 1);
-    EXPECT_EQ(form->ImageBk->Picture().size(), QSize(479, 632));
+    EXPECT_EQ(form->Ctl<TImage>("ImageBk")->Picture().size(), QSize(479, 632));
     ASSERT_NE(form->ShadowWindow, nullptr);
     EXPECT_EQ(form->ShadowWindow->AttachedForm(), form.get());
     EXPECT_EQ(form->ShadowWindow->ShadowColor(), QColor(128, 128, 128));
-    EXPECT_TRUE(form->LabelLanguage->isHidden());
-    EXPECT_TRUE(form->ImageLanguage->isHidden());
+    EXPECT_TRUE(form->Ctl<TAALabel>("LabelLanguage")->isHidden());
+    EXPECT_TRUE(form->Ctl<TImage>("ImageLanguage")->isHidden());
     // The look of the three command buttons does not change while a conversion disables them.
-    EXPECT_EQ(form->BtnSave->Picture(TBitmapButton::Disabled), form->BtnSave->Picture(TBitmapButton::Normal));
+    EXPECT_EQ(form->Ctl<TBitmapButton>("BtnSave")->Picture(TBitmapButton::Disabled),
+              form->Ctl<TBitmapButton>("BtnSave")->Picture(TBitmapButton::Normal));
     EXPECT_TRUE(folder.dialogs.messages.empty());
 }
 
 namespace {
 
 // A main window whose decoder counts the closes of its file (the first one failing when asked).
-std::unique_ptr<TFrmClipmintTestAccess> OpenCountingCloses(apptest::MainWindowFolder& folder, int& closes,
-                                                           bool firstCloseFails = false) {
+TMainWindowPtr<TFrmClipmintTestAccess> OpenCountingCloses(apptest::MainWindowFolder& folder, int& closes,
+                                                          bool firstCloseFails = false) {
     TMainWindowSetup setup;
     setup.appDir = QString::fromStdString(folder.Path());
     setup.makeEncoder = [&closes, firstCloseFails] {
         return std::make_unique<TFFEncoder>(std::make_unique<ClosingDecoder>(closes, firstCloseFails),
                                             [](const std::string&) { return false; });
     };
-    return std::make_unique<TFrmClipmintTestAccess>(folder.dialogs, setup);
+    return OpenMainWindow<TFrmClipmintTestAccess>(folder.dialogs, setup);
 }
 
 } // namespace
@@ -234,18 +246,18 @@ TEST(MainWindow, BusyRefusesEveryCloseButMinimiseWorks) {
     auto form = folder.Open();
     form->show();
     form->State.Busy = true;
-    form->BtnSysClose->Click();
+    form->Ctl<TBitmapButton>("BtnSysClose")->Click();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->close()); // a system close request (Alt+F4, the task bar)
     EXPECT_TRUE(form->isVisible());
     EXPECT_GE(form->RefusedCloseCount(), 1);
     EXPECT_NE(form->ShadowWindow, nullptr);
-    form->BtnSysMinSize->Click();
+    form->Ctl<TBitmapButton>("BtnSysMinSize")->Click();
     EXPECT_TRUE(form->isMinimized());
     EXPECT_FALSE(form->ShadowWindow->isVisible());
     form->showNormal();
     form->State.Busy = false;
-    form->BtnSysClose->Click();
+    form->Ctl<TBitmapButton>("BtnSysClose")->Click();
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -274,7 +286,7 @@ TEST(MainWindow, AnyMouseButtonOnTheTitleStripMovesTheWindow) {
     form->show();
     form->move(100, 100);
     const QPoint start = form->pos();
-    QWidget* strip = form->LabelFormTop;
+    QWidget* strip = form->Ctl<TLabel>("LabelFormTop");
     const QPoint local(200, 10);
     const QPoint global = strip->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton,
@@ -293,7 +305,7 @@ TEST(MainWindow, AnyMouseButtonOnTheTitleStripMovesTheWindow) {
 TEST(MainWindow, HelpAndHomePagesByLanguage) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    form->BtnHelp->Click();
+    form->Ctl<TBitmapButton>("BtnHelp")->Click();
     form->LabelTitleClick();
     ASSERT_EQ(folder.dialogs.openedUrls.size(), 2u);
     EXPECT_EQ(folder.dialogs.openedUrls[0], form->HelpPageAddress());
@@ -309,10 +321,10 @@ TEST(MainWindow, HelpAndHomePagesByLanguage) {
 TEST(MainWindow, HelpThatCannotBeOpenedIsReported) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    form->BtnHelp->Click();
+    form->Ctl<TBitmapButton>("BtnHelp")->Click();
     EXPECT_TRUE(folder.dialogs.messages.empty()); // a browser took it
     folder.dialogs.urlsOpen = false;              // no browser installed
-    form->BtnHelp->Click();
+    form->Ctl<TBitmapButton>("BtnHelp")->Click();
     ASSERT_EQ(folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(folder.dialogs.messages[0].text, "Can not open the help page!");
     EXPECT_EQ(folder.dialogs.messages[0].caption, "Error");
@@ -322,9 +334,10 @@ TEST(MainWindow, HelpThatCannotBeOpenedIsReported) {
 TEST(MainWindow, AnErrorInAHandlerIsShownAndGoesNoFurther) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    form->BtnWM->OnClick = form->Handler([] { throw std::runtime_error("Can not create file /x.gif"); });
-    form->PanelGif->SetEnabled(true);
-    form->BtnWM->Click();
+    form->Ctl<TBitmapButton>("BtnWM")->OnClick =
+        form->Handler([] { throw std::runtime_error("Can not create file /x.gif"); });
+    form->Ctl<TPanel>("PanelGif")->SetEnabled(true);
+    form->Ctl<TBitmapButton>("BtnWM")->Click();
     ASSERT_EQ(folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(folder.dialogs.messages[0].text, "Can not create file /x.gif");
     EXPECT_EQ(folder.dialogs.messages[0].caption, "Clipmint 3.0.0.0");

@@ -34,7 +34,7 @@ struct WatermarkWindow : ::testing::Test {
 TEST_F(WatermarkWindow, PreviewOpensBesideTheWindowAndFollowsTheOptionsThatShapeTheFrame) {
     TFrmClipmintTestAccess& f = *w.form;
     f.move(-400, 0); // room for the preview beside it on the small test screen
-    f.BtnPreview->Click();
+    f.Ctl<TBitmapButton>("BtnPreview")->Click();
     TFrmPreveiw* p = f.Preview.Window();
     ASSERT_NE(p, nullptr);
     const testsupport::PreviewControls c(*p);
@@ -43,25 +43,25 @@ TEST_F(WatermarkWindow, PreviewOpensBesideTheWindowAndFollowsTheOptionsThatShape
     EXPECT_EQ(p->parentWidget(), &f);
     EXPECT_EQ(p->windowType(), Qt::Tool);
     EXPECT_FALSE(p->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(p->windowTitle(), f.BtnPreview->Caption());
+    EXPECT_EQ(p->windowTitle(), f.Ctl<TBitmapButton>("BtnPreview")->Caption());
     const QString before = c.LabelInfoGif->Caption();
     // Speed, thinning and loop leave it alone.
-    f.SpinEditSpeed->SetValue(200);
-    f.ComboBoxFrameCount->SetItemIndex(3);
-    f.LabelGifLoop->SetChecked(!f.LabelGifLoop->Checked());
+    f.Ctl<TSpinEdit>("SpinEditSpeed")->SetValue(200);
+    f.Ctl<TComboBox>("ComboBoxFrameCount")->SetItemIndex(3);
+    f.Ctl<TCheckBox>("LabelGifLoop")->SetChecked(!f.Ctl<TCheckBox>("LabelGifLoop")->Checked());
     EXPECT_EQ(c.LabelInfoGif->Caption(), before);
     // The colour count and the size re-render it.
-    f.ComboBoxColor->SetItemIndex(2);
-    f.ComboBoxColor->OnChange();
+    f.Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(2);
+    f.Ctl<TComboBox>("ComboBoxColor")->OnChange();
     f.Preview.Flush();
     EXPECT_TRUE(c.LabelInfoGif->Caption().endsWith(QStringLiteral(": 16")));
-    f.SpinEditScale->SetValue(50);
+    f.Ctl<TSpinEdit>("SpinEditScale")->SetValue(50);
     f.Preview.Flush();
     EXPECT_TRUE(c.LabelInfoVideo->Caption().contains(QStringLiteral("32x24")))
         << c.LabelInfoVideo->Caption().toStdString();
     // A second click renders in place; Refresh goes through the same button.
     p->move(10, 10);
-    f.BtnPreview->Click();
+    f.Ctl<TBitmapButton>("BtnPreview")->Click();
     EXPECT_EQ(f.Preview.Window(), p);
     EXPECT_EQ(p->pos(), QPoint(10, 10));
     c.BtnRefresh->Click();
@@ -70,24 +70,24 @@ TEST_F(WatermarkWindow, PreviewOpensBesideTheWindowAndFollowsTheOptionsThatShape
 
 TEST_F(WatermarkWindow, WatermarkDialogResultReachesThumbnailLabelAndPreview) {
     TFrmClipmintTestAccess& f = *w.form;
-    f.BtnPreview->Click();
+    f.Ctl<TBitmapButton>("BtnPreview")->Click();
     const std::string square = w.folder.Path() + "square.png";
     Square(12).SaveImageFile(square);
     SetModalHook([&](TForm& form) {
         auto* d = qobject_cast<TFrmWaterMark*>(&form);
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->windowTitle(), f.BtnWM->Caption());
+        EXPECT_EQ(d->windowTitle(), f.Ctl<TBitmapButton>("BtnWM")->Caption());
         w.folder.dialogs.files.push_back(QString::fromStdString(square));
         testsupport::Named<TButton>(*d, "BtnLoadImage")->Click();
         testsupport::Named<TSpinEdit>(*d, "SpinWMx")->SetValue(4);
         testsupport::Named<TSpinEdit>(*d, "SpinWMy")->SetValue(6);
         testsupport::Named<TButton>(*d, "BtnOk")->Click();
     });
-    f.BtnWM->Click();
+    f.Ctl<TBitmapButton>("BtnWM")->Click();
     EXPECT_EQ(f.WatermarkBitmap.Width(), 12);
     EXPECT_EQ(f.State.WMPosX, 4);
-    EXPECT_EQ(f.LabelPos->Caption(), QStringLiteral("X: 4  Y: 6"));
-    EXPECT_FALSE(f.ImageWM->Picture().isNull());
+    EXPECT_EQ(f.Ctl<TLabel>("LabelPos")->Caption(), QStringLiteral("X: 4  Y: 6"));
+    EXPECT_FALSE(f.Ctl<TImage>("ImageWM")->Picture().isNull());
     f.Preview.Flush();
     const TImageBitmap& shown =
         testsupport::PreviewControls(*f.Preview.Window()).ImageView1->LayerAt(1).Bitmap;
@@ -101,20 +101,20 @@ TEST_F(WatermarkWindow, WatermarkDialogResultReachesThumbnailLabelAndPreview) {
         testsupport::Named<TSpinEdit>(*d, "SpinWMx")->SetValue(9);
         testsupport::Named<TButton>(*d, "BtnOk")->Click();
     });
-    f.BtnWM->Click();
+    f.Ctl<TBitmapButton>("BtnWM")->Click();
     EXPECT_FALSE(f.HasWatermark());
     EXPECT_EQ(f.WatermarkBitmap.Width(), 1);
-    EXPECT_TRUE(f.ImageWM->Picture().isNull());
-    EXPECT_EQ(f.LabelPos->Caption(), QStringLiteral("X: 9  Y: 6"));
+    EXPECT_TRUE(f.Ctl<TImage>("ImageWM")->Picture().isNull());
+    EXPECT_EQ(f.Ctl<TLabel>("LabelPos")->Caption(), QStringLiteral("X: 9  Y: 6"));
 
     // Cancel changes nothing.
     SetModalHook([&](TForm& form) { testsupport::Named<TButton>(form, "BtnCancel")->Click(); });
-    f.BtnWM->Click();
+    f.Ctl<TBitmapButton>("BtnWM")->Click();
     EXPECT_EQ(f.State.WMPosX, 9);
 }
 
 TEST_F(WatermarkWindow, ClosingTheMainWindowClosesThePreview) {
-    w.form->BtnPreview->Click();
+    w.form->Ctl<TBitmapButton>("BtnPreview")->Click();
     ASSERT_NE(w.form->Preview.Window(), nullptr);
     w.form->close();
     EXPECT_EQ(w.form->Preview.Window(), nullptr);

@@ -37,13 +37,13 @@ class FakeVideoWindow {
     // Open through the Open button and the file dialog.
     void Open(const QString& file = QStringLiteral("clip.mp4")) {
         folder.dialogs.files.push_back(file);
-        form->BtnOpen->Click();
+        form->Ctl<clipmint::TBitmapButton>("BtnOpen")->Click();
     }
     // Index of the picture the window shows (from the frame bitmap).
     int Shown() const { return form->FrameBitmap.IsEmpty() ? -1 : form->FrameBitmap.Bits()[0]; }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(form->TrackBarPlay, &press);
+        QApplication::sendEvent(form->Ctl<clipmint::TTrackBar>("TrackBarPlay"), &press);
     }
     size_t MessageCount() const { return folder.dialogs.messages.size(); }
     QString LastMessage() const {
@@ -54,7 +54,7 @@ class FakeVideoWindow {
     ScriptedDecoder* dec = nullptr;
     bool librariesLoad = true;
     std::vector<std::string> loaderFolders;
-    std::unique_ptr<clipmint::TFrmClipmintTestAccess> form;
+    clipmint::TMainWindowPtr<clipmint::TFrmClipmintTestAccess> form;
 };
 
 } // namespace apptest

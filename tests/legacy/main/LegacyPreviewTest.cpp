@@ -21,19 +21,19 @@ class LegacyPreview : public ::testing::Test {
 
 TEST_F(LegacyPreview, SizeOptionsOpenThePreviewAndOthersDoNot) {
     ASSERT_EQ(w.form->Preview.Window(), nullptr);
-    w.form->SpinEditSpeed->SetValue(200);
-    w.form->SpinEditQuality->SetValue(40);
-    w.form->ComboBoxFrameCount->SetItemIndex(2);
-    w.form->LabelGifLoop->SetChecked(false);
+    w.form->Ctl<TSpinEdit>("SpinEditSpeed")->SetValue(200);
+    w.form->Ctl<TSpinEdit>("SpinEditQuality")->SetValue(40);
+    w.form->Ctl<TComboBox>("ComboBoxFrameCount")->SetItemIndex(2);
+    w.form->Ctl<TCheckBox>("LabelGifLoop")->SetChecked(false);
     EXPECT_EQ(w.form->Preview.Window(), nullptr);
-    w.form->SpinEditScale->SetValue(40);
+    w.form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(40);
     ASSERT_NE(w.form->Preview.Window(), nullptr);
     EXPECT_EQ(w.form->Preview.Window()->windowTitle(), "Preview");
     EXPECT_EQ(w.form->Preview.Window()->parentWidget(), w.form.get()) << "a tool window of the legacy window";
 }
 
 TEST_F(LegacyPreview, ControlsStandWhereTheDesignPutsThemAndFollowTheirEdges) {
-    w.form->SpinEditScale->SetValue(40);
+    w.form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(40);
     TFrmPreveiw* p = w.form->Preview.Window();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->size(), QSize(484, 332)) << "a 500 x 370 window with its frame";
@@ -52,11 +52,11 @@ TEST_F(LegacyPreview, ControlsStandWhereTheDesignPutsThemAndFollowTheirEdges) {
 
 TEST_F(LegacyPreview, FourColourFrameIsLiftedOverAFainterPicture) {
     // Crop mode at 4 colours: every pixel of the frame is at least the floor of 120.
-    w.form->ComboBoxColor->SetItemIndex(0);
-    w.form->CheckBoxStretch->SetChecked(false);
-    w.form->SpinEditScale->SetValue(100);
-    w.form->SpinEditWidth->SetValue(32);
-    w.form->SpinEditHeight->SetValue(24);
+    w.form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(0);
+    w.form->Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(false);
+    w.form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(100);
+    w.form->Ctl<TSpinEdit>("SpinEditWidth")->SetValue(32);
+    w.form->Ctl<TSpinEdit>("SpinEditHeight")->SetValue(24);
     w.form->Preview.Flush();
     TFrmPreveiw* p = w.form->Preview.Window();
     ASSERT_NE(p, nullptr);
@@ -81,15 +81,15 @@ TEST_F(LegacyPreview, ShowsTheWholeFrameTheSavedGifStartsWith) {
     w.form->WatermarkBitmap = mark;
     w.form->State.WMPosX = 150;
     w.form->State.WMPosY = 70;
-    w.form->ComboBoxColor->SetItemIndex(6); // 256 colours
+    w.form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(6); // 256 colours
     // The clip: pictures 10 to 30; the picture on screen is the clip's first.
     w.MarkClip10To30();
     w.Keys(Qt::Key_Down, 20);
     ASSERT_EQ(w.Shown(), 10);
-    w.form->CheckBoxStretch->SetChecked(true);
-    w.form->SpinEditScale->SetValue(100);
-    w.form->SpinEditWidth->SetValue(200);
-    w.form->SpinEditHeight->SetValue(100);
+    w.form->Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(true);
+    w.form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(100);
+    w.form->Ctl<TSpinEdit>("SpinEditWidth")->SetValue(200);
+    w.form->Ctl<TSpinEdit>("SpinEditHeight")->SetValue(100);
     w.form->Preview.Flush();
     TFrmPreveiw* p = w.form->Preview.Window();
     ASSERT_NE(p, nullptr);
@@ -100,7 +100,7 @@ TEST_F(LegacyPreview, ShowsTheWholeFrameTheSavedGifStartsWith) {
 
     const std::string target = w.folder.Path() + "clip.gif";
     w.folder.dialogs.files.push_back(QString::fromStdString(target));
-    w.form->BtnSave->Click();
+    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
     const std::string bytes = testsupport::ReadFile(target);
     const auto gif = legacytest::ReadGifRecords(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     ASSERT_EQ(gif.error, "");

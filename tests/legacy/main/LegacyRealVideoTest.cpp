@@ -20,31 +20,31 @@ class LegacyRealVideo : public ::testing::Test {
         form = folder.Open();
         video = testsupport::IndexVideo("legacy-h264.mp4", "-c:v libx264 -g 12 -bf 2 -qp 10", kW, kH);
         folder.dialogs.files.push_back(QString::fromStdString(video));
-        form->BtnOpen->Click();
+        form->Ctl<TBitmapButton>("BtnOpen")->Click();
         ASSERT_TRUE(folder.dialogs.messages.empty());
         // The clip: pictures 5 to 15, reached one picture at a time.
         Step(5);
-        form->BtnSetStart->Click();
+        form->Ctl<TBitmapButton>("BtnSetStart")->Click();
         Step(10);
-        form->BtnSetEnd->Click();
-        form->CheckBoxStretch->SetChecked(true);
-        form->SpinEditWidth->SetValue(kW);
-        form->SpinEditHeight->SetValue(kH);
-        form->ComboBoxFrameCount->SetItemIndex(0);
-        form->SpinEditQuality->SetValue(100);
-        form->LabelGifLoop->SetChecked(true);
+        form->Ctl<TBitmapButton>("BtnSetEnd")->Click();
+        form->Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(true);
+        form->Ctl<TSpinEdit>("SpinEditWidth")->SetValue(kW);
+        form->Ctl<TSpinEdit>("SpinEditHeight")->SetValue(kH);
+        form->Ctl<TComboBox>("ComboBoxFrameCount")->SetItemIndex(0);
+        form->Ctl<TSpinEdit>("SpinEditQuality")->SetValue(100);
+        form->Ctl<TCheckBox>("LabelGifLoop")->SetChecked(true);
     }
     void Step(int n) {
         for (int i = 0; i < n; ++i) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-            QApplication::sendEvent(form->TrackBarPlay, &press);
+            QApplication::sendEvent(form->Ctl<TTrackBar>("TrackBarPlay"), &press);
         }
     }
     std::string Save(int colorIndex, const std::string& name) {
-        form->ComboBoxColor->SetItemIndex(colorIndex);
+        form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(colorIndex);
         const std::string target = folder.Path() + name;
         folder.dialogs.files.push_back(QString::fromStdString(target));
-        form->BtnSave->Click();
+        form->Ctl<TBitmapButton>("BtnSave")->Click();
         EXPECT_TRUE(folder.dialogs.messages.empty());
         return target;
     }
@@ -54,7 +54,7 @@ class LegacyRealVideo : public ::testing::Test {
     }
 
     legacytest::LegacyWindowFolder folder;
-    std::unique_ptr<legacy::TFrmClipmintTestAccess> form;
+    TMainWindowPtr<legacy::TFrmClipmintTestAccess> form;
     std::string video;
 };
 
@@ -124,10 +124,10 @@ TEST_F(LegacyRealVideo, ScreenshotWithTheVideoOpen) {
     form->show();
     const QImage shot = legacytest::Screenshot(*form, "legacy-window-video.png");
     ASSERT_EQ(shot.size(), QSize(479, 632));
-    EXPECT_EQ(form->LabelVideoSize->Caption(),
+    EXPECT_EQ(form->Ctl<TLabel>("LabelVideoSize")->Caption(),
               "Frame Width: 64      Frame Height: 48      Frame Delay: 40ms");
     EXPECT_EQ(form->FrameCountEstimate, 50);
-    EXPECT_EQ(form->LabelPTS->Caption(), "00:00:00.600");
+    EXPECT_EQ(form->Ctl<TLabel>("LabelPTS")->Caption(), "00:00:00.600");
 }
 
 } // namespace

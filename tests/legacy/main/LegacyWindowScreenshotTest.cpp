@@ -60,7 +60,7 @@ TEST(LegacyWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
     testsupport::AddLongTextLanguage(folder.dir.path());
     auto form = folder.Open();
     form->ApplyLanguage("German");
-    ASSERT_EQ(form->LabelGifLoop->Caption(), "Endlosschleife");
+    ASSERT_EQ(form->Ctl<TCheckBox>("LabelGifLoop")->Caption(), "Endlosschleife");
     form->show();
     legacytest::Screenshot(*form, "legacy-window-long-text.png");
     testsupport::ExpectCaptionsWhole(*form);

@@ -11,53 +11,29 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/FakeVideoDecoder.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
 namespace clipmint::legacy {
 
 // The tests' view of the legacy window: its controls, state and handlers.
 class TFrmClipmintTestAccess : public TFrmClipmint {
   public:
-    using TFrmClipmint::BtnPreview;
-    using TFrmClipmint::BtnWM;
-    using TFrmClipmint::CheckBoxStretch;
-    using TFrmClipmint::ComboBoxColor;
-    using TFrmClipmint::ComboBoxFrameCount;
+    TFrmClipmintTestAccess(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey key)
+        : TFrmClipmint(dialogs, setup, key) {}
+    // A control by its object name (and type), as the language files address it.
+    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(*this, name); }
+
     using TFrmClipmint::FrameCountEstimate;
     using TFrmClipmint::FrameDurationSec;
     using TFrmClipmint::FrameStore;
-    using TFrmClipmint::LabelClip;
-    using TFrmClipmint::LabelGif;
-    using TFrmClipmint::LabelGifLoop;
-    using TFrmClipmint::LabelVideo;
     using TFrmClipmint::Messages;
     using TFrmClipmint::Preview;
-    using TFrmClipmint::SeparatorGif;
-    using TFrmClipmint::SpinEditHeight;
-    using TFrmClipmint::SpinEditQuality;
-    using TFrmClipmint::SpinEditScale;
-    using TFrmClipmint::SpinEditSpeed;
-    using TFrmClipmint::SpinEditWidth;
-    using TFrmClipmint::SpinEditX;
-    using TFrmClipmint::SpinEditY;
-    using TFrmClipmint::TFrmClipmint;
     using TMainFormBase::ApplyLanguage;
     using TMainFormBase::AppVersion;
-    using TMainFormBase::BtnHelp;
-    using TMainFormBase::BtnOpen;
-    using TMainFormBase::BtnSave;
-    using TMainFormBase::BtnSetEnd;
-    using TMainFormBase::BtnSetStart;
     using TMainFormBase::CurrentLanguage;
     using TMainFormBase::Decoder;
     using TMainFormBase::FrameBitmap;
-    using TMainFormBase::ImageLanguage;
-    using TMainFormBase::LabelLanguage;
-    using TMainFormBase::LabelPTS;
-    using TMainFormBase::LabelTitle;
-    using TMainFormBase::LabelVideoSize;
-    using TMainFormBase::PanelGif;
     using TMainFormBase::State;
-    using TMainFormBase::TrackBarPlay;
     using TMainFormBase::WatermarkBitmap;
 };
 
@@ -69,12 +45,12 @@ class LegacyWindowFolder {
   public:
     LegacyWindowFolder() { apptest::CopyLanguages(CLIPMINT_LEGACY_BIN, dir.path()); }
     std::string Path() const { return apptest::Folder(dir); }
-    std::unique_ptr<clipmint::legacy::TFrmClipmintTestAccess> Open() {
+    clipmint::TMainWindowPtr<clipmint::legacy::TFrmClipmintTestAccess> Open() {
         clipmint::TMainWindowSetup setup;
         setup.appDir = QString::fromStdString(Path());
         setup.systemLanguage = [] { return QStringLiteral("English"); };
         setup.makeEncoder = makeEncoder;
-        return std::make_unique<clipmint::legacy::TFrmClipmintTestAccess>(dialogs, setup);
+        return clipmint::OpenMainWindow<clipmint::legacy::TFrmClipmintTestAccess>(dialogs, setup);
     }
 
     testsupport::TempDir dir;
@@ -99,12 +75,12 @@ class FakeLegacyWindow {
     }
     void Open(const QString& file = QStringLiteral("clip.mp4")) {
         folder.dialogs.files.push_back(file);
-        form->BtnOpen->Click();
+        form->Ctl<clipmint::TBitmapButton>("BtnOpen")->Click();
     }
     int Shown() const { return form->FrameBitmap.IsEmpty() ? -1 : form->FrameBitmap.Bits()[0]; }
     void Key(int key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(form->TrackBarPlay, &press);
+        QApplication::sendEvent(form->Ctl<clipmint::TTrackBar>("TrackBarPlay"), &press);
     }
     void Keys(int key, int times) {
         for (int i = 0; i < times; ++i)
@@ -113,14 +89,14 @@ class FakeLegacyWindow {
     // Marks pictures 10 to 30 as the clip, stepping one picture at a time; the last one stays on screen.
     void MarkClip10To30() {
         Keys(Qt::Key_Up, 10);
-        form->BtnSetStart->Click();
+        form->Ctl<clipmint::TBitmapButton>("BtnSetStart")->Click();
         Keys(Qt::Key_Up, 20);
-        form->BtnSetEnd->Click();
+        form->Ctl<clipmint::TBitmapButton>("BtnSetEnd")->Click();
     }
 
     LegacyWindowFolder folder;
     testsupport::FakeVideoDecoder* dec = nullptr;
-    std::unique_ptr<clipmint::legacy::TFrmClipmintTestAccess> form;
+    clipmint::TMainWindowPtr<clipmint::legacy::TFrmClipmintTestAccess> form;
 };
 
 // Writes the window's picture as a PNG into the build folder and returns it.

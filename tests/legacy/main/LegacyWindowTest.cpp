@@ -18,26 +18,37 @@ const QString kNoVideoInfo = "Frame Width: N/A      Frame Height: N/A      Frame
 TEST(LegacyWindow, FirstStartShowsTheDefaultsAndNoVideo) {
     legacytest::LegacyWindowFolder folder;
     auto form = folder.Open();
-    EXPECT_EQ(form->LabelVideoSize->Caption(), kNoVideoInfo);
-    EXPECT_EQ(form->LabelPTS->Caption(), "00:00:00.000");
-    EXPECT_EQ(form->SpinEditScale->IntValue(), 20);
-    EXPECT_EQ(form->SpinEditWidth->IntValue(), 200);
-    EXPECT_EQ(form->SpinEditHeight->IntValue(), 100);
-    EXPECT_TRUE(form->CheckBoxStretch->Checked());
-    EXPECT_EQ(form->SpinEditSpeed->IntValue(), 100);
-    EXPECT_EQ(form->ComboBoxFrameCount->ItemIndex(), 3);
-    EXPECT_EQ(form->ComboBoxColor->ItemIndex(), 4);
-    EXPECT_TRUE(form->LabelGifLoop->Checked());
-    EXPECT_EQ(form->SpinEditQuality->IntValue(), 70);
+    EXPECT_EQ(form->Ctl<TLabel>("LabelVideoSize")->Caption(), kNoVideoInfo);
+    EXPECT_EQ(form->Ctl<TLabel>("LabelPTS")->Caption(), "00:00:00.000");
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditScale")->IntValue(), 20);
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 200);
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditHeight")->IntValue(), 100);
+    EXPECT_TRUE(form->Ctl<TCheckBox>("CheckBoxStretch")->Checked());
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditSpeed")->IntValue(), 100);
+    EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxFrameCount")->ItemIndex(), 3);
+    EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxColor")->ItemIndex(), 4);
+    EXPECT_TRUE(form->Ctl<TCheckBox>("LabelGifLoop")->Checked());
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditQuality")->IntValue(), 70);
     EXPECT_EQ(form->State.MaxFrameCountAsk, 50);
     EXPECT_EQ(form->AppVersion, "2.0.0.1");
     EXPECT_EQ(form->FrameCountEstimate, 0);
-    EXPECT_FALSE(form->TrackBarPlay->isEnabled());
-    EXPECT_FALSE(form->SpinEditScale->isEnabled());
-    EXPECT_TRUE(form->BtnOpen->isEnabled());
-    EXPECT_TRUE(form->BtnSave->isEnabled());
-    EXPECT_FALSE(form->LabelLanguage->isHidden());
-    EXPECT_FALSE(form->ImageLanguage->isHidden());
+    EXPECT_FALSE(form->Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
+    EXPECT_FALSE(form->Ctl<TSpinEdit>("SpinEditScale")->isEnabled());
+    EXPECT_TRUE(form->Ctl<TBitmapButton>("BtnOpen")->isEnabled());
+    EXPECT_TRUE(form->Ctl<TBitmapButton>("BtnSave")->isEnabled());
+    EXPECT_FALSE(form->Ctl<TAALabel>("LabelLanguage")->isHidden());
+    EXPECT_FALSE(form->Ctl<TImage>("ImageLanguage")->isHidden());
+}
+
+TEST(LegacyWindow, TabRunsThroughTheRowsInOrder) {
+    legacytest::LegacyWindowFolder folder;
+    auto form = folder.Open();
+    EXPECT_EQ(testsupport::TabOrder(*form),
+              testsupport::MainWindowTabOrder({"BtnSetStart", "BtnGoToStart", "BtnSetEnd", "BtnGoToEnd",
+                                               "BtnPreview", "SpinEditScale", "SpinEditWidth",
+                                               "SpinEditHeight", "CheckBoxStretch", "SpinEditX", "SpinEditY",
+                                               "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",
+                                               "SpinEditQuality", "LabelGifLoop", "BtnWM"}));
 }
 
 TEST(LegacyWindow, SettingsAreReadAndWrittenInTheProgramFolder) {
@@ -46,10 +57,10 @@ TEST(LegacyWindow, SettingsAreReadAndWrittenInTheProgramFolder) {
     apptest::Write(folder.dir.path() / "wp.png", "old");
     {
         auto form = folder.Open();
-        EXPECT_EQ(form->SpinEditWidth->IntValue(), 1500);
-        EXPECT_EQ(form->SpinEditQuality->IntValue(), 20);
+        EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 1500);
+        EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditQuality")->IntValue(), 20);
         form->WatermarkBitmap.Allocate(2, 50, TIEPixelFormat::ie24RGB); // too small to count
-        form->SpinEditSpeed->SetValue(250);
+        form->Ctl<TSpinEdit>("SpinEditSpeed")->SetValue(250);
     }
     const std::string ini = testsupport::ReadFile(folder.Path() + "Options.ini");
     EXPECT_NE(ini.find("MaxWHAsk=9"), std::string::npos);
@@ -83,9 +94,9 @@ TEST(LegacyWindow, OpenedVideoSizesTheTrackBarToItsPictures) {
     w.Open();
     EXPECT_TRUE(w.folder.dialogs.messages.empty());
     EXPECT_EQ(w.form->FrameCountEstimate, 250);
-    EXPECT_EQ(w.form->TrackBarPlay->Max(), 250);
-    EXPECT_EQ(w.form->TrackBarPlay->pageStep(), 12);
-    EXPECT_EQ(w.form->LabelVideoSize->Caption(),
+    EXPECT_EQ(w.form->Ctl<TTrackBar>("TrackBarPlay")->Max(), 250);
+    EXPECT_EQ(w.form->Ctl<TTrackBar>("TrackBarPlay")->pageStep(), 12);
+    EXPECT_EQ(w.form->Ctl<TLabel>("LabelVideoSize")->Caption(),
               "Frame Width: 64      Frame Height: 48      Frame Delay: 40ms");
     EXPECT_EQ(w.Shown(), 0);
     // One position of the track bar is one picture, both ways.
@@ -95,10 +106,10 @@ TEST(LegacyWindow, OpenedVideoSizesTheTrackBarToItsPictures) {
     EXPECT_EQ(w.Shown(), 2);
     w.Key(Qt::Key_Down);
     EXPECT_EQ(w.Shown(), 1);
-    EXPECT_EQ(w.form->LabelPTS->Caption(), "00:00:00.040");
+    EXPECT_EQ(w.form->Ctl<TLabel>("LabelPTS")->Caption(), "00:00:00.040");
     // The thumb is not snapped back while the user moves it.
-    w.form->TrackBarPlay->SetPosition(100);
-    EXPECT_EQ(w.form->TrackBarPlay->Position(), 100);
+    w.form->Ctl<TTrackBar>("TrackBarPlay")->SetPosition(100);
+    EXPECT_EQ(w.form->Ctl<TTrackBar>("TrackBarPlay")->Position(), 100);
     EXPECT_EQ(w.form->State.LastTrackPosition, 100);
 
     // While a conversion runs the track bar does not move the decoder.
@@ -135,30 +146,30 @@ TEST(LegacyWindow, RefusedFileShowsNoMessageAndResetsTheVideoArea) {
     w.dec->rateNum = 0; // no usable frame rate: refused, as by Clipmint
     w.Open(QStringLiteral("broken.mp4"));
     EXPECT_TRUE(w.folder.dialogs.messages.empty());
-    EXPECT_EQ(w.form->LabelPTS->Caption(), "00:00:00.000");
-    EXPECT_EQ(w.form->LabelVideoSize->Caption(), kNoVideoInfo);
+    EXPECT_EQ(w.form->Ctl<TLabel>("LabelPTS")->Caption(), "00:00:00.000");
+    EXPECT_EQ(w.form->Ctl<TLabel>("LabelVideoSize")->Caption(), kNoVideoInfo);
     EXPECT_EQ(w.form->FrameCountEstimate, 0);
-    EXPECT_FALSE(w.form->TrackBarPlay->isEnabled());
-    EXPECT_FALSE(w.form->SpinEditScale->isEnabled());
+    EXPECT_FALSE(w.form->Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
+    EXPECT_FALSE(w.form->Ctl<TSpinEdit>("SpinEditScale")->isEnabled());
 }
 
 TEST(LegacyWindow, StretchDisablesTheOffsets) {
     legacytest::FakeLegacyWindow w;
     w.Open();
-    EXPECT_TRUE(w.form->CheckBoxStretch->Checked());
-    EXPECT_FALSE(w.form->SpinEditX->isEnabled());
-    w.form->CheckBoxStretch->click();
-    EXPECT_TRUE(w.form->SpinEditX->isEnabled());
-    EXPECT_TRUE(w.form->SpinEditY->isEnabled());
-    w.form->CheckBoxStretch->click();
-    EXPECT_FALSE(w.form->SpinEditY->isEnabled());
+    EXPECT_TRUE(w.form->Ctl<TCheckBox>("CheckBoxStretch")->Checked());
+    EXPECT_FALSE(w.form->Ctl<TSpinEdit>("SpinEditX")->isEnabled());
+    w.form->Ctl<TCheckBox>("CheckBoxStretch")->click();
+    EXPECT_TRUE(w.form->Ctl<TSpinEdit>("SpinEditX")->isEnabled());
+    EXPECT_TRUE(w.form->Ctl<TSpinEdit>("SpinEditY")->isEnabled());
+    w.form->Ctl<TCheckBox>("CheckBoxStretch")->click();
+    EXPECT_FALSE(w.form->Ctl<TSpinEdit>("SpinEditY")->isEnabled());
 }
 
 TEST(LegacyWindow, HelpThatCannotBeOpenedIsReported) {
     legacytest::LegacyWindowFolder folder;
     auto form = folder.Open();
     folder.dialogs.urlsOpen = false;
-    form->BtnHelp->Click();
+    form->Ctl<TBitmapButton>("BtnHelp")->Click();
     ASSERT_EQ(folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(folder.dialogs.messages[0].text, "Can not open the help page!");
     EXPECT_EQ(folder.dialogs.messages[0].caption, "Error");
@@ -195,12 +206,12 @@ TEST(LegacyWindow, SectionCaptionsFollowTheLanguage) {
     for (const char* name : {"Japanese", "Chinese"})
         apptest::Write(w.folder.dir.path() / "Languages" / (std::string(name) + ".isl"), "[Messages]\n");
     w.form = w.folder.Open();
-    EXPECT_TRUE(w.form->LabelVideo->font().bold());
+    EXPECT_TRUE(w.form->Ctl<TLabel>("LabelVideo")->font().bold());
     w.form->ApplyLanguage("Japanese");
-    EXPECT_EQ(w.form->LabelLanguage->font().pointSize(), 10);
+    EXPECT_EQ(w.form->Ctl<TAALabel>("LabelLanguage")->font().pointSize(), 10);
     w.form->ApplyLanguage("Chinese");
-    EXPECT_FALSE(w.form->LabelClip->font().bold());
-    EXPECT_FALSE(w.form->LabelGif->font().bold());
+    EXPECT_FALSE(w.form->Ctl<TLabel>("LabelClip")->font().bold());
+    EXPECT_FALSE(w.form->Ctl<TLabel>("LabelGif")->font().bold());
     EXPECT_EQ(w.form->font().family(), QStringLiteral("宋体"));
 }
 
@@ -211,8 +222,8 @@ class LegacySave : public ::testing::Test {
         // Clip from picture 10 to picture 30, stepped to one picture at a time.
         w.MarkClip10To30();
         ASSERT_TRUE(w.form->State.ClipStart == 400000 && w.form->State.ClipEnd == 1200000);
-        w.form->CheckBoxStretch->SetChecked(true);
-        w.form->ComboBoxFrameCount->SetItemIndex(0);
+        w.form->Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(true);
+        w.form->Ctl<TComboBox>("ComboBoxFrameCount")->SetItemIndex(0);
     }
     std::string Target(const std::string& name) const { return w.folder.Path() + name; }
 
@@ -224,14 +235,14 @@ TEST_F(LegacySave, AsksAboutALongClipAndWritesTheGif) {
     w.form->State.MaxFrameCountAsk = 0;
     w.folder.dialogs.answers.push_back(TMsgResult::No);
     const size_t fileDialogs = w.folder.dialogs.fileRequests.size();
-    w.form->BtnSave->Click();
+    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(w.folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(w.folder.dialogs.messages[0].text, "More than 1 frames, do you really want to continue?");
     EXPECT_EQ(w.folder.dialogs.fileRequests.size(), fileDialogs);
 
     w.folder.dialogs.answers.push_back(TMsgResult::Yes);
     w.folder.dialogs.files.push_back(QString::fromStdString(Target("clip.gif")));
-    w.form->BtnSave->Click();
+    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
     EXPECT_EQ(w.form->FrameStore.ImageTotal(), 21);
     const std::string bytes = testsupport::ReadFile(Target("clip.gif"));
     const auto gif = legacytest::ReadGifRecords(std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -240,7 +251,7 @@ TEST_F(LegacySave, AsksAboutALongClipAndWritesTheGif) {
     EXPECT_EQ(gif.screenWidth, 200);
     EXPECT_EQ(gif.screenHeight, 100);
     EXPECT_FALSE(w.form->State.Busy);
-    EXPECT_TRUE(w.form->PanelGif->Enabled());
+    EXPECT_TRUE(w.form->Ctl<TPanel>("PanelGif")->Enabled());
 }
 
 // A target that cannot be written is reported before the clip is decoded: no frame is collected.
@@ -249,18 +260,18 @@ TEST_F(LegacySave, TargetThatCannotBeWrittenIsRefusedBeforeDecoding) {
     const std::string blocker = Target("old.gif");
     apptest::Write(blocker, "old");
     w.folder.dialogs.files.push_back(QString::fromStdString(blocker + "/clip.gif"));
-    w.form->BtnSave->Click();
+    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(w.folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
     EXPECT_EQ(testsupport::ReadFile(blocker), "old");
     EXPECT_EQ(w.form->FrameStore.ImageTotal(), 0);
     EXPECT_FALSE(w.form->State.Busy);
-    EXPECT_TRUE(w.form->PanelGif->Enabled());
+    EXPECT_TRUE(w.form->Ctl<TPanel>("PanelGif")->Enabled());
 }
 
 TEST_F(LegacySave, MarginsThatLeaveNothingOfThePictureAreRefusedBeforeConverting) {
     // The 64 x 48 video at 20 %: a picture of 13 x 10 (sides rounded).
-    ASSERT_EQ(w.form->SpinEditScale->IntValue(), 20);
+    ASSERT_EQ(w.form->Ctl<TSpinEdit>("SpinEditScale")->IntValue(), 20);
     struct Case {
         bool stretch;
         int x, y;
@@ -272,12 +283,12 @@ TEST_F(LegacySave, MarginsThatLeaveNothingOfThePictureAreRefusedBeforeConverting
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stretch << " " << c.x << "," << c.y);
-        w.form->CheckBoxStretch->SetChecked(c.stretch);
-        w.form->SpinEditX->SetValue(c.x);
-        w.form->SpinEditY->SetValue(c.y);
+        w.form->Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(c.stretch);
+        w.form->Ctl<TSpinEdit>("SpinEditX")->SetValue(c.x);
+        w.form->Ctl<TSpinEdit>("SpinEditY")->SetValue(c.y);
         const size_t messages = w.folder.dialogs.messages.size();
         const size_t fileDialogs = w.folder.dialogs.fileRequests.size();
-        w.form->BtnSave->Click();
+        w.form->Ctl<TBitmapButton>("BtnSave")->Click();
         if (c.refused) {
             ASSERT_EQ(w.folder.dialogs.messages.size(), messages + 1);
             EXPECT_EQ(w.folder.dialogs.messages.back().text,
@@ -298,12 +309,12 @@ TEST_F(LegacySave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
     w.form->show();
     w.folder.dialogs.files.push_back(QString::fromStdString(Target("clip.gif")));
     w.dec->renderThrows = true;
-    w.form->BtnSave->Click();
+    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(w.folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
     EXPECT_FALSE(w.form->State.Busy);
-    EXPECT_TRUE(w.form->PanelGif->Enabled());
-    EXPECT_TRUE(w.form->BtnSave->isEnabled());
+    EXPECT_TRUE(w.form->Ctl<TPanel>("PanelGif")->Enabled());
+    EXPECT_TRUE(w.form->Ctl<TBitmapButton>("BtnSave")->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(Target("clip.gif")));
     w.dec->renderThrows = false;
     EXPECT_TRUE(w.form->close());
@@ -311,11 +322,11 @@ TEST_F(LegacySave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
 
 TEST_F(LegacySave, SaveWithoutVideoOrMarksExplains) {
     legacytest::FakeLegacyWindow empty;
-    empty.form->BtnSave->Click();
+    empty.form->Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(empty.folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(empty.folder.dialogs.messages[0].text, "Please open a video file.");
     empty.Open();
-    empty.form->BtnSave->Click();
+    empty.form->Ctl<TBitmapButton>("BtnSave")->Click();
     EXPECT_EQ(empty.folder.dialogs.messages.back().text, "Please set the start and end points of the video.");
 }
 
