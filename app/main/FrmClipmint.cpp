@@ -45,8 +45,11 @@ TShellLayout ClipmintLayout() {
 
 } // namespace
 
-TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey)
-    : TMainFormBase(dialogs, setup, ClipmintLayout()) {}
+TShellLayout TFrmClipmint::Layout() {
+    return ClipmintLayout();
+}
+
+TFrmClipmint::TFrmClipmint(TMainFormBase& form, TMainWindowKey) : form_(form) {}
 
 QString TFrmClipmint::ShellText(TShellText text) const {
     return ShellTextOf(Messages, text);
@@ -64,10 +67,11 @@ void TFrmClipmint::ShowVideoInfo(bool clear) {
     }
     const QString gap(6, QLatin1Char(' '));
     LabelVideoSize->SetCaption(
-        MsgText(&TMessages::MS_VideoWidth) + QStringLiteral(": ") + QString::number(State.VideoWidth) + gap +
-        MsgText(&TMessages::MS_VideoHeight) + QStringLiteral(": ") + QString::number(State.VideoHeight) +
-        gap + MsgText(&TMessages::MS_VideoDelay) + QStringLiteral(": ") +
-        QString::number(Round(1000.0 / State.FrameDurationMs)) + QStringLiteral(" fps"));
+        MsgText(&TMessages::MS_VideoWidth) + QStringLiteral(": ") + QString::number(form_.State.VideoWidth) +
+        gap + MsgText(&TMessages::MS_VideoHeight) + QStringLiteral(": ") +
+        QString::number(form_.State.VideoHeight) + gap + MsgText(&TMessages::MS_VideoDelay) +
+        QStringLiteral(": ") + QString::number(Round(1000.0 / form_.State.FrameDurationMs)) +
+        QStringLiteral(" fps"));
 }
 
 } // namespace clipmint

@@ -1,7 +1,7 @@
 #pragma once
-// TFrmClipmint: Clipmint's main window on the shared shell: where the shared controls stand, its own
-// controls (the video facts, the empty-state hints, the GIF options), the size rules of the options,
-// its message table and settings keys, and saving the clip as a GIF.
+// TFrmClipmint: Clipmint's program on the shared main window (TMainFormBase, which holds it): where the
+// shared controls stand, its own controls (the video facts, the empty-state hints, the GIF options), the size
+// rules of the options, its message table and settings keys, and saving the clip as a GIF.
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -15,13 +15,16 @@ namespace clipmint {
 
 class TFrmClipmintTestAccess; // the tests' view of the window's controls and handlers
 
-class TFrmClipmint : public TMainFormBase {
-    Q_OBJECT
+class TFrmClipmint : public IMainProgram {
   public:
-    TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey key);
+    TFrmClipmint(TMainFormBase& form, TMainWindowKey key);
+    // Where the shared controls stand in this program's window.
+    static TShellLayout Layout();
 
   private:
     friend class TFrmClipmintTestAccess;
+
+    TMainFormBase& form_; // the shell window: the shared controls, the state and the shell's services
 
     // ---- what the shell asks of the program
     void CreateOwnControls() override;

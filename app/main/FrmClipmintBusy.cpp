@@ -5,7 +5,7 @@
 namespace clipmint {
 
 void TFrmClipmint::SetBusy(bool disabled) {
-    const TControls& shell = Shell();
+    const TMainFormBase::TControls& shell = form_.Shell();
     PanelGif->SetEnabled(!disabled);
     shell.PanelCut->SetEnabled(!disabled);
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -15,9 +15,9 @@ void TFrmClipmint::SetBusy(bool disabled) {
 }
 
 void TFrmClipmint::SetVideoLoaded(bool loaded) {
-    TFlagScope suppress(State.SuppressChange);
+    TFlagScope suppress(form_.State.SuppressChange);
     SetBusy(!loaded);
-    ShowVideoLoaded(loaded);
+    form_.ShowVideoLoaded(loaded);
 }
 
 void TFrmClipmint::SetWorkingControlsEnabled(bool enabled) {

@@ -7,16 +7,16 @@
 namespace clipmint {
 
 void TFrmClipmint::VideoOpened(const TVideoStreamInfo& video) {
-    State.FrameDurationMs = FrameDurationOfRate(video.FrameRateNum, video.FrameRateDen);
+    form_.State.FrameDurationMs = FrameDurationOfRate(video.FrameRateNum, video.FrameRateDen);
     ShowVideoInfo(false);
     SetVideoLoaded(true);
     TFileInfo file;
-    Decoder().DescribeFile(file);
-    State.Duration = file.Duration;
-    StepNextFrame();
-    FocusTrackBar();
+    form_.Decoder().DescribeFile(file);
+    form_.State.Duration = file.Duration;
+    form_.StepNextFrame();
+    form_.FocusTrackBar();
     {
-        TFlagScope suppress(State.SuppressChange);
+        TFlagScope suppress(form_.State.SuppressChange);
         CheckBoxCustom->SetChecked(false);
     }
     SpinEditScaleChange();
@@ -24,9 +24,9 @@ void TFrmClipmint::VideoOpened(const TVideoStreamInfo& video) {
 
 void TFrmClipmint::VideoRefused() {
     SetVideoLoaded(false);
-    for (TBitmapButton* b : {Shell().BtnOpen, Shell().BtnSave, Shell().BtnHelp})
+    for (TBitmapButton* b : {form_.Shell().BtnOpen, form_.Shell().BtnSave, form_.Shell().BtnHelp})
         b->setEnabled(true);
-    ShowMessageBox(MsgText(&TMessages::MS_InfoFileErr), MsgText(&TMessages::MS_Error), TMsgIcon::Error);
+    form_.ShowMessageBox(MsgText(&TMessages::MS_InfoFileErr), MsgText(&TMessages::MS_Error), TMsgIcon::Error);
 }
 
 } // namespace clipmint

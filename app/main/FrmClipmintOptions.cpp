@@ -23,7 +23,7 @@ void SetValueIfChanged(TSpinEdit* edit, int32_t value) {
 
 void TFrmClipmint::BindOptionEvents() {
     BindWatermarkEvents();
-    const TNotifyEvent sizeRule = Handler([this] { SpinEditScaleChange(); });
+    const TNotifyEvent sizeRule = form_.Handler([this] { SpinEditScaleChange(); });
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
         s->OnChange = sizeRule;
     // A blank size counts as the smallest and shows it when left; a percentage too small for the
@@ -32,19 +32,19 @@ void TFrmClipmint::BindOptionEvents() {
         s->SetBlankReadsMinimum(true);
     SpinEditScale->OnExit = sizeRule;
     CheckBoxCustom->OnClick = CheckBoxStretch->OnClick = sizeRule;
-    ComboBoxColor->OnChange = Handler([this] { ComboBoxColorChange(); });
+    ComboBoxColor->OnChange = form_.Handler([this] { ComboBoxColorChange(); });
 }
 
 void TFrmClipmint::SpinEditScaleChange() {
-    if (State.SuppressChange)
+    if (form_.State.SuppressChange)
         return;
     {
-        TFlagScope suppress(State.SuppressChange);
+        TFlagScope suppress(form_.State.SuppressChange);
         // Without a video there is no size to follow.
-        if (State.VideoWidth <= 0 || State.VideoHeight <= 0)
+        if (form_.State.VideoWidth <= 0 || form_.State.VideoHeight <= 0)
             return;
         const TGifSizeLimits limits =
-            ComputeGifSizeLimits(SpinEditScale->IntValue(), State.VideoWidth, State.VideoHeight,
+            ComputeGifSizeLimits(SpinEditScale->IntValue(), form_.State.VideoWidth, form_.State.VideoHeight,
                                  Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
         // While the percentage is typed, a value that is too small may be the start of a larger one
         // (1 of 100): it is raised when the field is left. A value too large is lowered at once. The
@@ -81,8 +81,8 @@ void TFrmClipmint::SpinEditScaleChange() {
 
 void TFrmClipmint::ComboBoxColorChange() {
     RenderPreview(CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
-                  SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), State.WMPosX,
-                  State.WMPosY, ComboBoxColor->ItemIndex() + 2);
+                  SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(),
+                  form_.State.WMPosX, form_.State.WMPosY, ComboBoxColor->ItemIndex() + 2);
 }
 
 } // namespace clipmint

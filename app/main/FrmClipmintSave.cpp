@@ -15,11 +15,11 @@ const std::string kCrLf = "\r\n";
 
 std::string TFrmClipmint::SaveWarnings(int32_t frameStep) const {
     std::string w;
-    const int64_t estimate =
-        EstimateFrameCount(State.ClipStart, State.ClipEnd, State.FrameDurationMs, frameStep);
-    if (estimate > State.MaxFrameCountAsk)
+    const int64_t estimate = EstimateFrameCount(form_.State.ClipStart, form_.State.ClipEnd,
+                                                form_.State.FrameDurationMs, frameStep);
+    if (estimate > form_.State.MaxFrameCountAsk)
         w = ReplaceAll(Messages.MS_InfoFrame, "1%", std::to_string(estimate)) + kCrLf;
-    if (SpinEditWidth->IntValue() > State.MaxWHAsk || SpinEditHeight->IntValue() > State.MaxWHAsk)
+    if (SpinEditWidth->IntValue() > form_.State.MaxWHAsk || SpinEditHeight->IntValue() > form_.State.MaxWHAsk)
         w += Messages.MS_InfoWH + kCrLf;
     return w;
 }
@@ -30,8 +30,8 @@ void TFrmClipmint::SaveGif() {
     o.SpeedFactor = SpeedFactorOf(SpinEditSpeed->IntValue());
     const std::string warnings = SaveWarnings(o.FrameStep);
     if (!warnings.empty()) {
-        const TMsgResult answer = Dialogs().MessageBox(
-            this, QString::fromStdString(warnings + Messages.MS_Continue), MsgText(&TMessages::MS_Info),
+        const TMsgResult answer = form_.Dialogs().MessageBox(
+            &form_, QString::fromStdString(warnings + Messages.MS_Continue), MsgText(&TMessages::MS_Info),
             TMsgIcon::Question, TMsgButtons::YesNo, TMsgResult::Yes);
         if (answer != TMsgResult::Yes)
             return;
@@ -41,25 +41,25 @@ void TFrmClipmint::SaveGif() {
     o.Geometry = {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
                   SpinEditHeight->IntValue(), SpinEditX->IntValue(),     SpinEditY->IntValue()};
     CheckGifSize(o); // a size no GIF frame can hold is refused before the dialog and the decoding
-    if (!SaveDialog1->Execute(Dialogs(), this))
+    if (!SaveDialog1->Execute(form_.Dialogs(), &form_))
         return;
     const QString fileName = SaveDialog1->FileName();
     if (ConvertClipToGif(fileName, o))
-        Dialogs().MessageBox(this, MsgText(&TMessages::MS_Success) + QString::fromStdString(kCrLf) + fileName,
-                             MsgText(&TMessages::MS_Info), TMsgIcon::Information, TMsgButtons::Ok,
-                             TMsgResult::Ok);
+        form_.Dialogs().MessageBox(
+            &form_, MsgText(&TMessages::MS_Success) + QString::fromStdString(kCrLf) + fileName,
+            MsgText(&TMessages::MS_Info), TMsgIcon::Information, TMsgButtons::Ok, TMsgResult::Ok);
 }
 
 bool TFrmClipmint::ConvertClipToGif(const QString& fileName, const TGifOptions& options) {
     bool written = false;
-    RunBusy([&] {
+    form_.RunBusy([&] {
         // Busy before pending events run: a close request among them must find the conversion started.
         Application::ProcessMessages();
-        ShowProgressPanel(false, MsgText(&TMessages::MS_Process1), 100, 0);
-        TConversionHost host(*this);
-        written = ConvertClip(Decoder(), host, fileName.toStdString(),
-                              {State.ClipStart, State.ClipEnd, State.FrameDurationMs}, options,
-                              {&WatermarkBitmap, State.WMPosX, State.WMPosY});
+        form_.ShowProgressPanel(false, MsgText(&TMessages::MS_Process1), 100, 0);
+        TMainFormBase::TConversionHost host(form_);
+        written = ConvertClip(form_.Decoder(), host, fileName.toStdString(),
+                              {form_.State.ClipStart, form_.State.ClipEnd, form_.State.FrameDurationMs},
+                              options, {&form_.WatermarkBitmap, form_.State.WMPosX, form_.State.WMPosY});
     });
     return written;
 }

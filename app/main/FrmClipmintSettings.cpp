@@ -11,21 +11,21 @@
 namespace clipmint {
 
 void TFrmClipmint::LoadOptions() {
-    const std::string dir = AppDir.toStdString();
+    const std::string dir = form_.AppDir.toStdString();
     const TClipmintOptions o = clipmint::LoadOptions(dir);
     const std::string picture = WatermarkPictureToLoad(dir, o);
-    TFlagScope suppress(State.SuppressChange);
-    TakeWindowOptions(o, CurrentLanguage, AppVersion, State);
-    State.MaxWHAsk = o.MaxWHAsk;
+    TFlagScope suppress(form_.State.SuppressChange);
+    TakeWindowOptions(o, form_.CurrentLanguage, form_.AppVersion, form_.State);
+    form_.State.MaxWHAsk = o.MaxWHAsk;
     CheckBoxCustom->SetChecked(false);
     SpinEditScale->SetValue(o.Scale);
     SpinEditSpeed->SetValue(o.Speed);
     ComboBoxFrameCount->SetItemIndex(o.FrameCount);
     ComboBoxColor->SetItemIndex(o.Color);
     LabelGifLoop->SetChecked(o.Loop);
-    LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
+    LabelPos->SetCaption(WatermarkPositionText(form_.State.WMPosX, form_.State.WMPosY));
     if (!picture.empty())
-        LoadWatermarkPicture(picture);
+        form_.LoadWatermarkPicture(picture);
 }
 
 void TFrmClipmint::SaveOptions() {
@@ -35,11 +35,12 @@ void TFrmClipmint::SaveOptions() {
     o.FrameCount = ComboBoxFrameCount->ItemIndex();
     o.Color = ComboBoxColor->ItemIndex();
     o.Loop = LabelGifLoop->Checked();
-    o.MaxWHAsk = State.MaxWHAsk;
-    GiveWindowOptions(CurrentLanguage, AppVersion, State, o);
-    const TImageBitmap& wm = WatermarkBitmap;
-    const std::string error = clipmint::SaveOptions(
-        AppDir.toStdString(), o, HasWatermark(), [&wm](const std::string& path) { wm.SaveImageFile(path); });
+    o.MaxWHAsk = form_.State.MaxWHAsk;
+    GiveWindowOptions(form_.CurrentLanguage, form_.AppVersion, form_.State, o);
+    const TImageBitmap& wm = form_.WatermarkBitmap;
+    const std::string error =
+        clipmint::SaveOptions(form_.AppDir.toStdString(), o, form_.HasWatermark(),
+                              [&wm](const std::string& path) { wm.SaveImageFile(path); });
     // What could be written is; what could not is reported (the watermark, or the settings file).
     if (!error.empty())
         throw std::runtime_error(error);

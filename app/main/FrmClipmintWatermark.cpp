@@ -8,23 +8,23 @@
 namespace clipmint {
 
 void TFrmClipmint::BindWatermarkEvents() {
-    BtnPreview->OnClick = Handler([this] { BtnPreviewClick(); });
-    BtnWM->OnClick = Handler([this] { BtnWMClick(); });
+    BtnPreview->OnClick = form_.Handler([this] { BtnPreviewClick(); });
+    BtnWM->OnClick = form_.Handler([this] { BtnWMClick(); });
 }
 
 void TFrmClipmint::BtnPreviewClick() {
     TPreviewSetup setup;
-    setup.Dialogs = &Dialogs();
-    setup.Owner = this;
-    setup.AppDir = AppDir;
-    setup.Language = CurrentLanguage;
+    setup.Dialogs = &form_.Dialogs();
+    setup.Owner = &form_;
+    setup.AppDir = form_.AppDir;
+    setup.Language = form_.CurrentLanguage;
     setup.Refresh = [this] { BtnPreview->Click(); };
-    setup.Picture = [this]() -> const TFrameBitmap& { return FrameBitmap; };
-    setup.Watermark = [this]() -> const TImageBitmap& { return WatermarkBitmap; };
-    Preview.Show(setup, BtnPreview->Caption(), x() + width() + 6, y() + 36,
+    setup.Picture = [this]() -> const TFrameBitmap& { return form_.FrameBitmap; };
+    setup.Watermark = [this]() -> const TImageBitmap& { return form_.WatermarkBitmap; };
+    Preview.Show(setup, BtnPreview->Caption(), form_.x() + form_.width() + 6, form_.y() + 36,
                  {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
-                  SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), State.WMPosX,
-                  State.WMPosY, ComboBoxColor->ItemIndex() + 2});
+                  SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(),
+                  form_.State.WMPosX, form_.State.WMPosY, ComboBoxColor->ItemIndex() + 2});
 }
 
 void TFrmClipmint::RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x,
@@ -38,19 +38,19 @@ void TFrmClipmint::ClosePreview() {
 
 void TFrmClipmint::BtnWMClick() {
     TWatermarkSetup setup;
-    setup.Dialogs = &Dialogs();
-    setup.AppDir = AppDir;
-    setup.Language = CurrentLanguage;
+    setup.Dialogs = &form_.Dialogs();
+    setup.AppDir = form_.AppDir;
+    setup.Language = form_.CurrentLanguage;
     setup.Messages = &Messages;
     const TFrameGeometry geometry{CheckBoxStretch->Checked(), SpinEditScale->IntValue(),
                                   SpinEditWidth->IntValue(),  SpinEditHeight->IntValue(),
                                   SpinEditX->IntValue(),      SpinEditY->IntValue()};
-    if (!EditWatermark(setup, BtnWM->Caption(), FrameBitmap, WatermarkBitmap, geometry, State.WMPosX,
-                       State.WMPosY))
+    if (!EditWatermark(setup, BtnWM->Caption(), form_.FrameBitmap, form_.WatermarkBitmap, geometry,
+                       form_.State.WMPosX, form_.State.WMPosY))
         return;
     // Either side on purpose, as Clipmint always did: a thin picture (2 x 50) is kept but counts as none.
-    ShowEditedWatermark(WatermarkBitmap.Width() > 2 || WatermarkBitmap.Height() > 2);
-    LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
+    form_.ShowEditedWatermark(form_.WatermarkBitmap.Width() > 2 || form_.WatermarkBitmap.Height() > 2);
+    LabelPos->SetCaption(WatermarkPositionText(form_.State.WMPosX, form_.State.WMPosY));
     ComboBoxColorChange(); // the preview, when open, shows the new watermark
 }
 

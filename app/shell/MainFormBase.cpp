@@ -16,7 +16,8 @@
 
 namespace clipmint {
 
-TMainFormBase::TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup, TShellLayout layout)
+TMainFormBase::TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup, TShellLayout layout,
+                             TMainWindowKey)
     : TForm(dialogs, QStringLiteral("FrmClipmint")), layout_(std::move(layout)) {
     AppDir = setup.appDir;
     FFEncoder = setup.makeEncoder ? setup.makeEncoder() : std::make_unique<TFFEncoder>();
@@ -31,13 +32,8 @@ TMainFormBase::TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup, T
 
 TMainFormBase::~TMainFormBase() = default;
 
-void TMainWindowDeleter::operator()(TMainFormBase* window) const {
-    if (window->started_)
-        window->Shutdown();
-    delete window;
-}
-
-void TMainFormBase::Start() {
+void TMainFormBase::Start(std::unique_ptr<IMainProgram> program) {
+    program_ = std::move(program);
     ui_.ImageBk = new TImage(this, QStringLiteral("ImageBk"));
     ui_.ImageBk->setGeometry(0, 0, kClientWidth, kClientHeight);
     ui_.ImageBkPic = new TImage(this, QStringLiteral("ImageBkPic"));
@@ -48,7 +44,7 @@ void TMainFormBase::Start() {
     CreateCommandRow();
     CreateVideoPanel();
     CreateMarks();
-    CreateOwnControls();
+    program_->CreateOwnControls();
     CreateComponents();
     BindEvents();
     started_ = true;
@@ -340,7 +336,7 @@ void TMainFormBase::FormCreate() {
     ShadowWindow->AttachToForm(this);
     ShadowWindow->ChangeShadowColor(QColor(128, 128, 128));
     ClearWatermark();
-    LoadOptions();
+    program_->LoadOptions();
     BuildLanguageMenu();
     std::vector<std::string> names;
     for (const QString& n : LanguageNames)
@@ -348,11 +344,11 @@ void TMainFormBase::FormCreate() {
     CurrentLanguage = QString::fromStdString(
         ChooseStartupLanguage(CurrentLanguage.toStdString(), names, systemLanguage_().toStdString()));
     ApplyLanguage(CurrentLanguage);
-    ui_.LabelStart->SetCaption(ShellText(TShellText::NotAvailable));
-    ui_.LabelEnd->SetCaption(ShellText(TShellText::NotAvailable));
+    ui_.LabelStart->SetCaption(program_->ShellText(TShellText::NotAvailable));
+    ui_.LabelEnd->SetCaption(program_->ShellText(TShellText::NotAvailable));
     ui_.BtnGoToStart->setEnabled(false);
     ui_.BtnGoToEnd->setEnabled(false);
-    ShowVideoInfo(true);
+    program_->ShowVideoInfo(true);
     // Also without a language file: the design texts in the fonts this desktop has.
     FitCaptions(*this);
     ui_.ImageBk->SetPicture(QImage(ui_.ImageBk->size(), QImage::Format_ARGB32_Premultiplied));
@@ -373,7 +369,7 @@ void TMainFormBase::FormCreate() {
 void TMainFormBase::FormClose() {
     closed_ = true;
     State.SuppressChange = true;
-    ClosePreview();
+    program_->ClosePreview();
     CloseMediaFile();
     ShadowWindow.reset();
 }
@@ -392,11 +388,11 @@ void TMainFormBase::SaveSettings(bool report) {
         return;
     settingsSaved_ = true;
     if (report) {
-        RunGuarded([this] { SaveOptions(); });
+        RunGuarded([this] { program_->SaveOptions(); });
         return;
     }
     try {
-        SaveOptions();
+        program_->SaveOptions();
     } catch (...) {
         // The window is being torn down: no box can be shown from here.
     }
@@ -460,7 +456,8 @@ bool TMainFormBase::eventFilter(QObject* watched, QEvent* e) {
 void TMainFormBase::BtnHelpClick() {
     // Without a browser the click would do nothing visible.
     if (!ShellOpen(Dialogs(), HelpPageAddress()))
-        ShowMessageBox(ShellText(TShellText::HelpFailed), ShellText(TShellText::Error), TMsgIcon::Error);
+        ShowMessageBox(program_->ShellText(TShellText::HelpFailed), program_->ShellText(TShellText::Error),
+                       TMsgIcon::Error);
 }
 
 QString TMainFormBase::HelpPageAddress() const {

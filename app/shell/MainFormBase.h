@@ -4,9 +4,9 @@
 // switch, minimise and close), the drop shadow, the command row, the video panel with its navigation,
 // the clip marks, the progress panel, the watermark thumbnail and the language menu, built from the
 // program's TShellLayout; and the plumbing of settings, languages, opening, seeking, saving and the busy
-// time. A program's window derives from it, holds only its own option controls and handlers, and
-// supplies what differs through the few hooks below (texts, settings, fonts, video facts, saving).
-// OpenMainWindow makes every main window.
+// time. It holds the program (IMainProgram), which supplies what differs: its own controls and
+// handlers, texts, settings, fonts, video facts and saving; the program reaches the shell through the
+// public part below. OpenMainWindow makes every main window with its program.
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -17,11 +17,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/core/Conversion.h"
 #include "app/core/FrameBuilder.h"
 #include "app/core/MainWindowState.h"
 #include "app/shell/FormShadow.h"
+#include "app/shell/MainProgram.h"
 #include "app/shell/Skin.h"
 #include "platform/core/FrameBitmap.h"
 #include "platform/imaging/ImageBitmap.h"
@@ -40,24 +42,6 @@ struct TMainWindowSetup {
     std::function<QString()> systemLanguage;
     // The media component with its decoder; empty: FFmpeg's (tests put scripted decoders in).
     std::function<std::unique_ptr<TFFEncoder>()> makeEncoder;
-};
-
-// The texts the shared parts show; each program takes them from its own message table.
-enum class TShellText {
-    Info,
-    Error,
-    NotAvailable,
-    Locating,
-    Processing,
-    Compressing,
-    Saving,
-    SeekFailed,
-    LibraryFailed,
-    CancelQuestion,
-    HelpFailed,
-    OpenFileFirst,
-    SetClipFirst,
-    ClipLength
 };
 
 // The shell's text from a program's message table, read by the names both tables use; a table without a
@@ -142,35 +126,23 @@ struct TShellLayout {
     QString helpPage, helpPageChinese, homePage, homePageChinese;
 };
 
-class TMainFormBase;
+template <class P> class TMainWindowPtr;
 
-// The shut-down of a main window made by OpenMainWindow, before it is deleted.
-struct TMainWindowDeleter {
-    void operator()(TMainFormBase* window) const;
-};
-template <class W> using TMainWindowPtr = std::unique_ptr<W, TMainWindowDeleter>;
-
-// Only OpenMainWindow constructs a main window, so that none misses its start-up or its shut-down.
+// Only OpenMainWindow constructs a main window and its program, so that none misses its start-up or
+// its shut-down.
 class TMainWindowKey {
     TMainWindowKey() = default;
-    template <class W>
-    friend TMainWindowPtr<W> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup);
+    template <class P>
+    friend TMainWindowPtr<P> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup);
 };
 
-// Builds a program's main window, binds its events and runs its start-up; deleting it runs the
-// shut-down first.
-template <class W> TMainWindowPtr<W> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup) {
-    TMainWindowPtr<W> window(new W(dialogs, setup, TMainWindowKey()));
-    window->Start();
-    return window;
-}
-
-class TMainFormBase : public TForm {
+class TMainFormBase final : public TForm {
     Q_OBJECT
   public:
     static constexpr int kClientWidth = 479;
     static constexpr int kClientHeight = 632;
 
+    TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup, TShellLayout layout, TMainWindowKey key);
     ~TMainFormBase() override;
 
     // The window region set by PaintSkin.
@@ -178,8 +150,7 @@ class TMainFormBase : public TForm {
     // Whether a close request was refused because a conversion is running (for tests).
     int RefusedCloseCount() const { return refusedCloses_; }
 
-  protected:
-    TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup, TShellLayout layout);
+    // ---- what the program reaches: the shared controls, the state and the shell's services
 
     // The controls the shell builds, for the program's handlers.
     struct TControls {
@@ -224,53 +195,6 @@ class TMainFormBase : public TForm {
     };
     const TControls& Shell() const { return ui_; }
 
-    // ---- what the program supplies
-    // Creates and binds the program's own controls (the shell's stand built); the watermark thumbnail
-    // among them through NewWatermarkView.
-    virtual void CreateOwnControls() = 0;
-    virtual QString ShellText(TShellText text) const = 0;
-    virtual void LoadOptions() = 0;
-    // Writes the settings and the watermark picture; raises what could not be written.
-    virtual void SaveOptions() = 0;
-    virtual void LoadMessages(const QString& fileName) = 0;
-    // After the language file relabelled the window (the lists keep their choices): the fonts and the
-    // layout that follows texts.
-    virtual void AfterRelabel(const QString& language) = 0;
-    // After the captions were fitted: the lines that follow the section captions.
-    virtual void LayoutSeparators() = 0;
-    virtual void ShowVideoInfo(bool clear) = 0;
-    // A file that is no video was refused (the decoder is closed).
-    virtual void VideoRefused() = 0;
-    // A video was opened: State holds its size, video its stream's facts.
-    virtual void VideoOpened(const TVideoStreamInfo& video) = 0;
-    // The controls' state for an open video, or for none (see ShowVideoLoaded).
-    virtual void SetVideoLoaded(bool loaded) = 0;
-    // Disables (or enables again) the controls a conversion must keep the user from.
-    virtual void SetWorkingControlsEnabled(bool enabled) = 0;
-    // Save as GIF with a video open and a clip marked.
-    virtual void SaveGif() = 0;
-    // Closes the program's preview window when one is open.
-    virtual void ClosePreview() = 0;
-
-    // ---- life cycle and window chrome
-    void FormCreate();
-    void FormClose();
-    void FormDestroy();
-    void PaintSkin();
-    void DrawLanguageFlag(int imageIndex);
-    void BtnSysMinSizeClick();
-    void BtnSysCloseClick();
-    void LabelFormTopMouseDown(Qt::MouseButton button, QPoint globalPos);
-    void BtnHelpClick();
-    void LabelTitleClick();
-    void LabelLanguageClick();
-    QString HelpPageAddress() const;
-    QString HomePageAddress() const;
-    void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
     // ---- building controls
     TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
                              TButtonStyle style);
@@ -287,19 +211,10 @@ class TMainFormBase : public TForm {
     TImage* NewWatermarkView(QWidget* parent, QRect geometry);
 
     // ---- languages
-    void BuildLanguageMenu();
-    TMenuItem* FindLanguageMenuItem(const QString& name) const;
-    void LanguageMenuClick(TMenuItem* item);
     void ApplyLanguage(const QString& name);
-    // The language file of a language: the .isl file found for it, or the name it would have.
-    QString LanguageFile(const QString& name) const;
 
     // ---- the watermark
     bool HasWatermark() const { return IsWatermarkPicture(&WatermarkBitmap); }
-    // Empties the thumbnail view: a 1 x 1 picture of its background colour, which counts as none.
-    void ClearWatermark();
-    // Shows WatermarkBitmap in the thumbnail view after it was changed.
-    void RefreshWatermarkView();
     // Loads the kept watermark picture at start-up; one that cannot be read means no watermark.
     void LoadWatermarkPicture(const std::string& path);
     // After the watermark dialog was confirmed: the thumbnail shows the new picture, or the watermark is
@@ -307,14 +222,6 @@ class TMainFormBase : public TForm {
     void ShowEditedWatermark(bool keep);
 
     // ---- opening and closing a video
-    void BtnOpenClick();
-    // Closes the open video, opens the file and sorts it out: VideoOpened or VideoRefused. Returns the
-    // file's kind (app/core/VideoFile.h).
-    int32_t OpenVideo(const QString& fileName);
-    // Closes the open video, opens the file in the decoder and sorts it out.
-    int32_t ProbeFile(const QString& fileName);
-    void CloseVideo();
-    void CloseMediaFile();
     TVideoDecoder& Decoder() { return FFEncoder->Decoder(); }
     // The shared part of SetVideoLoaded: the thumbnail's background; without a video the track bar and
     // the marks are cleared, with one the go-to buttons follow the marks.
@@ -326,54 +233,11 @@ class TMainFormBase : public TForm {
     // Accurate: the first picture at or after target, optionally with the seek message on failure
     // and the progress panel's bar moving; fast: a key frame near target.
     bool SeekTo(bool accurate, bool showMessage, int64_t target, bool showProgress);
-    void ShowCurrentFrame();
-    void DrawFrameFitted(const TFrameBitmap& bitmap);
     void StepNextFrame();
-    void StepNextKeyFrame();
-    void StepPrevKeyFrame();
     void FocusTrackBar();
-    void SyncTrackBar(int64_t time);
-    // The time label's text for the time shown.
-    QString TimeLabelText() const;
-    // The track-bar position of a media time, and the media time a position stands for.
-    int32_t TrackPosition(TMediaTime time) const;
-    TMediaTime TrackTarget(int32_t position) const;
-    void BtnPrvKeyFrameClick();
-    void BtnNextFrameClick();
-    void BtnNextKeyFrameClick();
-    void TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed);
-    void TrackBarPlayChange();
-    // Moves the decoder for the track bar: one position on from lastPosition decodes the next picture,
-    // one back goes back a picture; any other move seeks fast to target while the thumb is dragged
-    // and accurately otherwise. The picture found is shown.
-    void MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target);
-    // The thumb was let go: after a fast seek while dragging, the picture at the position it came to
-    // rest at is found accurately and shown.
-    void TrackBarPlayRelease();
-    // Runs a move the track bar asked for with TrackBarSync set, then EndTrackMove, also on error.
-    void RunTrackMove(int32_t position, const std::function<void()>& move);
-    // The end of every move the track bar asked for, also after an error: the move is remembered as
-    // the last one and TrackBarSync cleared; a snapping thumb moves to the picture shown.
-    void EndTrackMove(int32_t position);
-    void PanelPlayBkClick();
 
     // ---- clip marks
     bool IsClipMarked() const { return State.IsClipMarked(); }
-    void UpdateGoToButtons();
-    // The labels and track-bar selection of the marks that changed, the go-to buttons and the length.
-    void ShowClipMarks(bool start, bool end);
-    // Shows the clip's length where the window has a place for it (none without marks).
-    void ShowClipLength();
-    // Seeks accurately to a mark and shows the picture found there.
-    void GoToMark(int64_t mark);
-    void BtnSetStartClick();
-    void BtnSetEndClick();
-    void BtnGoToStartClick();
-    void BtnGoToEndClick();
-
-    // ---- saving
-    // Refuses without a video or without marks, else SaveGif.
-    void BtnSaveClick();
 
     // ---- the busy time of a conversion
     // Runs work as a conversion: Busy set, Cancel cleared, the working controls disabled. Afterwards,
@@ -391,9 +255,19 @@ class TMainFormBase : public TForm {
     void UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done);
     // Hides the progress panel and lets pending window messages run.
     void HideProgressPanel();
-    // The GIF image object's progress while optimising and saving: only the bar moves.
-    void GifProgress(TProgressStage stage, int percentDone);
-    void BtnCancelClick();
+
+    // ---- the shared handlers the tests run directly (the shell's controls run them)
+    void LabelTitleClick();
+    void LabelLanguageClick();
+    QString HelpPageAddress() const;
+    QString HomePageAddress() const;
+    TMenuItem* FindLanguageMenuItem(const QString& name) const;
+    void BtnOpenClick();
+    void BtnPrvKeyFrameClick();
+    void BtnNextFrameClick();
+    void BtnNextKeyFrameClick();
+    void BtnSetStartClick();
+    void BtnSetEndClick();
 
     // The window as a conversion's surroundings: its seek with progress and message, its progress
     // panel with the stage texts, its Cancel and the GIF object's progress.
@@ -422,18 +296,104 @@ class TMainFormBase : public TForm {
     QStringList LanguageNames;
 
   private:
-    friend struct TMainWindowDeleter;
-    template <class W>
-    friend TMainWindowPtr<W> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup);
+    template <class P> friend class TMainWindowPtr;
+    template <class P>
+    friend TMainWindowPtr<P> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup);
 
-    // Builds the controls, binds the events and runs the start-up.
-    void Start();
+    // Takes the program, builds the controls (the program's among them), binds the events and runs the
+    // start-up.
+    void Start(std::unique_ptr<IMainProgram> program);
     // The shut-down: closing the window runs its first half and saves the settings, inside the error
     // guard, while the window still stands; a window deleted without being closed still lets go of the
     // shadow and saves them, with nowhere to report a failure.
     void Shutdown();
     // SaveOptions, once a run; a failure is shown when report, else dropped.
     void SaveSettings(bool report);
+
+    // ---- life cycle and window chrome
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+    void PaintSkin();
+    void DrawLanguageFlag(int imageIndex);
+    void BtnSysMinSizeClick();
+    void BtnSysCloseClick();
+    void LabelFormTopMouseDown(Qt::MouseButton button, QPoint globalPos);
+    void BtnHelpClick();
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    // ---- languages
+    void BuildLanguageMenu();
+    void LanguageMenuClick(TMenuItem* item);
+    // The language file of a language: the .isl file found for it, or the name it would have.
+    QString LanguageFile(const QString& name) const;
+
+    // ---- the watermark
+    // Empties the thumbnail view: a 1 x 1 picture of its background colour, which counts as none.
+    void ClearWatermark();
+    // Shows WatermarkBitmap in the thumbnail view after it was changed.
+    void RefreshWatermarkView();
+
+    // ---- opening and closing a video
+    // Closes the open video, opens the file and sorts it out: VideoOpened or VideoRefused. Returns the
+    // file's kind (app/core/VideoFile.h).
+    int32_t OpenVideo(const QString& fileName);
+    // Closes the open video, opens the file in the decoder and sorts it out.
+    int32_t ProbeFile(const QString& fileName);
+    void CloseVideo();
+    void CloseMediaFile();
+
+    // ---- navigation and seeking
+    void ShowCurrentFrame();
+    void DrawFrameFitted(const TFrameBitmap& bitmap);
+    void StepNextKeyFrame();
+    void StepPrevKeyFrame();
+    void SyncTrackBar(int64_t time);
+    // The time label's text for the time shown.
+    QString TimeLabelText() const;
+    // The track-bar position of a media time, and the media time a position stands for.
+    int32_t TrackPosition(TMediaTime time) const;
+    TMediaTime TrackTarget(int32_t position) const;
+    void TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed);
+    void TrackBarPlayChange();
+    // Moves the decoder for the track bar: one position on from lastPosition decodes the next picture,
+    // one back goes back a picture; any other move seeks fast to target while the thumb is dragged
+    // and accurately otherwise. The picture found is shown.
+    void MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target);
+    // The thumb was let go: after a fast seek while dragging, the picture at the position it came to
+    // rest at is found accurately and shown.
+    void TrackBarPlayRelease();
+    // Runs a move the track bar asked for with TrackBarSync set, then EndTrackMove, also on error.
+    void RunTrackMove(int32_t position, const std::function<void()>& move);
+    // The end of every move the track bar asked for, also after an error: the move is remembered as
+    // the last one and TrackBarSync cleared; a snapping thumb moves to the picture shown.
+    void EndTrackMove(int32_t position);
+    void PanelPlayBkClick();
+
+    // ---- clip marks
+    void UpdateGoToButtons();
+    // The labels and track-bar selection of the marks that changed, the go-to buttons and the length.
+    void ShowClipMarks(bool start, bool end);
+    // Shows the clip's length where the window has a place for it (none without marks).
+    void ShowClipLength();
+    // Seeks accurately to a mark and shows the picture found there.
+    void GoToMark(int64_t mark);
+    void BtnGoToStartClick();
+    void BtnGoToEndClick();
+
+    // ---- saving
+    // Refuses without a video or without marks, else SaveGif.
+    void BtnSaveClick();
+
+    // ---- the progress panel
+    // The GIF image object's progress while optimising and saving: only the bar moves.
+    void GifProgress(TProgressStage stage, int percentDone);
+    void BtnCancelClick();
+
+    // ---- building the shared controls
     void CreateTitleStrip();
     void CreateCommandRow();
     void CreateVideoPanel();
@@ -444,6 +404,7 @@ class TMainFormBase : public TForm {
     void BindEvents();
 
     const TShellLayout layout_;
+    std::unique_ptr<IMainProgram> program_; // what differs between the programs
     TControls ui_;
     std::function<QString()> systemLanguage_;
     bool started_ = false;
@@ -458,5 +419,53 @@ class TMainFormBase : public TForm {
     // letting go seeks exactly; -1 when the picture shown is the one asked for.
     int32_t restPosition_ = -1;
 };
+
+// A main window made by OpenMainWindow: the shell window and its program. -> reaches the program;
+// resetting or destroying the pointer runs the window's shut-down (while the program's controls still
+// stand), then deletes the window and its program.
+template <class P> class TMainWindowPtr {
+  public:
+    TMainWindowPtr() = default;
+    TMainWindowPtr(TMainWindowPtr&& other) noexcept = default;
+    TMainWindowPtr& operator=(TMainWindowPtr&& other) noexcept {
+        reset();
+        window_ = std::move(other.window_);
+        program_ = std::exchange(other.program_, nullptr);
+        return *this;
+    }
+    ~TMainWindowPtr() { reset(); }
+
+    P* operator->() const { return program_; }
+    P& operator*() const { return *program_; }
+    TMainFormBase& Window() const { return *window_; }
+    explicit operator bool() const { return window_ != nullptr; }
+    void reset() {
+        program_ = nullptr;
+        if (!window_)
+            return;
+        if (window_->started_)
+            window_->Shutdown();
+        window_.reset();
+    }
+
+  private:
+    template <class Q>
+    friend TMainWindowPtr<Q> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup);
+    TMainWindowPtr(std::unique_ptr<TMainFormBase> window, P& program)
+        : window_(std::move(window)), program_(&program) {}
+
+    std::unique_ptr<TMainFormBase> window_;
+    P* program_ = nullptr;
+};
+
+// Builds the shell window from the program's layout, then the program on it (P(TMainFormBase&,
+// TMainWindowKey)), binds the events and runs the start-up.
+template <class P> TMainWindowPtr<P> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup) {
+    auto window = std::make_unique<TMainFormBase>(dialogs, setup, P::Layout(), TMainWindowKey());
+    auto program = std::make_unique<P>(*window, TMainWindowKey());
+    P& p = *program;
+    window->Start(std::move(program));
+    return TMainWindowPtr<P>(std::move(window), p);
+}
 
 } // namespace clipmint

@@ -50,7 +50,7 @@ TMenuItem* TMainFormBase::FindLanguageMenuItem(const QString& name) const {
 void TMainFormBase::LanguageMenuClick(TMenuItem* item) {
     if (item->Tag() >= 0 && item->Tag() < LanguageNames.size())
         ApplyLanguage(LanguageNames[item->Tag()]);
-    ClosePreview();
+    program_->ClosePreview();
 }
 
 void TMainFormBase::ApplyLanguage(const QString& name) {
@@ -73,7 +73,7 @@ void TMainFormBase::ApplyLanguage(const QString& name) {
         if (list->window() == this)
             choices.emplace_back(list, list->ItemIndex());
 
-    LoadMessages(file);
+    program_->LoadMessages(file);
     LoadFormLanguage(*this, file);
     for (auto [list, index] : choices)
         list->SetItemIndex(index);
@@ -81,11 +81,11 @@ void TMainFormBase::ApplyLanguage(const QString& name) {
     ui_.Label1->SetCaption(ui_.LabelLanguage->Caption());
     ui_.LabelLanguage->move(365 - ui_.Label1->width(), ui_.LabelLanguage->y());
     ui_.ImageLanguage->move(ui_.LabelLanguage->x() - 21, ui_.ImageLanguage->y());
-    AfterRelabel(name);
+    program_->AfterRelabel(name);
     FitCaptions(*this);
 
-    LayoutSeparators();
-    ShowVideoInfo(State.VideoWidth <= 0);
+    program_->LayoutSeparators();
+    program_->ShowVideoInfo(State.VideoWidth <= 0);
     ui_.LabelTitle->SetCaption(title);
 }
 

@@ -55,7 +55,8 @@ void TMainFormBase::BtnOpenClick() {
     // The libraries are loaded on the first Open, before the dialog; a failure is tried again next time.
     if (!FFEncoder->CodecLibrariesLoaded() &&
         !FFEncoder->LoadCodecLibraries(QFile::encodeName(AppDir + "LibAV").toStdString())) {
-        ShowMessageBox(ShellText(TShellText::LibraryFailed), ShellText(TShellText::Error), TMsgIcon::Error);
+        ShowMessageBox(program_->ShellText(TShellText::LibraryFailed), program_->ShellText(TShellText::Error),
+                       TMsgIcon::Error);
         return;
     }
     if (!ui_.OpenDialogVideo->Execute(Dialogs(), this))
@@ -68,17 +69,17 @@ int32_t TMainFormBase::OpenVideo(const QString& fileName) {
     const int32_t kind = ProbeFile(fileName);
     State.VideoWidth = State.VideoHeight = -1;
     State.FrameDurationMs = -1.0;
-    ShowVideoInfo(true);
+    program_->ShowVideoInfo(true);
     if (kind != kFileVideo) {
         Decoder().CloseMediaFile();
-        VideoRefused();
+        program_->VideoRefused();
         return kind;
     }
     TVideoStreamInfo video;
     Decoder().DescribeVideoStream(video);
     State.VideoWidth = video.Width;
     State.VideoHeight = video.Height;
-    VideoOpened(video);
+    program_->VideoOpened(video);
     return kind;
 }
 
@@ -99,7 +100,7 @@ void TMainFormBase::CloseVideo() {
     ui_.ImagePlay->SetPicture(empty);
     ui_.PanelViewBk->hide();
     State.ForgetVideo();
-    SetVideoLoaded(false);
+    program_->SetVideoLoaded(false);
     ShowClipLength();
     ui_.LabelPTS->SetCaption(TimeLabelText());
 }
@@ -116,8 +117,8 @@ void TMainFormBase::ShowVideoLoaded(bool loaded) {
         ui_.TrackBarPlay->SetPosition(0);
         ui_.TrackBarPlay->SetSelStart(0);
         ui_.TrackBarPlay->SetSelEnd(0);
-        ui_.LabelStart->SetCaption(ShellText(TShellText::NotAvailable));
-        ui_.LabelEnd->SetCaption(ShellText(TShellText::NotAvailable));
+        ui_.LabelStart->SetCaption(program_->ShellText(TShellText::NotAvailable));
+        ui_.LabelEnd->SetCaption(program_->ShellText(TShellText::NotAvailable));
         ui_.BtnGoToStart->setEnabled(false);
         ui_.BtnGoToEnd->setEnabled(false);
     } else {
@@ -137,11 +138,11 @@ bool TMainFormBase::SeekTo(bool accurate, bool showMessage, int64_t target, bool
     if (!accurate)
         return FastSeek(Decoder(), target);
     const TSeekProgress progress{
-        [this](int64_t total) { UpdateProgress(false, ShellText(TShellText::Locating), total, 0); },
-        [this] { UpdateProgress(false, ShellText(TShellText::Locating), -1, -1); }};
+        [this](int64_t total) { UpdateProgress(false, program_->ShellText(TShellText::Locating), total, 0); },
+        [this] { UpdateProgress(false, program_->ShellText(TShellText::Locating), -1, -1); }};
     const auto failed = [&] {
         if (showMessage)
-            ShowMessageBox(ShellText(TShellText::SeekFailed), ShellText(TShellText::Info),
+            ShowMessageBox(program_->ShellText(TShellText::SeekFailed), program_->ShellText(TShellText::Info),
                            TMsgIcon::Information);
     };
     bool result = false;
@@ -377,10 +378,10 @@ void TMainFormBase::ShowClipLength() {
         return;
     // Without marks (after another video was opened) there is no length to show.
     if (!ClipMarked(State.ClipStart, State.ClipEnd)) {
-        ui_.LabelLen->SetCaption(ShellText(TShellText::NotAvailable));
+        ui_.LabelLen->SetCaption(program_->ShellText(TShellText::NotAvailable));
         return;
     }
-    ui_.LabelLen->SetCaption(ShellText(TShellText::ClipLength) + QStringLiteral(": ") +
+    ui_.LabelLen->SetCaption(program_->ShellText(TShellText::ClipLength) + QStringLiteral(": ") +
                              TimeText(ClipLength(State.ClipStart, State.ClipEnd)));
 }
 
@@ -406,17 +407,17 @@ void TMainFormBase::BtnSaveClick() {
     if (State.Busy)
         return;
     if (!ui_.TrackBarPlay->isEnabled()) {
-        ShowMessageBox(ShellText(TShellText::OpenFileFirst), ShellText(TShellText::Info),
+        ShowMessageBox(program_->ShellText(TShellText::OpenFileFirst), program_->ShellText(TShellText::Info),
                        TMsgIcon::Information);
         return;
     }
     // The marks themselves, not the labels' texts: a language switch changes what "not set" reads.
     if (!IsClipMarked()) {
-        ShowMessageBox(ShellText(TShellText::SetClipFirst), ShellText(TShellText::Info),
+        ShowMessageBox(program_->ShellText(TShellText::SetClipFirst), program_->ShellText(TShellText::Info),
                        TMsgIcon::Information);
         return;
     }
-    SaveGif();
+    program_->SaveGif();
 }
 
 bool TMainFormBase::TConversionHost::SeekToClipStart(TMediaTime target) {
@@ -439,7 +440,7 @@ void TMainFormBase::TConversionHost::UpdateProgress(bool showCancel, TConversion
         text = TShellText::Saving;
         break;
     }
-    form_.UpdateProgress(showCancel, form_.ShellText(text), total, done);
+    form_.UpdateProgress(showCancel, form_.program_->ShellText(text), total, done);
 }
 
 bool TMainFormBase::TConversionHost::CancelRequested() {
@@ -457,14 +458,14 @@ void TMainFormBase::RunBusy(const std::function<void()>& work) {
     State.CancelRequested = false;
     std::exception_ptr failure;
     try {
-        SetWorkingControlsEnabled(false);
+        program_->SetWorkingControlsEnabled(false);
         work();
     } catch (...) {
         failure = std::current_exception();
     }
     State.Busy = false;
     try {
-        SetWorkingControlsEnabled(true);
+        program_->SetWorkingControlsEnabled(true);
     } catch (...) {
         failure = failure ? failure : std::current_exception();
     }
@@ -522,9 +523,9 @@ void TMainFormBase::GifProgress(TProgressStage stage, int percentDone) {
 }
 
 void TMainFormBase::BtnCancelClick() {
-    const TMsgResult answer =
-        Dialogs().MessageBox(this, ShellText(TShellText::CancelQuestion), ShellText(TShellText::Info),
-                             TMsgIcon::Question, TMsgButtons::YesNo, TMsgResult::Yes);
+    const TMsgResult answer = Dialogs().MessageBox(this, program_->ShellText(TShellText::CancelQuestion),
+                                                   program_->ShellText(TShellText::Info), TMsgIcon::Question,
+                                                   TMsgButtons::YesNo, TMsgResult::Yes);
     if (answer == TMsgResult::Yes)
         State.CancelRequested = true;
 }

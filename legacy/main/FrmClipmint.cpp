@@ -48,8 +48,11 @@ TShellLayout LegacyLayout() {
 
 } // namespace
 
-TFrmClipmint::TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey)
-    : TMainFormBase(dialogs, setup, LegacyLayout()) {
+TShellLayout TFrmClipmint::Layout() {
+    return LegacyLayout();
+}
+
+TFrmClipmint::TFrmClipmint(TMainFormBase& form, TMainWindowKey) : form_(form) {
     FrameStore.OnProgress = [this](TMultiImageIO*, int percent) { GifProgress(percent); };
 }
 
@@ -69,8 +72,8 @@ void TFrmClipmint::LayoutSeparators() {
 void TFrmClipmint::ShowVideoInfo(bool clear) {
     const QString gap(6, QLatin1Char(' '));
     const QString na = MsgText(&TLegacyMessages::MS_NAStr);
-    const QString width = clear ? na : QString::number(State.VideoWidth);
-    const QString height = clear ? na : QString::number(State.VideoHeight);
+    const QString width = clear ? na : QString::number(form_.State.VideoWidth);
+    const QString height = clear ? na : QString::number(form_.State.VideoHeight);
     const QString delay =
         clear ? na : QString::number(Round(FrameDurationSec * 1000.0)) + QStringLiteral("ms");
     LabelVideoSize->SetCaption(MsgText(&TLegacyMessages::MS_VideoWidth) + QStringLiteral(": ") + width + gap +
@@ -91,9 +94,9 @@ void TFrmClipmint::VideoOpened(const TVideoStreamInfo& opened) {
     FrameCountEstimate = 0;
     // The file's kind guarantees a positive frame rate.
     FrameDurationSec = static_cast<double>(opened.FrameRateDen) / opened.FrameRateNum;
-    State.FrameDurationMs = FrameDurationSec * 1000.0;
+    form_.State.FrameDurationMs = FrameDurationSec * 1000.0;
     ShowVideoInfo(false);
-    TVideoDecoder& d = Decoder();
+    TVideoDecoder& d = form_.Decoder();
     const std::string demuxer = d.DemuxerName();
     TFileInfo file;
     const bool durationKnown = d.DescribeFile(file) && file.Duration != kNoMediaTime;
@@ -101,7 +104,7 @@ void TFrmClipmint::VideoOpened(const TVideoStreamInfo& opened) {
     const bool hasVideo = d.CountOfVideoStreams() > 0;
     SetVideoLoaded(durationKnown && demuxer != "image2", hasVideo && !isMp3);
     if (durationKnown)
-        State.Duration = file.Duration;
+        form_.State.Duration = file.Duration;
     TVideoStreamInfo video;
     if (!hasVideo || !d.DescribeVideoStream(video))
         video = {};
@@ -109,27 +112,27 @@ void TFrmClipmint::VideoOpened(const TVideoStreamInfo& opened) {
         EstimatePictureCount(isMp3, hasVideo, video.FrameRateNum, video.FrameRateDen, video.Duration,
                              durationKnown ? file.Duration : -1, FrameCountEstimate);
     if (hasVideo)
-        StepNextFrame();
+        form_.StepNextFrame();
     UpdateTrackRange();
-    FocusTrackBar();
+    form_.FocusTrackBar();
     {
-        TFlagScope suppress(State.SuppressChange);
+        TFlagScope suppress(form_.State.SuppressChange);
         CheckBoxStretchClick();
     }
 }
 
 void TFrmClipmint::UpdateTrackRange() {
-    TTrackBar* track = Shell().TrackBarPlay;
+    TTrackBar* track = form_.Shell().TrackBarPlay;
     const bool enabled = track->isEnabled();
     track->setEnabled(false);
     {
-        TFlagScope suppress(State.SuppressChange);
+        TFlagScope suppress(form_.State.SuppressChange);
         const TTrackRange r = UpdatedTrackRange(FrameCountEstimate, track->Max(), track->Position());
         track->SetMax(r.Max);
         track->setPageStep(r.PageSize);
         track->SetPosition(r.Position);
     }
-    State.LastTrackPosition = track->Position();
+    form_.State.LastTrackPosition = track->Position();
     track->setEnabled(enabled);
 }
 
@@ -138,9 +141,9 @@ void TFrmClipmint::SetVideoLoaded(bool loaded) {
 }
 
 void TFrmClipmint::SetVideoLoaded(bool loaded, bool steppable) {
-    TFlagScope suppress(State.SuppressChange);
+    TFlagScope suppress(form_.State.SuppressChange);
     steppable_ = steppable;
-    const TControls& shell = Shell();
+    const TMainFormBase::TControls& shell = form_.Shell();
     shell.TrackBarPlay->setEnabled(loaded);
     for (QWidget* w :
          std::initializer_list<QWidget*>{shell.BtnPrvKeyFrame, shell.BtnNextFrame, shell.BtnNextKeyFrame})
@@ -153,7 +156,7 @@ void TFrmClipmint::SetVideoLoaded(bool loaded, bool steppable) {
     CheckBoxStretchClick();
     for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM, shell.ImageWM})
         w->setEnabled(loaded);
-    ShowVideoLoaded(loaded);
+    form_.ShowVideoLoaded(loaded);
 }
 
 } // namespace clipmint::legacy

@@ -1,8 +1,8 @@
 #pragma once
-// Clipmint Legacy's main window on the shared shell: the layout in three titled sections (video, clip,
-// GIF) with free size and margin options, the picture-count estimate that sizes the track bar, the
-// time label without the duration, the language menu, its message table and settings keys, and saving
-// through the frame list and the legacy GIF writer.
+// Clipmint Legacy's program on the shared main window (TMainFormBase, which holds it): the layout in three
+// titled sections (video, clip, GIF) with free size and margin options, the picture-count estimate that sizes
+// the track bar, the time label without the duration, the language menu, its message table and settings keys,
+// and saving through the frame list and the legacy GIF writer.
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -17,13 +17,16 @@ namespace clipmint::legacy {
 
 class TFrmClipmintTestAccess; // the tests' view of the window's controls and handlers
 
-class TFrmClipmint : public TMainFormBase {
-    Q_OBJECT
+class TFrmClipmint : public IMainProgram {
   public:
-    TFrmClipmint(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey key);
+    TFrmClipmint(TMainFormBase& form, TMainWindowKey key);
+    // Where the shared controls stand in this program's window.
+    static TShellLayout Layout();
 
   private:
     friend class TFrmClipmintTestAccess;
+
+    TMainFormBase& form_; // the shell window: the shared controls, the state and the shell's services
 
     // ---- what the shell asks of the program
     void CreateOwnControls() override;

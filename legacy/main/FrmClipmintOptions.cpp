@@ -8,20 +8,20 @@
 namespace clipmint::legacy {
 
 void TFrmClipmint::BindOptionEvents() {
-    const TNotifyEvent change = Handler([this] { SpinEditScaleChange(); });
+    const TNotifyEvent change = form_.Handler([this] { SpinEditScaleChange(); });
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
         s->OnChange = change;
     // A blank size counts as the smallest (as the conversion takes it) and shows it when left.
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight})
         s->SetBlankReadsMinimum(true);
     ComboBoxColor->OnChange = change;
-    CheckBoxStretch->OnClick = Handler([this] { CheckBoxStretchClick(); });
-    BtnPreview->OnClick = Handler([this] { BtnPreviewClick(); });
-    BtnWM->OnClick = Handler([this] { BtnWMClick(); });
+    CheckBoxStretch->OnClick = form_.Handler([this] { CheckBoxStretchClick(); });
+    BtnPreview->OnClick = form_.Handler([this] { BtnPreviewClick(); });
+    BtnWM->OnClick = form_.Handler([this] { BtnWMClick(); });
 }
 
 void TFrmClipmint::SpinEditScaleChange() {
-    if (!State.SuppressChange)
+    if (!form_.State.SuppressChange)
         BtnPreviewClick();
 }
 
@@ -29,16 +29,16 @@ void TFrmClipmint::CheckBoxStretchClick() {
     const bool offsets = !CheckBoxStretch->Checked() && CheckBoxStretch->isEnabled();
     SpinEditX->setEnabled(offsets);
     SpinEditY->setEnabled(offsets);
-    if (!State.SuppressChange)
+    if (!form_.State.SuppressChange)
         BtnPreviewClick();
 }
 
 // ---- settings
 
 void TFrmClipmint::LoadOptions() {
-    const std::string dir = AppDir.toStdString();
+    const std::string dir = form_.AppDir.toStdString();
     const TLegacyOptions o = LoadLegacyOptions(dir);
-    TFlagScope suppress(State.SuppressChange);
+    TFlagScope suppress(form_.State.SuppressChange);
     SpinEditScale->SetValue(o.Scale);
     SpinEditWidth->SetValue(o.Width);
     SpinEditHeight->SetValue(o.Height);
@@ -51,16 +51,16 @@ void TFrmClipmint::LoadOptions() {
     ComboBoxColor->SetItemIndex(o.Color);
     LabelGifLoop->SetChecked(o.Loop);
     SpinEditQuality->SetValue(o.Quality);
-    TakeWindowOptions(o, CurrentLanguage, AppVersion, State);
-    LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
+    TakeWindowOptions(o, form_.CurrentLanguage, form_.AppVersion, form_.State);
+    LabelPos->SetCaption(WatermarkPositionText(form_.State.WMPosX, form_.State.WMPosY));
     const std::string picture = LegacyWatermarkPictureToLoad(dir, o);
     if (!picture.empty())
-        LoadWatermarkPicture(picture);
+        form_.LoadWatermarkPicture(picture);
 }
 
 void TFrmClipmint::SaveOptions() {
     TLegacyOptions o;
-    GiveWindowOptions(CurrentLanguage, AppVersion, State, o);
+    GiveWindowOptions(form_.CurrentLanguage, form_.AppVersion, form_.State, o);
     o.Scale = SpinEditScale->IntValue();
     o.Width = SpinEditWidth->IntValue();
     o.Height = SpinEditHeight->IntValue();
@@ -72,9 +72,9 @@ void TFrmClipmint::SaveOptions() {
     o.Color = ComboBoxColor->ItemIndex();
     o.Loop = LabelGifLoop->Checked();
     o.Quality = SpinEditQuality->IntValue();
-    const TImageBitmap& wm = WatermarkBitmap;
+    const TImageBitmap& wm = form_.WatermarkBitmap;
     // The settings file is written whole or not at all; an error passes to the caller, who reports it.
-    SaveLegacyOptions(AppDir.toStdString(), o, HasWatermark(),
+    SaveLegacyOptions(form_.AppDir.toStdString(), o, form_.HasWatermark(),
                       [&wm](const std::string& path) { wm.SaveImageFile(path); });
 }
 
@@ -97,12 +97,12 @@ void TFrmClipmint::LoadMessages(const QString& fileName) {
 }
 
 void TFrmClipmint::AfterRelabel(const QString& name) {
-    const TControls& shell = Shell();
+    const TMainFormBase::TControls& shell = form_.Shell();
     const bool chinese = name == QLatin1String("Chinese");
     if (chinese)
-        setFont(QFont(kLegacyChineseFont, 9));
-    const QString family = font().family();
-    const int size = font().pointSize();
+        form_.setFont(QFont(kLegacyChineseFont, 9));
+    const QString family = form_.font().family();
+    const int size = form_.font().pointSize();
     SetFont(shell.LabelTitle, family, chinese ? 10 : size, shell.LabelTitle->font().bold());
     SetFont(shell.LabelLanguage, family, chinese || name == QLatin1String("Japanese") ? 10 : size,
             shell.LabelLanguage->font().bold());

@@ -35,28 +35,23 @@ TPreviewProfile LegacyPreviewProfile() {
 } // namespace
 
 TPreviewOptions TFrmClipmint::PreviewOptions() const {
-    return {CheckBoxStretch->Checked(),
-            SpinEditScale->IntValue(),
-            SpinEditWidth->IntValue(),
-            SpinEditHeight->IntValue(),
-            SpinEditX->IntValue(),
-            SpinEditY->IntValue(),
-            State.WMPosX,
-            State.WMPosY,
-            ComboBoxColor->ItemIndex() + 2};
+    return {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
+            SpinEditHeight->IntValue(), SpinEditX->IntValue(),     SpinEditY->IntValue(),
+            form_.State.WMPosX,         form_.State.WMPosY,        ComboBoxColor->ItemIndex() + 2};
 }
 
 void TFrmClipmint::BtnPreviewClick() {
     TPreviewSetup setup;
-    setup.Dialogs = &Dialogs();
-    setup.Owner = this;
-    setup.AppDir = AppDir;
-    setup.Language = CurrentLanguage;
+    setup.Dialogs = &form_.Dialogs();
+    setup.Owner = &form_;
+    setup.AppDir = form_.AppDir;
+    setup.Language = form_.CurrentLanguage;
     setup.Refresh = [this] { BtnPreviewClick(); };
-    setup.Picture = [this]() -> const TFrameBitmap& { return FrameBitmap; };
-    setup.Watermark = [this]() -> const TImageBitmap& { return WatermarkBitmap; };
+    setup.Picture = [this]() -> const TFrameBitmap& { return form_.FrameBitmap; };
+    setup.Watermark = [this]() -> const TImageBitmap& { return form_.WatermarkBitmap; };
     setup.Profile = LegacyPreviewProfile();
-    Preview.Show(setup, BtnPreview->Caption(), x() + width() + 6, y() + 36, PreviewOptions());
+    Preview.Show(setup, BtnPreview->Caption(), form_.x() + form_.width() + 6, form_.y() + 36,
+                 PreviewOptions());
 }
 
 void TFrmClipmint::ClosePreview() {
@@ -71,9 +66,9 @@ void TFrmClipmint::BtnWMClick() {
     texts.MS_InfoFileErr = Messages.MS_InfoFileErr;
     texts.MS_InfoDelete = Messages.MS_InfoDelete;
     TWatermarkSetup setup;
-    setup.Dialogs = &Dialogs();
-    setup.AppDir = AppDir;
-    setup.Language = CurrentLanguage;
+    setup.Dialogs = &form_.Dialogs();
+    setup.AppDir = form_.AppDir;
+    setup.Language = form_.CurrentLanguage;
     setup.Messages = &texts;
     setup.ScaleCrop = [](const TFrameBitmap& picture, TImageBitmap& frame, const TFrameGeometry& g) {
         TImageBitmap source;
@@ -85,11 +80,11 @@ void TFrmClipmint::BtnWMClick() {
     const TFrameGeometry geometry{CheckBoxStretch->Checked(), SpinEditScale->IntValue(),
                                   SpinEditWidth->IntValue(),  SpinEditHeight->IntValue(),
                                   SpinEditX->IntValue(),      SpinEditY->IntValue()};
-    if (!EditWatermark(setup, BtnWM->Caption(), FrameBitmap, WatermarkBitmap, geometry, State.WMPosX,
-                       State.WMPosY))
+    if (!EditWatermark(setup, BtnWM->Caption(), form_.FrameBitmap, form_.WatermarkBitmap, geometry,
+                       form_.State.WMPosX, form_.State.WMPosY))
         return;
-    ShowEditedWatermark(HasWatermark());
-    LabelPos->SetCaption(WatermarkPositionText(State.WMPosX, State.WMPosY));
+    form_.ShowEditedWatermark(form_.HasWatermark());
+    LabelPos->SetCaption(WatermarkPositionText(form_.State.WMPosX, form_.State.WMPosY));
     SpinEditScaleChange();
 }
 

@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
     clipmint::TMainWindowSetup setup;
     setup.appDir = QString::fromStdString(clipmint::GetAppDir());
     const auto form = clipmint::OpenMainWindow<clipmint::legacy::TFrmClipmint>(dialogs, setup);
-    form->show();
+    form.Window().show();
     return app.exec();
 }

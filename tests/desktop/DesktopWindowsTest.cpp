@@ -133,9 +133,9 @@ class Desktop : public ::testing::Test {
         ASSERT_TRUE(WaitFor(WindowManagerRuns)) << "no window manager on the display";
         w = std::make_unique<apptest::FakeVideoWindow>();
         w->Open();
-        f().show();
-        ASSERT_TRUE(WaitFor([&] { return Viewable(f()); }));
-        area = f().screen()->availableGeometry();
+        f().Window().show();
+        ASSERT_TRUE(WaitFor([&] { return Viewable(f().Window()); }));
+        area = f().Window().screen()->availableGeometry();
     }
     void TearDown() override {
         SetModalHook({});
@@ -176,7 +176,8 @@ class Desktop : public ::testing::Test {
 
 TEST_F(Desktop, PreviewBesideTheCentredMainWindowIsWhollyOnTheScreen) {
     ASSERT_EQ(area.width(), 1280);
-    ASSERT_GT(f().x() + f().width() + 6 + 600, area.right()) << "beside the window it would stick out";
+    ASSERT_GT(f().Window().x() + f().Window().width() + 6 + 600, area.right())
+        << "beside the window it would stick out";
     TFrmPreveiw& p = OpenPreview();
     SaveScreen(QStringLiteral("desktop-preview"));
     EXPECT_TRUE(area.contains(p.frameGeometry()))
@@ -190,12 +191,12 @@ TEST_F(Desktop, PreviewBesideTheCentredMainWindowIsWhollyOnTheScreen) {
 TEST_F(Desktop, PreviewStaysAboveTheMainWindowAndBelowTheDialogs) {
     TFrmPreveiw& p = OpenPreview();
     // The user clicks the main window: it comes forward, the preview stays above it.
-    f().raise();
-    f().activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return f().isActiveWindow(); }));
+    f().Window().raise();
+    f().Window().activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return f().Window().isActiveWindow(); }));
     QThread::msleep(100);
     QCoreApplication::processEvents();
-    EXPECT_GT(StackIndex(p), StackIndex(f()));
+    EXPECT_GT(StackIndex(p), StackIndex(f().Window()));
     WithWatermarkDialog([&](TFrmWaterMark& d) {
         SaveScreen(QStringLiteral("desktop-preview-and-watermark-dialog"));
         EXPECT_GT(StackIndex(d), StackIndex(p));
@@ -209,18 +210,18 @@ TEST_F(Desktop, PreviewIsMinimisedAndRestoredWithTheMainWindow) {
     TFrmPreveiw& p = OpenPreview();
     ASSERT_TRUE(Viewable(p));
     f().Ctl<TBitmapButton>("BtnSysMinSize")->Click();
-    EXPECT_TRUE(WaitFor([&] { return !Viewable(f()); })) << "the main window is minimised";
+    EXPECT_TRUE(WaitFor([&] { return !Viewable(f().Window()); })) << "the main window is minimised";
     EXPECT_TRUE(WaitFor([&] { return !Viewable(p); })) << "the preview goes with it";
-    f().showNormal();
-    f().activateWindow();
-    EXPECT_TRUE(WaitFor([&] { return Viewable(f()); }));
+    f().Window().showNormal();
+    f().Window().activateWindow();
+    EXPECT_TRUE(WaitFor([&] { return Viewable(f().Window()); }));
     EXPECT_TRUE(WaitFor([&] { return Viewable(p); })) << "and comes back with it";
 }
 
 TEST_F(Desktop, ModalDialogFromAWindowPartlyOffTheScreenIsShownWhole) {
-    f().move(-150, 120);
-    f().activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return f().isActiveWindow() && f().x() == -150; }));
+    f().Window().move(-150, 120);
+    f().Window().activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return f().Window().isActiveWindow() && f().Window().x() == -150; }));
     WithWatermarkDialog([&](TFrmWaterMark& d) {
         SaveScreen(QStringLiteral("desktop-watermark-dialog-at-the-edge"));
         EXPECT_TRUE(area.contains(d.frameGeometry()))

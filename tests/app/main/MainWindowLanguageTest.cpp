@@ -92,8 +92,8 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
               form->Ctl<TLabel>("LabelStep2")->y() + form->Ctl<TLabel>("LabelStep2")->height() + 6);
     EXPECT_FALSE(form->State.SuppressChange);
 
-    form->show();
-    apptest::Screenshot(*form, "main-window-german.png");
+    form->Window().show();
+    apptest::Screenshot(form.Window(), "main-window-german.png");
 
     // Switching back through the menu relabels what English names and keeps the rest.
     form->FindLanguageMenuItem("English")->trigger();
@@ -101,7 +101,7 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
     EXPECT_EQ(form->Ctl<TBitmapButton>("BtnOpen")->Caption(), "Open");
     EXPECT_EQ(form->Ctl<TLabel>("LabelStart")->Caption(), "k. A."); // clip labels change only with the marks
     EXPECT_TRUE(form->Ctl<TLabel>("LabelStep2")->WordWrap() || form->Ctl<TLabel>("LabelStep2")->AutoSize());
-    form->close();
+    form->Window().close();
     form.reset();
     EXPECT_NE(f.OptionsText().find("Default=English"), std::string::npos);
 }
@@ -119,9 +119,9 @@ TEST(MainWindowLanguage, RelabellingStopsAtABadLineAndIgnoresWhatItCannotSet) {
                        "BtnHelp.Caption=never applied\n");
     f.Options("[LANGUAGE]\nDefault=Test\n");
     auto form = f.Open();
-    EXPECT_EQ(form->windowTitle(), "Clip");
+    EXPECT_EQ(form->Window().windowTitle(), "Clip");
     EXPECT_EQ(form->Ctl<TBitmapButton>("BtnOpen")->Caption(), "Auf");
-    EXPECT_TRUE(form->Ctl<TBitmapButton>("BtnSave")->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->Ctl<TBitmapButton>("BtnSave")->isVisibleTo(&form.Window()));
     EXPECT_EQ(form->Ctl<TBitmapButton>("BtnHelp")->Caption(), "Help");
     EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 3.0.0.0");
 }
@@ -189,7 +189,7 @@ TEST(MainWindowSettings, OptionsGoToTheControlsAndBack) {
     form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(45);
     form->Ctl<TCheckBox>("LabelGifLoop")->SetChecked(true);
     form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(1);
-    form->close();
+    form->Window().close();
     form.reset();
     const std::string ini = f.OptionsText();
     for (const char* line : {"Scale=45", "Loop=1", "Color=1", "Version=9.9", "MaxWHAsk=321", "MyKey=kept",
@@ -271,7 +271,7 @@ TEST(MainWindowLanguage, FlagsFromTheLanguagesFolder) {
 TEST(MainWindowLanguage, LanguageMenuIsNotOfferedWhileBusy) {
     Folder f;
     auto form = f.Open();
-    form->show();
+    form->Window().show();
     form->State.Busy = true;
     form->LabelLanguageClick();
     EXPECT_FALSE(form->Ctl<TPopupMenu>("PopupMenuLanguage")->isVisible());

@@ -115,7 +115,7 @@ TEST(Seeking, PreviousKeyFrameNeverMovesFromTheFirstPicture) {
 
 TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     FakeVideoWindow w;
-    w.form->show();
+    w.form->Window().show();
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
     ASSERT_EQ(w.Shown(), 0);
@@ -366,10 +366,10 @@ TEST(MainWindowProgress, AccurateSeekMovesTheBarAndBusyDisablesTheWorkingControl
 
 TEST(MainWindowNavigation, DraggingShowsKeyPicturesAndLettingGoThePictureAtTheThumb) {
     FakeVideoWindow w;
-    w.form->show();
+    w.form->Window().show();
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
-    const TTrackBar* bar = f.findChild<TTrackBar*>(QStringLiteral("TrackBarPlay"));
+    const TTrackBar* bar = f.Window().findChild<TTrackBar*>(QStringLiteral("TrackBarPlay"));
     const int target = bar->XToPosition(bar->PositionToX(300)); // about 1.2 s: picture 30
     const int picture = (target * 2000000 / 500 + 39999) / 40000;
     ASSERT_NE(picture % 12, 0) << "between key pictures";
@@ -384,7 +384,7 @@ TEST(MainWindowNavigation, DraggingShowsKeyPicturesAndLettingGoThePictureAtTheTh
 
 TEST(MainWindowNavigation, LettingGoOnTheSnappedThumbShowsThePictureThere) {
     FakeVideoWindow w;
-    w.form->show();
+    w.form->Window().show();
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
     TTrackBar* bar = f.Ctl<TTrackBar>("TrackBarPlay");
@@ -406,8 +406,8 @@ TEST(MainWindowNavigation, LettingGoOnTheSnappedThumbShowsThePictureThere) {
 
 TEST(MainWindowNavigation, AWindowOpenedWhileTheThumbIsHeldEndsTheDrag) {
     FakeVideoWindow w;
-    w.form->show();
-    w.form->activateWindow();
+    w.form->Window().show();
+    w.form->Window().activateWindow();
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
     f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(300);
@@ -423,7 +423,7 @@ TEST(MainWindowNavigation, AWindowOpenedWhileTheThumbIsHeldEndsTheDrag) {
         box.activateWindow();
         QApplication::processEvents();
     }
-    w.form->activateWindow();
+    w.form->Window().activateWindow();
     f.Ctl<TTrackBar>("TrackBarPlay")->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(f.Ctl<TTrackBar>("TrackBarPlay")->Dragging());
@@ -439,7 +439,7 @@ TEST(MainWindowNavigation, AWindowOpenedWhileTheThumbIsHeldEndsTheDrag) {
 namespace {
 
 TSpinEdit* Field(TFrmClipmintTestAccess& f, const char* name) {
-    return f.findChild<TSpinEdit*>(QString::fromLatin1(name));
+    return f.Window().findChild<TSpinEdit*>(QString::fromLatin1(name));
 }
 
 } // namespace
@@ -483,7 +483,7 @@ TEST(MainWindowOptions, ABlankWidthOrHeightCountsAsTheMinimumAndShowsIt) {
     w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 640, 360);
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
-    f.findChild<TCheckBox*>(QStringLiteral("CheckBoxCustom"))->SetChecked(true);
+    f.Window().findChild<TCheckBox*>(QStringLiteral("CheckBoxCustom"))->SetChecked(true);
     for (const char* name : {"SpinEditWidth", "SpinEditHeight"}) {
         SCOPED_TRACE(name);
         TSpinEdit* edit = Field(f, name);

@@ -179,7 +179,7 @@ TEST_F(RealVideoWindow, TrackBarReachesEveryPictureWithFewKeyFrames) {
         SCOPED_TRACE(c.file);
         ASSERT_EQ(testsupport::KeyPictures(c.file).size(), c.keys);
         ASSERT_TRUE(Open(c.file));
-        TTrackBar* bar = form->findChild<TTrackBar*>(QStringLiteral("TrackBarPlay"));
+        TTrackBar* bar = form->Window().findChild<TTrackBar*>(QStringLiteral("TrackBarPlay"));
         // Dragged to the middle and let go: the first picture at or after the thumb's time.
         apptest::DragThumb(bar, 250);
         const int position = bar->XToPosition(bar->PositionToX(250));
@@ -222,8 +222,8 @@ TEST_F(RealVideoWindow, ScreenshotWithAVideoAClipAndOptions) {
     form->Ctl<TComboBox>("ComboBoxFrameCount")->SetItemIndex(1);
     form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(6);
     form->Ctl<TCheckBox>("LabelGifLoop")->SetChecked(true);
-    form->show();
-    const QImage shot = apptest::Screenshot(*form, "main-window-video.png");
+    form->Window().show();
+    const QImage shot = apptest::Screenshot(form.Window(), "main-window-video.png");
     ASSERT_EQ(shot.size(), QSize(479, 632));
     // The picture fills the height of the video area (412 x 180 at 34,108 of the window): 320 x 180
     // in the middle, black bars either side.

@@ -145,7 +145,7 @@ TEST(MainWindowSave, TheProgressBarShowsNoTextAndTheCommandButtonsLookUnchangedW
 
 // Clicks Cancel once the conversion shows it, from inside the conversion's message pumping.
 void CancelWhenShown(TFrmClipmintTestAccess& f) {
-    auto* timer = new QTimer(&f);
+    auto* timer = new QTimer(&f.Window());
     QObject::connect(timer, &QTimer::timeout, timer, [&f, timer] {
         if (f.State.Busy && !f.Ctl<TBitmapButton>("BtnCancel")->isHidden()) {
             timer->stop();
@@ -204,7 +204,7 @@ TEST(MainWindowSave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
     FakeVideoWindow w;
     Mark(w, 0, 5);
     TFrmClipmintTestAccess& f = *w.form;
-    f.show();
+    f.Window().show();
     TempDir dir;
     w.folder.dialogs.files.push_back(QString::fromStdString(dir.file("clip.gif")));
     w.dec->renderThrows = true;
@@ -221,8 +221,8 @@ TEST(MainWindowSave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
     EXPECT_FALSE(f.Ctl<TPanel>("PanelState")->isVisibleTo(f.Ctl<TPanel>("PanelVideo")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("clip.gif")));
     w.dec->renderThrows = false;
-    EXPECT_TRUE(f.close());
-    EXPECT_EQ(f.RefusedCloseCount(), 0);
+    EXPECT_TRUE(f.Window().close());
+    EXPECT_EQ(f.Window().RefusedCloseCount(), 0);
 }
 
 // Saves the marked clip through the Save button into out and plays the GIF written, after the

@@ -9,14 +9,14 @@ using namespace clipmint;
 TEST(MainWindowScreenshot, EnglishWindowShowsTheSkinAndItsControls) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    form->show();
-    const QImage shot = apptest::Screenshot(*form, "main-window-english.png");
+    form->Window().show();
+    const QImage shot = apptest::Screenshot(form.Window(), "main-window-english.png");
     ASSERT_EQ(shot.size(), QSize(479, 632));
     // The title strip is blue, the body the form colour.
     const QColor title = shot.pixelColor(200, 20);
     EXPECT_GT(title.blue(), title.red() + 60);
     EXPECT_EQ(shot.pixelColor(5, 625), QColor(224, 232, 241));
-    testsupport::ExpectCaptionsWhole(*form);
+    testsupport::ExpectCaptionsWhole(form.Window());
 }
 
 // The long German texts in the fonts this desktop has: every caption whole, beside its field.
@@ -28,9 +28,9 @@ TEST(MainWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
     form->ApplyLanguage("German");
     ASSERT_EQ(form->Ctl<TLabel>("LabelGifSpeed")->Caption(), "Geschwindigkeit");
     form->Ctl<TPanel>("PanelGif")->SetEnabled(true);
-    form->show();
-    apptest::Screenshot(*form, "main-window-long-text.png");
-    testsupport::ExpectCaptionsWhole(*form);
+    form->Window().show();
+    apptest::Screenshot(form.Window(), "main-window-long-text.png");
+    testsupport::ExpectCaptionsWhole(form.Window());
     // The captions of the fields still end where the fields begin.
     for (TLabel* l : {form->Ctl<TLabel>("LabelGifSize"), form->Ctl<TLabel>("LabelGifSpeed"),
                       form->Ctl<TLabel>("LabelGifFrame"), form->Ctl<TLabel>("LabelGifColor")})
@@ -40,7 +40,7 @@ TEST(MainWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
     form->ApplyLanguage("English");
     EXPECT_EQ(form->Ctl<TLabel>("LabelGifSpeed")->CaptionFont(), form->Ctl<TLabel>("LabelGifSpeed")->font());
     EXPECT_EQ(form->Ctl<TCheckBox>("CheckBoxCustom")->geometry(), custom);
-    testsupport::ExpectCaptionsWhole(*form);
+    testsupport::ExpectCaptionsWhole(form.Window());
 }
 
 TEST(MainWindowScreenshot, WorkingStateWithProgressPanel) {
@@ -69,7 +69,7 @@ TEST(MainWindowScreenshot, WorkingStateWithProgressPanel) {
     form->Ctl<TLabel>("LabelStart")->SetCaption("00:00:01.200");
     form->Ctl<TLabel>("LabelEnd")->SetCaption("00:00:04.000");
     form->Ctl<TLabel>("LabelLen")->SetCaption("Length: 00:00:02.800");
-    form->show();
-    const QImage shot = apptest::Screenshot(*form, "main-window-working.png");
+    form->Window().show();
+    const QImage shot = apptest::Screenshot(form.Window(), "main-window-working.png");
     EXPECT_EQ(shot.size(), QSize(479, 632));
 }

@@ -14,47 +14,61 @@
 
 namespace clipmint {
 
-// The tests' view of the main window: its controls, state and handlers, which the window keeps to itself.
+// The tests' view of the main window: the program's controls, state and handlers, which it keeps to
+// itself, and the shell window's it stands on.
 class TFrmClipmintTestAccess : public TFrmClipmint {
   public:
-    TFrmClipmintTestAccess(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey key)
-        : TFrmClipmint(dialogs, setup, key) {}
+    TFrmClipmintTestAccess(TMainFormBase& form, TMainWindowKey key)
+        : TFrmClipmint(form, key), AppDir(form.AppDir), AppVersion(form.AppVersion),
+          CurrentLanguage(form.CurrentLanguage), FFEncoder(form.FFEncoder), FrameBitmap(form.FrameBitmap),
+          LanguageNames(form.LanguageNames), ShadowWindow(form.ShadowWindow), State(form.State),
+          WatermarkBitmap(form.WatermarkBitmap) {}
+    // The shell window.
+    TMainFormBase& Window() const { return form_; }
     // A control by its object name (and type), as the language files address it.
-    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(*this, name); }
+    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(form_, name); }
 
-    using TFrmClipmint::HelpPageAddress;
-    using TFrmClipmint::HomePageAddress;
     using TFrmClipmint::Messages;
     using TFrmClipmint::MsgText;
     using TFrmClipmint::Preview;
     using TFrmClipmint::SaveWarnings;
     using TFrmClipmint::SetBusy;
-    using TMainFormBase::AppDir;
-    using TMainFormBase::ApplyLanguage;
-    using TMainFormBase::AppVersion;
-    using TMainFormBase::BtnNextFrameClick;
-    using TMainFormBase::BtnNextKeyFrameClick;
-    using TMainFormBase::BtnOpenClick;
-    using TMainFormBase::BtnPrvKeyFrameClick;
-    using TMainFormBase::BtnSetEndClick;
-    using TMainFormBase::BtnSetStartClick;
-    using TMainFormBase::CurrentLanguage;
-    using TMainFormBase::Decoder;
-    using TMainFormBase::FFEncoder;
-    using TMainFormBase::FindLanguageMenuItem;
-    using TMainFormBase::FrameBitmap;
-    using TMainFormBase::HasWatermark;
-    using TMainFormBase::HideProgressPanel;
-    using TMainFormBase::IsClipMarked;
-    using TMainFormBase::LabelLanguageClick;
-    using TMainFormBase::LabelTitleClick;
-    using TMainFormBase::LanguageNames;
-    using TMainFormBase::SeekTo;
-    using TMainFormBase::ShadowWindow;
-    using TMainFormBase::ShowProgressPanel;
-    using TMainFormBase::State;
-    using TMainFormBase::UpdateProgress;
-    using TMainFormBase::WatermarkBitmap;
+
+    // The shell's state and handlers.
+    QString& AppDir;
+    QString& AppVersion;
+    QString& CurrentLanguage;
+    std::unique_ptr<TFFEncoder>& FFEncoder;
+    TFrameBitmap& FrameBitmap;
+    QStringList& LanguageNames;
+    std::unique_ptr<TFormShadow>& ShadowWindow;
+    TMainWindowState& State;
+    TImageBitmap& WatermarkBitmap;
+    QString HelpPageAddress() const { return form_.HelpPageAddress(); }
+    QString HomePageAddress() const { return form_.HomePageAddress(); }
+    void ApplyLanguage(const QString& name) { form_.ApplyLanguage(name); }
+    void BtnNextFrameClick() { form_.BtnNextFrameClick(); }
+    void BtnNextKeyFrameClick() { form_.BtnNextKeyFrameClick(); }
+    void BtnOpenClick() { form_.BtnOpenClick(); }
+    void BtnPrvKeyFrameClick() { form_.BtnPrvKeyFrameClick(); }
+    void BtnSetEndClick() { form_.BtnSetEndClick(); }
+    void BtnSetStartClick() { form_.BtnSetStartClick(); }
+    TVideoDecoder& Decoder() { return form_.Decoder(); }
+    TMenuItem* FindLanguageMenuItem(const QString& name) const { return form_.FindLanguageMenuItem(name); }
+    bool HasWatermark() const { return form_.HasWatermark(); }
+    void HideProgressPanel() { form_.HideProgressPanel(); }
+    bool IsClipMarked() const { return form_.IsClipMarked(); }
+    void LabelLanguageClick() { form_.LabelLanguageClick(); }
+    void LabelTitleClick() { form_.LabelTitleClick(); }
+    bool SeekTo(bool accurate, bool showMessage, int64_t target, bool showProgress) {
+        return form_.SeekTo(accurate, showMessage, target, showProgress);
+    }
+    void ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done) {
+        form_.ShowProgressPanel(showCancel, text, total, done);
+    }
+    void UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done) {
+        form_.UpdateProgress(showCancel, text, total, done);
+    }
 };
 
 } // namespace clipmint

@@ -110,10 +110,10 @@ class ClosingDecoder : public TVideoDecoder {
 TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    EXPECT_EQ(form->objectName(), "FrmClipmint");
-    EXPECT_EQ(form->size(), QSize(479, 632));
+    EXPECT_EQ(form->Window().objectName(), "FrmClipmint");
+    EXPECT_EQ(form->Window().size(), QSize(479, 632));
     for (const Placed& p : kLayout) {
-        auto* w = qobject_cast<QWidget*>(form->FindComponent(p.name));
+        auto* w = qobject_cast<QWidget*>(form->Window().FindComponent(p.name));
         ASSERT_NE(w, nullptr) << p.name;
         EXPECT_EQ(w->objectName(), p.name); // the exact name, not only a match without case
         EXPECT_EQ(w->parentWidget()->objectName(), p.parent) << p.name;
@@ -132,12 +132,12 @@ TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
     }
     // The captions of the option rows end at x 80, whatever their text.
     for (const char* name : {"LabelGifSize", "LabelGifSpeed", "LabelGifFrame", "LabelGifColor"})
-        EXPECT_EQ(qobject_cast<QWidget*>(form->FindComponent(name))->geometry().right(), 79) << name;
+        EXPECT_EQ(qobject_cast<QWidget*>(form->Window().FindComponent(name))->geometry().right(), 79) << name;
     for (const char* name : {"ImageBkPic", "Label1", "LabelStep1", "LabelStep2", "LabelStep3", "LabelStep4",
                              "LabelWait", "RzProgressBar1", "BtnCancel", "SeparatorGif", "LabelGifSpeed",
                              "LabelGifFrame", "LabelGifColor", "LabelGifSize", "OpenDialogVideo",
                              "SaveDialog1", "ImageListLanguage", "PopupMenuLanguage", "LabelLanguage"})
-        EXPECT_NE(form->FindComponent(name), nullptr) << name;
+        EXPECT_NE(form->Window().FindComponent(name), nullptr) << name;
     EXPECT_EQ(Hint(form->Ctl<TBitmapButton>("BtnNextFrame")), "Next frame (Shift+Right)");
     EXPECT_EQ(form->Ctl<TFileDialog>("OpenDialogVideo")->Filter().left(18), "Video files|*.3GP;");
     EXPECT_EQ(form->Ctl<TFileDialog>("SaveDialog1")->DefaultExt(), "gif");
@@ -150,7 +150,7 @@ TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
 TEST(MainWindow, TabRunsThroughTheRowsInOrder) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    EXPECT_EQ(testsupport::TabOrder(*form),
+    EXPECT_EQ(testsupport::TabOrder(form.Window()),
               testsupport::MainWindowTabOrder({"BtnSetStart", "BtnGoToStart", "BtnGoToEnd", "BtnSetEnd",
                                                "SpinEditScale", "CheckBoxCustom", "SpinEditWidth",
                                                "SpinEditHeight", "CheckBoxStretch", "SpinEditX", "SpinEditY",
@@ -175,7 +175,7 @@ TEST(MainWindow, StartUpOnAFirstRun) {
     EXPECT_EQ(form->WatermarkBitmap.Width(), 1);
     EXPECT_EQ(form->Ctl<TImage>("ImageBk")->Picture().size(), QSize(479, 632));
     ASSERT_NE(form->ShadowWindow, nullptr);
-    EXPECT_EQ(form->ShadowWindow->AttachedForm(), form.get());
+    EXPECT_EQ(form->ShadowWindow->AttachedForm(), &form.Window());
     EXPECT_EQ(form->ShadowWindow->ShadowColor(), QColor(128, 128, 128));
     EXPECT_TRUE(form->Ctl<TAALabel>("LabelLanguage")->isHidden());
     EXPECT_TRUE(form->Ctl<TImage>("ImageLanguage")->isHidden());
@@ -207,9 +207,9 @@ TEST(MainWindow, ShutDownClosesTheVideoAndFreesTheShadowThenWritesTheSettings) {
     apptest::MainWindowFolder folder;
     int closes = 0;
     auto form = OpenCountingCloses(folder, closes);
-    form->show();
+    form->Window().show();
     EXPECT_TRUE(form->ShadowWindow->isVisible());
-    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(form->Window().close());
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(form->ShadowWindow, nullptr);
     EXPECT_TRUE(form->State.SuppressChange);
@@ -228,10 +228,10 @@ TEST(MainWindow, ClosingRunsInsideTheErrorGuard) {
     apptest::MainWindowFolder folder;
     int closes = 0;
     auto form = OpenCountingCloses(folder, closes, true);
-    form->show();
+    form->Window().show();
     std::filesystem::create_directory(folder.dir.path() / "Options.ini"); // cannot be replaced
-    EXPECT_TRUE(form->close());
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->Window().close());
+    EXPECT_FALSE(form->Window().isVisible());
     ASSERT_EQ(folder.dialogs.messages.size(), 2u);
     EXPECT_EQ(folder.dialogs.messages[0].text, "The video cannot be closed.");
     EXPECT_THAT(folder.dialogs.messages[1].text.toStdString(), HasSubstr("Options.ini"));
@@ -244,27 +244,27 @@ TEST(MainWindow, ClosingRunsInsideTheErrorGuard) {
 TEST(MainWindow, BusyRefusesEveryCloseButMinimiseWorks) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    form->show();
+    form->Window().show();
     form->State.Busy = true;
     form->Ctl<TBitmapButton>("BtnSysClose")->Click();
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->close()); // a system close request (Alt+F4, the task bar)
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_GE(form->RefusedCloseCount(), 1);
+    EXPECT_TRUE(form->Window().isVisible());
+    EXPECT_FALSE(form->Window().close()); // a system close request (Alt+F4, the task bar)
+    EXPECT_TRUE(form->Window().isVisible());
+    EXPECT_GE(form->Window().RefusedCloseCount(), 1);
     EXPECT_NE(form->ShadowWindow, nullptr);
     form->Ctl<TBitmapButton>("BtnSysMinSize")->Click();
-    EXPECT_TRUE(form->isMinimized());
+    EXPECT_TRUE(form->Window().isMinimized());
     EXPECT_FALSE(form->ShadowWindow->isVisible());
-    form->showNormal();
+    form->Window().showNormal();
     form->State.Busy = false;
     form->Ctl<TBitmapButton>("BtnSysClose")->Click();
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->Window().isVisible());
 }
 
 TEST(MainWindow, RegionEdges) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    const QRegion r = form->WindowRegion();
+    const QRegion r = form->Window().WindowRegion();
     // Left and top edges one pixel inside the client area, right and bottom on its border.
     EXPECT_FALSE(r.contains(QPoint(0, 300)));
     EXPECT_TRUE(r.contains(QPoint(1, 300)));
@@ -283,9 +283,9 @@ TEST(MainWindow, RegionEdges) {
 TEST(MainWindow, AnyMouseButtonOnTheTitleStripMovesTheWindow) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    form->show();
-    form->move(100, 100);
-    const QPoint start = form->pos();
+    form->Window().show();
+    form->Window().move(100, 100);
+    const QPoint start = form->Window().pos();
     QWidget* strip = form->Ctl<TLabel>("LabelFormTop");
     const QPoint local(200, 10);
     const QPoint global = strip->mapToGlobal(local);
@@ -298,8 +298,8 @@ TEST(MainWindow, AnyMouseButtonOnTheTitleStripMovesTheWindow) {
     QMouseEvent release(QEvent::MouseButtonRelease, local + QPoint(30, 20), global + QPoint(30, 20),
                         Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &release);
-    EXPECT_EQ(form->pos(), start + QPoint(30, 20));
-    EXPECT_EQ(form->ShadowWindow->pos(), form->pos() - QPoint(16, 16));
+    EXPECT_EQ(form->Window().pos(), start + QPoint(30, 20));
+    EXPECT_EQ(form->ShadowWindow->pos(), form->Window().pos() - QPoint(16, 16));
 }
 
 TEST(MainWindow, HelpAndHomePagesByLanguage) {
@@ -335,7 +335,7 @@ TEST(MainWindow, AnErrorInAHandlerIsShownAndGoesNoFurther) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
     form->Ctl<TBitmapButton>("BtnWM")->OnClick =
-        form->Handler([] { throw std::runtime_error("Can not create file /x.gif"); });
+        form->Window().Handler([] { throw std::runtime_error("Can not create file /x.gif"); });
     form->Ctl<TPanel>("PanelGif")->SetEnabled(true);
     form->Ctl<TBitmapButton>("BtnWM")->Click();
     ASSERT_EQ(folder.dialogs.messages.size(), 1u);
@@ -350,11 +350,11 @@ TEST(MainWindow, WatermarkIsKeptOnAFreshInstallOrTheFailureShown) {
     ASSERT_FALSE(std::filesystem::exists(folder.dir.path() / "Temp"));
     {
         auto form = folder.Open();
-        form->show();
+        form->Window().show();
         form->WatermarkBitmap.Allocate(4, 3, TIEPixelFormat::ie24RGB);
         form->WatermarkBitmap.FillArea(0, 0, 3, 2, TBGR{0, 0, 255});
         form->State.WMPosX = 7;
-        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(form->Window().close());
     }
     EXPECT_TRUE(folder.dialogs.messages.empty());
     EXPECT_TRUE(std::filesystem::exists(folder.dir.path() / "Temp" / "wp.png"));
@@ -363,10 +363,10 @@ TEST(MainWindow, WatermarkIsKeptOnAFreshInstallOrTheFailureShown) {
         ASSERT_TRUE(form->HasWatermark());
         EXPECT_EQ(form->WatermarkBitmap.Pixel(3, 2), (TBGR{0, 0, 255}));
         EXPECT_EQ(form->State.WMPosX, 7);
-        form->show();
+        form->Window().show();
         std::filesystem::remove_all(folder.dir.path() / "Temp");
         apptest::Write(folder.dir.path() / "Temp", "a file in the folder's place");
-        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(form->Window().close());
     }
     ASSERT_EQ(folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);

@@ -33,14 +33,14 @@ struct WatermarkWindow : ::testing::Test {
 
 TEST_F(WatermarkWindow, PreviewOpensBesideTheWindowAndFollowsTheOptionsThatShapeTheFrame) {
     TFrmClipmintTestAccess& f = *w.form;
-    f.move(-400, 0); // room for the preview beside it on the small test screen
+    f.Window().move(-400, 0); // room for the preview beside it on the small test screen
     f.Ctl<TBitmapButton>("BtnPreview")->Click();
     TFrmPreveiw* p = f.Preview.Window();
     ASSERT_NE(p, nullptr);
     const testsupport::PreviewControls c(*p);
-    EXPECT_EQ(p->pos(), QPoint(f.x() + f.width() + 6, f.y() + 36));
+    EXPECT_EQ(p->pos(), QPoint(f.Window().x() + f.Window().width() + 6, f.Window().y() + 36));
     // A tool window of the main window, not above every window of the desktop.
-    EXPECT_EQ(p->parentWidget(), &f);
+    EXPECT_EQ(p->parentWidget(), &f.Window());
     EXPECT_EQ(p->windowType(), Qt::Tool);
     EXPECT_FALSE(p->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(p->windowTitle(), f.Ctl<TBitmapButton>("BtnPreview")->Caption());
@@ -116,6 +116,6 @@ TEST_F(WatermarkWindow, WatermarkDialogResultReachesThumbnailLabelAndPreview) {
 TEST_F(WatermarkWindow, ClosingTheMainWindowClosesThePreview) {
     w.form->Ctl<TBitmapButton>("BtnPreview")->Click();
     ASSERT_NE(w.form->Preview.Window(), nullptr);
-    w.form->close();
+    w.form->Window().close();
     EXPECT_EQ(w.form->Preview.Window(), nullptr);
 }

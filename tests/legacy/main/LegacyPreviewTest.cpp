@@ -29,7 +29,8 @@ TEST_F(LegacyPreview, SizeOptionsOpenThePreviewAndOthersDoNot) {
     w.form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(40);
     ASSERT_NE(w.form->Preview.Window(), nullptr);
     EXPECT_EQ(w.form->Preview.Window()->windowTitle(), "Preview");
-    EXPECT_EQ(w.form->Preview.Window()->parentWidget(), w.form.get()) << "a tool window of the legacy window";
+    EXPECT_EQ(w.form->Preview.Window()->parentWidget(), &w.form.Window())
+        << "a tool window of the legacy window";
 }
 
 TEST_F(LegacyPreview, ControlsStandWhereTheDesignPutsThemAndFollowTheirEdges) {

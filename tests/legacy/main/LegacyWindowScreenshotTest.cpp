@@ -46,13 +46,13 @@ void ExpectCaptionsBesideTheirFields(QWidget& form) {
 TEST(LegacyWindowScreenshot, EnglishWindowShowsEveryCaptionWhole) {
     legacytest::LegacyWindowFolder folder;
     auto form = folder.Open();
-    form->show();
-    const QImage shot = legacytest::Screenshot(*form, "legacy-window-english.png");
+    form->Window().show();
+    const QImage shot = legacytest::Screenshot(form.Window(), "legacy-window-english.png");
     ASSERT_EQ(shot.size(), QSize(479, 632));
-    testsupport::ExpectCaptionsWhole(*form);
-    ExpectCaptionsBesideTheirFields(*form);
+    testsupport::ExpectCaptionsWhole(form.Window());
+    ExpectCaptionsBesideTheirFields(form.Window());
     // The frame-count caption's row starts at 92, centred on its list.
-    EXPECT_EQ(Control(*form, "LabelGifFrame")->y(), 92);
+    EXPECT_EQ(Control(form.Window(), "LabelGifFrame")->y(), 92);
 }
 
 TEST(LegacyWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
@@ -61,8 +61,8 @@ TEST(LegacyWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
     auto form = folder.Open();
     form->ApplyLanguage("German");
     ASSERT_EQ(form->Ctl<TCheckBox>("LabelGifLoop")->Caption(), "Endlosschleife");
-    form->show();
-    legacytest::Screenshot(*form, "legacy-window-long-text.png");
-    testsupport::ExpectCaptionsWhole(*form);
-    ExpectCaptionsBesideTheirFields(*form);
+    form->Window().show();
+    legacytest::Screenshot(form.Window(), "legacy-window-long-text.png");
+    testsupport::ExpectCaptionsWhole(form.Window());
+    ExpectCaptionsBesideTheirFields(form.Window());
 }

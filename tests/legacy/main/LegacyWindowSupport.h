@@ -15,26 +15,32 @@
 
 namespace clipmint::legacy {
 
-// The tests' view of the legacy window: its controls, state and handlers.
+// The tests' view of the legacy window: the program's controls, state and handlers, and the shell
+// window's it stands on.
 class TFrmClipmintTestAccess : public TFrmClipmint {
   public:
-    TFrmClipmintTestAccess(IDialogs& dialogs, const TMainWindowSetup& setup, TMainWindowKey key)
-        : TFrmClipmint(dialogs, setup, key) {}
+    TFrmClipmintTestAccess(TMainFormBase& form, TMainWindowKey key)
+        : TFrmClipmint(form, key), AppVersion(form.AppVersion), CurrentLanguage(form.CurrentLanguage),
+          FrameBitmap(form.FrameBitmap), State(form.State), WatermarkBitmap(form.WatermarkBitmap) {}
+    // The shell window.
+    TMainFormBase& Window() const { return form_; }
     // A control by its object name (and type), as the language files address it.
-    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(*this, name); }
+    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(form_, name); }
 
     using TFrmClipmint::FrameCountEstimate;
     using TFrmClipmint::FrameDurationSec;
     using TFrmClipmint::FrameStore;
     using TFrmClipmint::Messages;
     using TFrmClipmint::Preview;
-    using TMainFormBase::ApplyLanguage;
-    using TMainFormBase::AppVersion;
-    using TMainFormBase::CurrentLanguage;
-    using TMainFormBase::Decoder;
-    using TMainFormBase::FrameBitmap;
-    using TMainFormBase::State;
-    using TMainFormBase::WatermarkBitmap;
+
+    // The shell's state and handlers.
+    QString& AppVersion;
+    QString& CurrentLanguage;
+    TFrameBitmap& FrameBitmap;
+    TMainWindowState& State;
+    TImageBitmap& WatermarkBitmap;
+    void ApplyLanguage(const QString& name) { form_.ApplyLanguage(name); }
+    TVideoDecoder& Decoder() { return form_.Decoder(); }
 };
 
 } // namespace clipmint::legacy

@@ -43,7 +43,7 @@ TEST(LegacyWindow, FirstStartShowsTheDefaultsAndNoVideo) {
 TEST(LegacyWindow, TabRunsThroughTheRowsInOrder) {
     legacytest::LegacyWindowFolder folder;
     auto form = folder.Open();
-    EXPECT_EQ(testsupport::TabOrder(*form),
+    EXPECT_EQ(testsupport::TabOrder(form.Window()),
               testsupport::MainWindowTabOrder({"BtnSetStart", "BtnGoToStart", "BtnSetEnd", "BtnGoToEnd",
                                                "BtnPreview", "SpinEditScale", "SpinEditWidth",
                                                "SpinEditHeight", "CheckBoxStretch", "SpinEditX", "SpinEditY",
@@ -74,10 +74,10 @@ TEST(LegacyWindow, SettingsAreReadAndWrittenInTheProgramFolder) {
 TEST(LegacyWindow, SettingsThatCannotBeWrittenAreReportedWhenTheWindowCloses) {
     legacytest::LegacyWindowFolder folder;
     auto form = folder.Open();
-    form->show();
+    form->Window().show();
     // A folder in the file's place: the settings cannot be written.
     std::filesystem::create_directories(folder.dir.path() / "Options.ini");
-    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(form->Window().close());
     ASSERT_EQ(folder.dialogs.messages.size(), 1u);
     EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
     form.reset();
@@ -123,7 +123,7 @@ TEST(LegacyWindow, OpenedVideoSizesTheTrackBarToItsPictures) {
 TEST(LegacyWindow, TrackBarShowsThePictureAtTheThumb) {
     legacytest::FakeLegacyWindow w;
     w.Open();
-    TTrackBar* bar = w.form->findChild<TTrackBar*>(QStringLiteral("TrackBarPlay"));
+    TTrackBar* bar = w.form->Window().findChild<TTrackBar*>(QStringLiteral("TrackBarPlay"));
     ASSERT_EQ(bar->Max(), 250); // one position a picture
     // A jump (a click, Page Up/Down) shows the picture there, not the key picture after it (108).
     bar->SetPosition(100);
@@ -185,7 +185,7 @@ TEST(LegacyWindow, BlankSizeFieldsShowTheirMinimumWhenLeft) {
     for (const Case& c :
          {Case{"SpinEditScale", "5"}, Case{"SpinEditWidth", "10"}, Case{"SpinEditHeight", "10"}}) {
         SCOPED_TRACE(c.field);
-        TSpinEdit* edit = w.form->findChild<TSpinEdit*>(QString::fromLatin1(c.field));
+        TSpinEdit* edit = w.form->Window().findChild<TSpinEdit*>(QString::fromLatin1(c.field));
         apptest::ClearWithBackspace(edit);
         EXPECT_EQ(edit->Text(), "");
         EXPECT_EQ(edit->IntValue(), QString::fromLatin1(c.minimum).toInt());
@@ -193,7 +193,7 @@ TEST(LegacyWindow, BlankSizeFieldsShowTheirMinimumWhenLeft) {
         EXPECT_EQ(edit->Text(), c.minimum);
     }
     // Typing is never rewritten while the field is in use; a value below the range is clamped when left.
-    TSpinEdit* scale = w.form->findChild<TSpinEdit*>(QStringLiteral("SpinEditScale"));
+    TSpinEdit* scale = w.form->Window().findChild<TSpinEdit*>(QStringLiteral("SpinEditScale"));
     EXPECT_EQ(apptest::TypeInto(scale, "100"), (std::vector<QString>{"1", "10", "100"}));
     EXPECT_EQ(apptest::TypeInto(scale, "1"), (std::vector<QString>{"1"}));
     apptest::LoseFocus(scale);
@@ -212,7 +212,7 @@ TEST(LegacyWindow, SectionCaptionsFollowTheLanguage) {
     w.form->ApplyLanguage("Chinese");
     EXPECT_FALSE(w.form->Ctl<TLabel>("LabelClip")->font().bold());
     EXPECT_FALSE(w.form->Ctl<TLabel>("LabelGif")->font().bold());
-    EXPECT_EQ(w.form->font().family(), QStringLiteral("宋体"));
+    EXPECT_EQ(w.form->Window().font().family(), QStringLiteral("宋体"));
 }
 
 class LegacySave : public ::testing::Test {
@@ -306,7 +306,7 @@ TEST_F(LegacySave, MarginsThatLeaveNothingOfThePictureAreRefusedBeforeConverting
 // of memory every time) still leaves the window usable: the error is shown, Busy is cleared, the
 // options come back and the window may close.
 TEST_F(LegacySave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
-    w.form->show();
+    w.form->Window().show();
     w.folder.dialogs.files.push_back(QString::fromStdString(Target("clip.gif")));
     w.dec->renderThrows = true;
     w.form->Ctl<TBitmapButton>("BtnSave")->Click();
@@ -317,7 +317,7 @@ TEST_F(LegacySave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
     EXPECT_TRUE(w.form->Ctl<TBitmapButton>("BtnSave")->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(Target("clip.gif")));
     w.dec->renderThrows = false;
-    EXPECT_TRUE(w.form->close());
+    EXPECT_TRUE(w.form->Window().close());
 }
 
 TEST_F(LegacySave, SaveWithoutVideoOrMarksExplains) {
