@@ -426,7 +426,8 @@ class TMainFormBase final : public TForm {
 template <class P> class TMainWindowPtr {
   public:
     TMainWindowPtr() = default;
-    TMainWindowPtr(TMainWindowPtr&& other) noexcept = default;
+    TMainWindowPtr(TMainWindowPtr&& other) noexcept
+        : window_(std::move(other.window_)), program_(std::exchange(other.program_, nullptr)) {}
     TMainWindowPtr& operator=(TMainWindowPtr&& other) noexcept {
         reset();
         window_ = std::move(other.window_);
