@@ -13,18 +13,12 @@ void TFrmClipmint::BindWatermarkEvents() {
 }
 
 void TFrmClipmint::BtnPreviewClick() {
-    TPreviewSetup setup;
-    setup.Dialogs = &form_.Dialogs();
-    setup.Owner = &form_;
-    setup.AppDir = form_.AppDir;
-    setup.Language = form_.CurrentLanguage;
-    setup.Refresh = [this] { BtnPreview->Click(); };
-    setup.Picture = [this]() -> const TFrameBitmap& { return form_.FrameBitmap; };
-    setup.Watermark = [this]() -> const TImageBitmap& { return form_.WatermarkBitmap; };
-    Preview.Show(setup, BtnPreview->Caption(), form_.x() + form_.width() + 6, form_.y() + 36,
-                 {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
-                  SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(),
-                  form_.State.WMPosX, form_.State.WMPosY, ComboBoxColor->ItemIndex() + 2});
+    form_.ShowPreview(
+        Preview, BtnPreview->Caption(),
+        {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
+         SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), form_.State.WMPosX,
+         form_.State.WMPosY, ComboBoxColor->ItemIndex() + 2},
+        [this] { BtnPreview->Click(); }, ClipmintPreviewProfile());
 }
 
 void TFrmClipmint::RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x,

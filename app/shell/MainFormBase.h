@@ -22,6 +22,7 @@
 #include "app/core/Conversion.h"
 #include "app/core/FrameBuilder.h"
 #include "app/core/MainWindowState.h"
+#include "app/preview/FrmPreveiw.h"
 #include "app/shell/FormShadow.h"
 #include "app/shell/MainProgram.h"
 #include "app/shell/Skin.h"
@@ -220,6 +221,10 @@ class TMainFormBase final : public TForm {
     // After the watermark dialog was confirmed: the thumbnail shows the new picture, or the watermark is
     // cleared when keep says it is none.
     void ShowEditedWatermark(bool keep);
+    // Opens the program's preview window beside this window, or renders the open one again, on the
+    // picture shown and the watermark; refresh is what its Refresh button does.
+    void ShowPreview(TPreviewHolder& preview, const QString& caption, const TPreviewOptions& options,
+                     std::function<void()> refresh, const TPreviewProfile& profile);
 
     // ---- opening and closing a video
     TVideoDecoder& Decoder() { return FFEncoder->Decoder(); }

@@ -556,6 +556,21 @@ void TMainFormBase::ShowEditedWatermark(bool keep) {
         ClearWatermark();
 }
 
+void TMainFormBase::ShowPreview(TPreviewHolder& preview, const QString& caption,
+                                const TPreviewOptions& options, std::function<void()> refresh,
+                                const TPreviewProfile& profile) {
+    TPreviewSetup setup;
+    setup.Dialogs = &Dialogs();
+    setup.Owner = this;
+    setup.AppDir = AppDir;
+    setup.Language = CurrentLanguage;
+    setup.Refresh = std::move(refresh);
+    setup.Picture = [this]() -> const TFrameBitmap& { return FrameBitmap; };
+    setup.Watermark = [this]() -> const TImageBitmap& { return WatermarkBitmap; };
+    setup.Profile = profile;
+    preview.Show(setup, caption, x() + width() + 6, y() + 36, options);
+}
+
 void TMainFormBase::RefreshWatermarkView() {
     ui_.ImageWM->SetPicture(HasWatermark() ? ToQImage(WatermarkBitmap) : QImage());
 }

@@ -41,17 +41,9 @@ TPreviewOptions TFrmClipmint::PreviewOptions() const {
 }
 
 void TFrmClipmint::BtnPreviewClick() {
-    TPreviewSetup setup;
-    setup.Dialogs = &form_.Dialogs();
-    setup.Owner = &form_;
-    setup.AppDir = form_.AppDir;
-    setup.Language = form_.CurrentLanguage;
-    setup.Refresh = [this] { BtnPreviewClick(); };
-    setup.Picture = [this]() -> const TFrameBitmap& { return form_.FrameBitmap; };
-    setup.Watermark = [this]() -> const TImageBitmap& { return form_.WatermarkBitmap; };
-    setup.Profile = LegacyPreviewProfile();
-    Preview.Show(setup, BtnPreview->Caption(), form_.x() + form_.width() + 6, form_.y() + 36,
-                 PreviewOptions());
+    form_.ShowPreview(
+        Preview, BtnPreview->Caption(), PreviewOptions(), [this] { BtnPreviewClick(); },
+        LegacyPreviewProfile());
 }
 
 void TFrmClipmint::ClosePreview() {
