@@ -209,7 +209,6 @@ void TGIFImage::Assign(const TGIFImage* source) {
         DitherKind = source->DitherKind;
         PinnedFrame = source->PinnedFrame;
         BackdropColor = source->BackdropColor;
-        PlaybackPriority = source->PlaybackPriority;
         PaintStartHandler = source->PaintStartHandler;
         FramePaintHandler = source->FramePaintHandler;
         AfterFrameHandler = source->AfterFrameHandler;

@@ -81,14 +81,14 @@ enum TGIFDrawFlag : uint16_t {
     dfAnimate = 0x0004,
     dfRepeat = 0x0008,
     dfRepeatForever = 0x0010,
-    dfCheckCanvas = 0x0020,
     dfDirect = 0x0040,
     dfClearOnRepeat = 0x0080,
     dfTile = 0x0100,
     dfDither = 0x0200,
     dfAutoDither = 0x0400
 };
-inline constexpr uint16_t kDefaultDrawFlags = 0x068F;
+inline constexpr uint16_t kDefaultDrawFlags =
+    dfThreaded | dfTransparent | dfAnimate | dfRepeat | dfClearOnRepeat | dfDither | dfAutoDither;
 // The class library's "no colour".
 inline constexpr TColor clNone = 0x1FFFFFFF;
 
@@ -117,7 +117,6 @@ class TGIFImage {
     int32_t PlaybackSpeed = 100;
     int32_t PinnedFrame = -1;
     TColor BackdropColor = clNone;
-    uint8_t PlaybackPriority = 3;
     TGIFWarningEvent WarningHandler;
     TGIFProgressEvent OnProgress;
     TGIFPainterEvent PaintStartHandler;

@@ -13,7 +13,7 @@ TGIFDrawingState::~TGIFDrawingState() {
 
 TGIFDrawingState& DrawingStateOf(TGIFImage& image) {
     if (!image.Drawing())
-        image.InstallDrawing(std::make_unique<TGIFDrawingState>(image));
+        image.InstallDrawing(std::make_unique<TGIFDrawingState>());
     return static_cast<TGIFDrawingState&>(*image.Drawing());
 }
 

@@ -19,7 +19,7 @@ class TGIFPainter;
 
 class TGIFDrawingState final : public TGIFImageDrawing {
   public:
-    explicit TGIFDrawingState(TGIFImage& image) : image_(image) {}
+    TGIFDrawingState() = default;
     ~TGIFDrawingState() override;
 
     void StopPainters() override;
@@ -41,7 +41,6 @@ class TGIFDrawingState final : public TGIFImageDrawing {
     std::exception_ptr KeptError;
 
   private:
-    TGIFImage& image_;
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 

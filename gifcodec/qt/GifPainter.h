@@ -20,7 +20,7 @@
 
 namespace clipmint {
 
-// Painter timing: one delay unit is 12 ms (not 10).
+// Painter timing. A delay unit is 12 ms, not the format's 10: deliberate, the original painters' pace.
 inline constexpr int kDelayUnitMs = 12;
 inline constexpr int kDefaultDelayUnits = 10; // a frame without a delay
 inline constexpr int kMinDelayUnits = 3;

@@ -177,8 +177,8 @@ TEST(FrameBounds, ResizingReallocatesAndLimitsAreEnforced) {
     EXPECT_EQ(f.PixelBytes(), 8);
     EXPECT_EQ(f.PixelAt(3, 1), 0);
     EXPECT_EQ(f.PixelAt(0, 0), 0);
-    for (auto [x, y] : {std::pair{-1, 0}, {4, 0}, {0, -1}, {0, 2}})
-        EXPECT_EQ(giftest::GifErrorOf([&] { f.PixelAt(x, y); }), "Invalid pixel coordinates");
+    for (auto p : {std::pair{-1, 0}, {4, 0}, {0, -1}, {0, 2}})
+        EXPECT_EQ(giftest::GifErrorOf([&] { f.PixelAt(p.first, p.second); }), "Invalid pixel coordinates");
     // 16-bit fields: larger values are refused, not cut.
     EXPECT_EQ(giftest::GifErrorOf([&] { f.SetFrameLeft(65533); }),
               "Image dimensions exceed the GIF limit of 65535 pixels");
