@@ -27,7 +27,7 @@ struct PreviewFixture : ::testing::Test {
     int refreshes = 0;
     TPreviewHolder preview;
 
-    TPreviewSetup Setup(const QString& language = {}) {
+    TPreviewSetup PreviewSetup(const QString& language = {}) {
         TPreviewSetup s;
         s.Dialogs = &dialogs;
         s.AppDir = QString::fromStdString(GetAppDir());
@@ -42,7 +42,7 @@ struct PreviewFixture : ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     PreviewControls Show(const TPreviewOptions& o, const QString& language = {}) {
-        preview.Show(Setup(language), QStringLiteral("Gif preview"), 100, 80, o);
+        preview.Show(PreviewSetup(language), QStringLiteral("Gif preview"), 100, 80, o);
         preview.Flush(); // an open window renders after a short delay
         EXPECT_NE(preview.Window(), nullptr);
         return PreviewControls(*preview.Window());
@@ -186,7 +186,7 @@ TEST_F(PreviewFixture, RendersThePictureItIsHandedNowAndGoesWithItsHolder) {
     QPointer<TFrmPreveiw> gone;
     {
         TPreviewHolder owner;
-        owner.Show(Setup(), QStringLiteral("Gif preview"), 100, 80, Stretch(8));
+        owner.Show(PreviewSetup(), QStringLiteral("Gif preview"), 100, 80, Stretch(8));
         gone = owner.Window();
         ASSERT_FALSE(gone.isNull());
         owner.RenderLater(Crop(8)); // still waiting when the holder goes
@@ -244,7 +244,7 @@ TEST_F(PreviewFixture, OpensAsNearTheWantedPlaceAsTheScreenShowsItWhole) {
                  {{-22, area.bottom() - 50}, false, false},
                  {{100, 80}, true, true}};
     for (const auto& c : cases) {
-        preview.Show(Setup(), QStringLiteral("Gif preview"), c.wanted.x(), c.wanted.y(), Stretch(8));
+        preview.Show(PreviewSetup(), QStringLiteral("Gif preview"), c.wanted.x(), c.wanted.y(), Stretch(8));
         TFrmPreveiw& p = *preview.Window();
         EXPECT_TRUE(area.contains(p.frameGeometry())) << c.wanted.x() << "," << c.wanted.y();
         EXPECT_EQ(p.x() == c.wanted.x(), c.keepsX) << c.wanted.x();
