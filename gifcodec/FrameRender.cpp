@@ -140,7 +140,7 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderFrame(bool dithered) {
         lookup = std::make_unique<TNetscapeColorLookup>();
         ditherer = std::make_unique<TFloydSteinbergDitherer>(width, *lookup);
         if (masking) {
-            // Deliberately one past the web-cube entry, as the original renderer had it; the mask hides it.
+            // Deliberately one past the web-cube entry, as Clipmint always rendered it; the mask hides it.
             const TGIFColor c = colorOf(static_cast<uint8_t>(transparent));
             fillIndex =
                 static_cast<uint8_t>(MulDiv(36, c.Red, 51) + MulDiv(6, c.Green, 51) + c.Blue / 51 + 1);

@@ -20,7 +20,7 @@
 
 namespace clipmint {
 
-// Painter timing. A delay unit is 12 ms, not the format's 10: deliberate, the original painters' pace.
+// Painter timing. A delay unit is 12 ms, not the format's 10: deliberate, the pace Clipmint always played at.
 inline constexpr int kDelayUnitMs = 12;
 inline constexpr int kDefaultDelayUnits = 10; // a frame without a delay
 inline constexpr int kMinDelayUnits = 3;
