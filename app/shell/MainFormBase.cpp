@@ -30,7 +30,20 @@ TMainFormBase::TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup, T
     SetColor(kFormColor);
 }
 
-TMainFormBase::~TMainFormBase() = default;
+TMainFormBase::~TMainFormBase() {
+    // However the window goes, its video is closed and the settings saved while the program's controls
+    // still stand. Then the window hides and its widgets go while the program is still there: hiding
+    // takes the focus from a field, and their handlers call into the program.
+    if (started_) {
+        started_ = false;
+        Shutdown();
+    }
+    hide();
+    const QObjectList children = this->children();
+    for (QObject* child : children)
+        if (child->isWidgetType())
+            delete child;
+}
 
 void TMainFormBase::Start(std::unique_ptr<IMainProgram> program) {
     program_ = std::move(program);

@@ -309,8 +309,8 @@ class TMainFormBase final : public TForm {
     // start-up.
     void Start(std::unique_ptr<IMainProgram> program);
     // The shut-down: closing the window runs its first half and saves the settings, inside the error
-    // guard, while the window still stands; a window deleted without being closed still lets go of the
-    // shadow and saves them, with nowhere to report a failure.
+    // guard, while the window still stands; a window deleted without being closed (the destructor runs
+    // the rest) still lets go of the shadow and saves them, with nowhere to report a failure.
     void Shutdown();
     // SaveOptions, once a run; a failure is shown when report, else dropped.
     void SaveSettings(bool report);
@@ -434,6 +434,8 @@ template <class P> class TMainWindowPtr {
     TMainWindowPtr(TMainWindowPtr&& other) noexcept
         : window_(std::move(other.window_)), program_(std::exchange(other.program_, nullptr)) {}
     TMainWindowPtr& operator=(TMainWindowPtr&& other) noexcept {
+        if (this == &other)
+            return *this;
         reset();
         window_ = std::move(other.window_);
         program_ = std::exchange(other.program_, nullptr);
@@ -447,10 +449,6 @@ template <class P> class TMainWindowPtr {
     explicit operator bool() const { return window_ != nullptr; }
     void reset() {
         program_ = nullptr;
-        if (!window_)
-            return;
-        if (window_->started_)
-            window_->Shutdown();
         window_.reset();
     }
 

@@ -494,3 +494,22 @@ TEST(MainWindowOptions, ABlankWidthOrHeightCountsAsTheMinimumAndShowsIt) {
         EXPECT_EQ(edit->Text(), "10");
     }
 }
+
+// A window that goes while shown, with the focus in a field being typed in, lets the field be left (its
+// rule runs on the program, still there) before any of its parts go.
+TEST(MainWindowOptions, AWindowGoingWithAFieldBeingTypedInLeavesItFirst) {
+    FakeVideoWindow w;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 640, 360);
+    w.Open();
+    QWidget& window = w.form->Window();
+    window.show();
+    window.activateWindow();
+    TSpinEdit* scale = Field(*w.form, "SpinEditScale");
+    scale->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), scale);
+    TypeInto(scale, "50");
+    ClearWithBackspace(scale);
+    ASSERT_EQ(scale->Text(), "");
+    w.form.reset();
+}
