@@ -32,15 +32,11 @@ void TFrmClipmint::ClosePreview() {
 
 void TFrmClipmint::BtnWMClick() {
     TWatermarkSetup setup;
-    setup.Dialogs = &form_.Dialogs();
-    setup.AppDir = form_.AppDir;
-    setup.Language = form_.CurrentLanguage;
     setup.Messages = &Messages;
     const TFrameGeometry geometry{CheckBoxStretch->Checked(), SpinEditScale->IntValue(),
                                   SpinEditWidth->IntValue(),  SpinEditHeight->IntValue(),
                                   SpinEditX->IntValue(),      SpinEditY->IntValue()};
-    if (!EditWatermark(setup, BtnWM->Caption(), form_.FrameBitmap, form_.WatermarkBitmap, geometry,
-                       form_.State.WMPosX, form_.State.WMPosY))
+    if (!form_.RunWatermarkDialog(setup, BtnWM->Caption(), geometry))
         return;
     // Either side on purpose, as Clipmint always did: a thin picture (2 x 50) is kept but counts as none.
     form_.ShowEditedWatermark(form_.WatermarkBitmap.Width() > 2 || form_.WatermarkBitmap.Height() > 2);

@@ -26,6 +26,7 @@
 #include "app/shell/FormShadow.h"
 #include "app/shell/MainProgram.h"
 #include "app/shell/Skin.h"
+#include "app/watermark/WatermarkSetup.h"
 #include "platform/core/FrameBitmap.h"
 #include "platform/imaging/ImageBitmap.h"
 #include "platform/media/FFEncoder.h"
@@ -225,6 +226,9 @@ class TMainFormBase final : public TForm {
     // picture shown and the watermark; refresh is what its Refresh button does.
     void ShowPreview(TPreviewHolder& preview, const QString& caption, const TPreviewOptions& options,
                      std::function<void()> refresh, const TPreviewProfile& profile);
+    // Runs the watermark dialog on the picture shown, the watermark and its position, the setup's
+    // dialogs, folder and language set to the window's; true when the user confirmed it.
+    bool RunWatermarkDialog(TWatermarkSetup setup, const QString& caption, const TFrameGeometry& geometry);
 
     // ---- opening and closing a video
     TVideoDecoder& Decoder() { return FFEncoder->Decoder(); }

@@ -8,6 +8,7 @@
 #include "app/core/VideoFile.h"
 #include "app/core/VideoNavigation.h"
 #include "app/shell/MainFormBase.h"
+#include "app/watermark/FrmWaterMark.h"
 #include "platform/core/FlagScope.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/Numeric.h"
@@ -569,6 +570,14 @@ void TMainFormBase::ShowPreview(TPreviewHolder& preview, const QString& caption,
     setup.Watermark = [this]() -> const TImageBitmap& { return WatermarkBitmap; };
     setup.Profile = profile;
     preview.Show(setup, caption, x() + width() + 6, y() + 36, options);
+}
+
+bool TMainFormBase::RunWatermarkDialog(TWatermarkSetup setup, const QString& caption,
+                                       const TFrameGeometry& geometry) {
+    setup.Dialogs = &Dialogs();
+    setup.AppDir = AppDir;
+    setup.Language = CurrentLanguage;
+    return EditWatermark(setup, caption, FrameBitmap, WatermarkBitmap, geometry, State.WMPosX, State.WMPosY);
 }
 
 void TMainFormBase::RefreshWatermarkView() {

@@ -58,9 +58,6 @@ void TFrmClipmint::BtnWMClick() {
     texts.MS_InfoFileErr = Messages.MS_InfoFileErr;
     texts.MS_InfoDelete = Messages.MS_InfoDelete;
     TWatermarkSetup setup;
-    setup.Dialogs = &form_.Dialogs();
-    setup.AppDir = form_.AppDir;
-    setup.Language = form_.CurrentLanguage;
     setup.Messages = &texts;
     setup.ScaleCrop = [](const TFrameBitmap& picture, TImageBitmap& frame, const TFrameGeometry& g) {
         TImageBitmap source;
@@ -72,8 +69,7 @@ void TFrmClipmint::BtnWMClick() {
     const TFrameGeometry geometry{CheckBoxStretch->Checked(), SpinEditScale->IntValue(),
                                   SpinEditWidth->IntValue(),  SpinEditHeight->IntValue(),
                                   SpinEditX->IntValue(),      SpinEditY->IntValue()};
-    if (!EditWatermark(setup, BtnWM->Caption(), form_.FrameBitmap, form_.WatermarkBitmap, geometry,
-                       form_.State.WMPosX, form_.State.WMPosY))
+    if (!form_.RunWatermarkDialog(setup, BtnWM->Caption(), geometry))
         return;
     form_.ShowEditedWatermark(form_.HasWatermark());
     LabelPos->SetCaption(WatermarkPositionText(form_.State.WMPosX, form_.State.WMPosY));
