@@ -1,11 +1,11 @@
 #include "app/core/Settings.h"
 #include "app/core/AppDir.h"
 #include "app/core/FrameBuilder.h"
-#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Stream.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/core/OptionsFileBytes.h"
+#include "tests/support/CodePageScope.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,12 +27,6 @@ TWatermarkSaver WritePicture(std::string bytes) {
     };
 }
 
-// Names the ANSI code page for one test.
-struct CodePageScope {
-    explicit CodePageScope(const char* codePage) { SetAnsiCodePage(codePage); }
-    ~CodePageScope() { SetAnsiCodePage(before); }
-    const std::string before = AnsiCodePage();
-};
 } // namespace
 
 TEST(Settings, FirstStartGivesTheDefaults) {
@@ -239,7 +233,7 @@ static_assert(requires { IntegerKey("GIF", "Scale", &TClipmintOptions::Scale, 0)
 // with every written key away from its default (numbers at their range's edges, a text outside ASCII
 // in the CP1252 code page), and a hand-kept UTF-8 file whose read-only keys survive the save.
 TEST(SettingsFile, BytesWrittenStayAsTheyAre) {
-    const CodePageScope cp1252("CP1252");
+    const testsupport::CodePageScope cp1252("CP1252");
     TempDir dir;
     const std::string path = dir.file("Options.ini");
     ASSERT_EQ(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr), "");

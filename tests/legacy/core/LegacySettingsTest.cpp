@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/core/CodePage.h"
-
 #include "tests/legacy/core/LegacyOptionsFileBytes.h"
+#include "tests/support/CodePageScope.h"
 #include "tests/support/TestSupport.h"
 
 namespace clipmint::legacy {
@@ -18,13 +17,6 @@ namespace {
 std::string Dir(const testsupport::TempDir& d) {
     return d.path().string() + "/";
 }
-
-// Names the ANSI code page for one test.
-struct CodePageScope {
-    explicit CodePageScope(const char* codePage) { SetAnsiCodePage(codePage); }
-    ~CodePageScope() { SetAnsiCodePage(before); }
-    const std::string before = AnsiCodePage();
-};
 
 TEST(LegacySettings, FirstStartGivesTheDefaults) {
     testsupport::TempDir dir;
@@ -117,7 +109,7 @@ TEST(LegacySettings, SaveFailureRaisesAndLeavesNoHalfFile) {
 // defaults, one with every written key away from its default (numbers at their range's edges, a text
 // outside ASCII in the CP1252 code page), and a hand-kept UTF-8 file whose read-only keys survive.
 TEST(LegacySettingsFile, BytesWrittenStayAsTheyAre) {
-    const CodePageScope cp1252("CP1252");
+    const testsupport::CodePageScope cp1252("CP1252");
     testsupport::TempDir dir;
     const std::string path = dir.file("Options.ini");
     SaveLegacyOptions(Dir(dir), TLegacyOptions(), false, nullptr);
