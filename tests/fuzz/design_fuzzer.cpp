@@ -1,13 +1,74 @@
 // Fuzz target for the text-watermark design file: whatever the bytes, reading returns true or false
 // and never crashes, hangs or allocates beyond the limits; a design it accepts writes and reads back
-// the same. Built with ReplayMain.cpp as a plain program that replays files.
+// the same, and a vector view (on the offscreen platform) that loads it paints it at 100 % and fitted,
+// and paints its texts into the background. Built with ReplayMain.cpp as a plain program that replays
+// files.
 #include "platform/views/VectorDesign.h"
+#include "platform/views/VectorView.h"
 #include "tests/fuzz/FuzzCheck.h"
 
+#include <QApplication>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 using namespace clipmint;
 using fuzzcheck::Check;
+
+namespace {
+void StartApplication() {
+    static int argc = 1;
+    static char name[] = "design_fuzzer";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const QApplication* app = new QApplication(argc, argv); // kept until the process ends
+    (void)app;
+}
+
+// A design file of this process, removed when it ends.
+class DesignFile {
+  public:
+    DesignFile()
+        : path_(std::filesystem::temp_directory_path() /
+                ("clipmint-design-fuzzer-" + std::to_string(getpid()) + ".tmp")) {}
+    ~DesignFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    DesignFile(const DesignFile&) = delete;
+    DesignFile& operator=(const DesignFile&) = delete;
+    std::string Write(const uint8_t* data, size_t size) const {
+        std::ofstream(path_, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        return path_.string();
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The design in a view as the watermark editor shows it: loaded from its file, painted at 100 % and
+// fitted to the view, then its texts painted into the background.
+void PaintDesign(const uint8_t* data, size_t size, const TVectorDesign& d) {
+    StartApplication();
+    static const DesignFile file;
+    TVectorView view(nullptr);
+    view.resize(320, 240);
+    Check(view.LoadObjectsFile(file.Write(data, size)), "a view refused a design the reader accepts");
+    Check(view.ObjectsCount() == static_cast<int>(d.Objects.size()), "the view lost objects");
+    view.SetZoom(1);
+    Check(!view.grab().isNull(), "the view painted nothing");
+    view.SetAutoFit(true);
+    Check(!view.grab().isNull(), "the fitted view painted nothing");
+    view.FlattenObjects();
+    const TImageBitmap& layer = view.LayerAt(0).Bitmap;
+    Check(layer.Width() == d.Layer.Width() && layer.Height() == d.Layer.Height(),
+          "painting the texts resized the background");
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TVectorDesign d;
@@ -20,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> again = WriteVectorDesign(d);
     Check(again.size() == size && std::equal(again.begin(), again.end(), data),
           "a design does not write back");
+    PaintDesign(data, size, d);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target for the GIF reader: whatever the bytes, reading either succeeds or raises one of the
-// platform's exceptions, never crashes or hangs. What it reads is copied, optimised, written and read
-// back, and must come back frame for frame and pixel for pixel. Built with ReplayMain.cpp as a plain
+// platform's exceptions, never crashes or hangs. What it reads is written as it was read, and copied,
+// optimised and written; each written file is read back and must come back frame for frame and pixel
+// for pixel. Built with ReplayMain.cpp as a plain
 // program that replays files; with libFuzzer, link -fsanitize=fuzzer instead.
 #include "gifcodec/GifImage.h"
 #include "platform/core/Exceptions.h"
@@ -25,6 +26,29 @@ void CheckFrames(TGIFImage& image) {
               "graphic control outside the list");
     }
 }
+
+// Writes the image and reads it back: the same frames, in the same places, with the same pixels. An
+// empty frame writes only its extensions, which the next frame reads as its own: frames are compared
+// only where no frame is empty. Raises what writing raises (no frames, pixels the tables do not hold,
+// frames beyond 65535).
+void CheckRoundTrip(TGIFImage& image) {
+    TMemoryStream out;
+    image.SaveToStream(out);
+    for (int i = 0; i < image.FrameCount(); ++i)
+        if (image.FrameAt(i).IsEmpty())
+            return;
+    out.SetPosition(0);
+    TGIFImage back;
+    back.LoadFromStream(out);
+    Check(back.FrameCount() == image.FrameCount(), "the frame count changed on the way back");
+    for (int i = 0; i < back.FrameCount(); ++i) {
+        TGIFSubImage& a = image.FrameAt(i);
+        TGIFSubImage& b = back.FrameAt(i);
+        Check(a.FrameBounds() == b.FrameBounds(), "a frame moved on the way back");
+        Check(std::memcmp(a.FramePixels(), b.FramePixels(), static_cast<size_t>(a.PixelBytes())) == 0,
+              "a pixel changed on the way back");
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,34 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(in.Position() == 0, "a failed read moved the stream");
     }
     CheckFrames(image);
+    try {
+        CheckRoundTrip(image);
+    } catch (const Exception&) {
+    }
 
     TGIFImage copy;
-    TMemoryStream out;
     try {
         copy.Assign(&image); // raises for frames that reach beyond what a GIF screen can hold
         Check(copy.FrameCount() == image.FrameCount(), "a copy lost frames");
         copy.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables,
                             plTrueColor);
         CheckFrames(copy);
-        copy.SaveToStream(out);
+        CheckRoundTrip(copy);
     } catch (const Exception&) {
-        return 0; // no frames left, pixels the tables do not hold, or frames beyond 65535
-    }
-    out.SetPosition(0);
-    // An empty frame writes only its extensions, which the next frame reads as its own: compare
-    // frame for frame only where no frame is empty.
-    for (int i = 0; i < copy.FrameCount(); ++i)
-        if (copy.FrameAt(i).IsEmpty())
-            return 0;
-    TGIFImage back;
-    back.LoadFromStream(out);
-    Check(back.FrameCount() == copy.FrameCount(), "the frame count changed on the way back");
-    for (int i = 0; i < back.FrameCount(); ++i) {
-        TGIFSubImage& a = copy.FrameAt(i);
-        TGIFSubImage& b = back.FrameAt(i);
-        Check(a.FrameBounds() == b.FrameBounds(), "a frame moved on the way back");
-        Check(std::memcmp(a.FramePixels(), b.FramePixels(), static_cast<size_t>(a.PixelBytes())) == 0,
-              "a pixel changed on the way back");
     }
     return 0;
 }

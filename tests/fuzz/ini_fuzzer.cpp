@@ -1,14 +1,22 @@
 // Fuzz target for INI files and language files: parsing, reading every section as relabelling lines
-// and the message table, then writing keys and reading the result back.
+// and the message table, then writing keys and reading the result back; and the main window, on the
+// offscreen platform, switched to the language the bytes are, shown and painted.
 // Built with ReplayMain.cpp as a plain program that replays files; with libFuzzer, link
 // -fsanitize=fuzzer instead.
+#include "app/core/AppDir.h"
 #include "app/core/Messages.h"
+#include "app/main/FrmClipmint.h"
+#include "platform/core/CodePage.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Relabel.h"
 #include "tests/fuzz/FuzzCheck.h"
 
+#include <QApplication>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace clipmint;
 using fuzzcheck::Check;
@@ -29,6 +37,99 @@ class AnyWindow : public TRelabelTarget {
                             const std::vector<std::string>& v) override {
         calls += v.size();
     }
+};
+
+// Answers every dialog as a user who cancels it would.
+class NoDialogs final : public IDialogs {
+  public:
+    TMsgResult MessageBox(QWidget*, const QString&, const QString&, TMsgIcon, TMsgButtons buttons,
+                          TMsgResult) override {
+        return buttons == TMsgButtons::YesNo ? TMsgResult::No : TMsgResult::Ok;
+    }
+    std::optional<QString> OpenFile(QWidget*, const TFileDialogRequest&) override { return {}; }
+    std::optional<QString> SaveFile(QWidget*, const TFileDialogRequest&) override { return {}; }
+    std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return {}; }
+    bool OpenUrl(const QString&) override { return false; }
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A program folder of this process, removed when it ends: the shipped language files, an index that
+// also lists "Fuzz", the language the input is written as, and settings that start in English.
+class ProgramFolder {
+  public:
+    ProgramFolder()
+        : dir_(std::filesystem::temp_directory_path() / ("clipmint-ini-fuzzer-" + std::to_string(getpid()))) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "Languages");
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::path(GetAppDir()) / "Languages"))
+            std::filesystem::copy_file(e.path(), dir_ / "Languages" / e.path().filename());
+        WriteFile(dir_ / "Languages" / "Lug.idx", "English\r\nFuzz\r\n");
+        WriteFile(dir_ / "Options.ini", "[LANGUAGE]\r\nDefault=English\r\n");
+        SetLanguageFile("");
+    }
+    ~ProgramFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    // The folder as the program names folders: ending in "/".
+    QString AppDir() const { return QString::fromStdString(dir_.string() + "/"); }
+    // Makes the bytes the file of the language "Fuzz".
+    void SetLanguageFile(const std::string& bytes) const {
+        WriteFile(dir_ / "Languages" / "Fuzz.isl", bytes);
+    }
+
+  private:
+    std::filesystem::path dir_;
+};
+
+void StartApplication() {
+    static int argc = 1;
+    static char name[] = "ini_fuzzer";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const QApplication* app = new QApplication(argc, argv); // kept until the process ends
+    (void)app;
+}
+
+// The main window, opened once per process on the program folder, in English.
+class MainWindow {
+  public:
+    explicit MainWindow(const ProgramFolder& folder) : folder_(folder) {
+        StartApplication();
+        TMainWindowSetup setup;
+        setup.appDir = folder_.AppDir();
+        setup.systemLanguage = [] { return QStringLiteral("English"); };
+        window_ = OpenMainWindow<TFrmClipmint>(dialogs_, setup);
+        fuzz_ = window_.Window().findChild<TMenuItem*>(QStringLiteral("PM_Fuzz"));
+        Check(fuzz_ != nullptr, "the language menu does not offer the language file");
+    }
+    // The window as a user meets a language: chosen from the language menu (the window relabels
+    // itself, fits the captions and lays out its controls), then shown and painted. Opening a window
+    // for each input would take most of the time, so the window stays, and what one input set is
+    // what the next starts from.
+    void Relabel(const std::string& languageFile) {
+        folder_.SetLanguageFile(languageFile);
+        TMainFormBase& w = window_.Window();
+        w.hide();
+        fuzz_->trigger();
+        w.show();
+        Check(!w.grab().isNull(), "the window painted nothing");
+        QCoreApplication::processEvents();
+    }
+
+  private:
+    const ProgramFolder& folder_;
+    NoDialogs dialogs_;
+    TMainWindowPtr<TFrmClipmint> window_;
+    TMenuItem* fuzz_ = nullptr;
 };
 } // namespace
 
@@ -64,5 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
         // Refusals (limits, invalid names) are fine; crashes and hangs are not.
     }
+
+    // The window reads its language file in the program's ANSI code page.
+    SetAnsiCodePage(codePage);
+    static const ProgramFolder folder;
+    static MainWindow* window = new MainWindow(folder); // kept until the process ends, as the application
+    window->Relabel(bytes);
     return 0;
 }
