@@ -94,13 +94,17 @@ int64_t TLZWDecoder::DecodeSequence(TStream& stream, int64_t count, std::vector<
         return 0;
     // Room for every pixel is set aside once, so that no pixel is ever copied to a larger buffer. The
     // buffer's size follows the data a chunk ahead: the memory behind it is only touched, and taken,
-    // as pixels arrive, so data that end early cost no more than they hold.
-    out.reserve(static_cast<size_t>(count));
+    // as pixels arrive, so data that end early cost no more than they hold. The room is no more than
+    // the bytes left in the stream can fill (each code takes at least a bit and gives at most a
+    // stack's worth of values): a few bytes that claim a billion pixels set aside no gigabyte.
+    const int64_t bytesLeft = std::max<int64_t>(0, stream.Size() - stream.Position());
+    const int64_t reach = std::min(count, (bytesLeft * 8 + 1) * kStackSize);
+    out.reserve(static_cast<size_t>(reach));
     constexpr int64_t kChunk = 64 * 1024;
     int64_t n = 0;
     auto room = [&](int64_t wanted) {
         if (wanted > static_cast<int64_t>(out.size()))
-            out.resize(static_cast<size_t>(std::min(count, std::max(wanted, n + kChunk))));
+            out.resize(static_cast<size_t>(std::min(count, std::max(wanted, std::min(n + kChunk, reach)))));
     };
     try {
         while (n < count) {

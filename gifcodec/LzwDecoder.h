@@ -27,9 +27,10 @@ class TLZWDecoder {
     // under-run" and leave the rest of the pixels as they were.
     void DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
                       std::span<uint8_t> pixels);
-    // Decodes up to count pixels in the order they are stored into out. Room for count pixels is set
-    // aside at once (the caller checks count against its limits); the memory is touched only as the
-    // data fill it, so data cut short cost no more than they hold, and no pixel is copied on the way.
+    // Decodes up to count pixels in the order they are stored into out. Room for count pixels, or for
+    // as many as the bytes left in the stream can give if that is fewer, is set aside at once (the
+    // caller checks count against its limits); the memory is touched only as the data fill it, so
+    // data cut short cost no more than they hold, and no pixel is copied on the way.
     // Returns how many pixels the data gave; errors and warnings as DecodePixels.
     int64_t DecodeSequence(TStream& stream, int64_t count, std::vector<uint8_t>& out);
 

@@ -363,6 +363,31 @@ TEST(LzwDecoder, GarbageNeverReadsOrWritesOutsideItsBuffers) {
     EXPECT_GT(errors, 0);
 }
 
+TEST(LzwDecoder, SequenceSetsAsideNoMoreThanTheDataCanFill) {
+    // A frame that claims a billion pixels behind one pixel's data sets aside what its bytes can give,
+    // not a gigabyte; data that fill their frame, however tightly packed, get room for all of it once.
+    auto decode = [](const Bytes& block, int64_t count, std::vector<uint8_t>& out) {
+        TMemoryStream in;
+        in.WriteBuffer(block.data(), static_cast<int64_t>(block.size()));
+        in.SetPosition(0);
+        TLZWDecoder decoder;
+        return decoder.DecodeSequence(in, count, out);
+    };
+    std::vector<uint8_t> out;
+    const Bytes few = PackCodes(2, {{4, 3}, {0, 3}, {5, 3}});
+    EXPECT_EQ(decode(few, int64_t{1} << 30, out), 1);
+    EXPECT_LE(out.capacity(), size_t{1} << 20);
+
+    const int side = 2048;
+    TMemoryStream packed;
+    TLZWEncoder encoder;
+    encoder.EncodeImage(packed, 2, side, side, false, Bytes(size_t{side} * side, 3), 4);
+    const Bytes full = packed.Bytes();
+    EXPECT_EQ(decode(full, int64_t{side} * side, out), int64_t{side} * side);
+    EXPECT_EQ(out.capacity(), size_t{side} * side);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 3), int64_t{side} * side);
+}
+
 TEST(LzwDecoder, SequenceDecodingAgreesWithPixelDecoding) {
     // The frame reader's DecodeSequence writes strings straight into place; it must give what the
     // pixel-by-pixel DecodePixels gives, with the same warnings, errors and stream position, on good
