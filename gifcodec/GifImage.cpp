@@ -139,6 +139,8 @@ int TGIFImage::MaxColorResolution() const {
 }
 
 int TGIFImage::MaxBitsPerPixel() const {
+    if (savingBits_ > 0)
+        return savingBits_;
     int b = header_->ScreenBitsPerPixel();
     for (int i = 0; i < FrameCount(); ++i)
         b = std::max(b, FrameAt(i).FrameBitsPerPixel());
@@ -236,15 +238,20 @@ void TGIFImage::Assign(const TBitmap& source) {
 
 void TGIFImage::SaveToStream(TStream& stream) {
     Progress(this, TProgressStage::psStarting, 0, false, gifmsg::sProgressSaving);
+    // Nothing changes the tables while the frames are written: the code size of the frames without a
+    // table is found once, not once for each of them (a scan of every frame each time).
+    savingBits_ = MaxBitsPerPixel();
     try {
         header_->SaveToStream(stream);
         frameList_->SaveToStream(stream);
         TGIFTrailer trailer(this);
         trailer.SaveToStream(stream);
     } catch (...) {
+        savingBits_ = 0;
         Progress(this, TProgressStage::psEnding, 0, true, gifmsg::sProgressSaving);
         throw;
     }
+    savingBits_ = 0;
     Progress(this, TProgressStage::psEnding, 100, true, gifmsg::sProgressSaving);
 }
 

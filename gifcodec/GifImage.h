@@ -150,6 +150,8 @@ class TGIFImage {
     // 0 without frames, else 1 (GIF87a) or 2 (GIF89a) as the frames need.
     uint8_t RequiredVersion() const;
     int MaxColorResolution() const;
+    // The most bits per pixel of the screen and the frames' tables: the code size of every frame
+    // without a table of its own. Found once for a whole save, which writes it for each such frame.
     int MaxBitsPerPixel() const;
     TColor BackgroundColor() { return header_->ScreenBackgroundColor(); }
 
@@ -221,6 +223,7 @@ class TGIFImage {
     TPalette imagePalette_;
     bool paletteBusy_ = false;
     uint64_t pixelBudget_ = kMaxImagePixels;
+    int savingBits_ = 0; // MaxBitsPerPixel while SaveToStream writes the frames, else 0
 };
 
 } // namespace clipmint

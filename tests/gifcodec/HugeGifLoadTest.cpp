@@ -309,3 +309,41 @@ TEST(HugeGifLoad, ManyEmptyBlocksLoadAndFreeInLinearTime) {
                                   << " s for five times as many";
     }
 }
+
+TEST(HugeGifLoad, ManyFramesWithoutTablesSaveInLinearTime) {
+    // Each frame without a table of its own is written with the code size of the widest table: five
+    // times the frames take about five times as long to write, not twenty-five.
+    auto seconds = [](int n) {
+        Bytes file = Header(1, 1);
+        Bytes frame = Descriptor(1, 1, false);
+        Append(frame, MaximalData(1));
+        for (int i = 0; i < n; ++i)
+            Append(file, frame);
+        file.push_back(0x3B);
+        return testsupport::RunInChild<double>([&] {
+            ::alarm(120);
+            auto stream = giftest::StreamOf(file);
+            TGIFImage image;
+            image.LoadFromStream(*stream);
+            if (image.FrameCount() != n)
+                return -1.0;
+            double best = 1e9;
+            for (int round = 0; round < 2; ++round) {
+                TMemoryStream out;
+                const auto start = std::chrono::steady_clock::now();
+                image.SaveToStream(out);
+                best = std::min(
+                    best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                if (out.Size() < int64_t{n} * 10)
+                    return -1.0;
+            }
+            return best;
+        });
+    };
+    const int count = 10000;
+    const double one = seconds(count), five = seconds(5 * count);
+    ASSERT_GT(one, 0.0);
+    ASSERT_GT(five, 0.0);
+    EXPECT_LT(five, 12 * one) << one << " s for " << count << " frames, " << five
+                              << " s for five times as many";
+}
