@@ -1,8 +1,8 @@
 // Fuzz target for the GIF reader: whatever the bytes, reading either succeeds or raises one of the
 // platform's exceptions, never crashes or hangs. What it reads is written as it was read, and copied,
 // optimised and written; each written file is read back and must come back frame for frame and pixel
-// for pixel. Built with ReplayMain.cpp as a plain
-// program that replays files; with libFuzzer, link -fsanitize=fuzzer instead.
+// for pixel. Built with ReplayMain.cpp as a plain program that replays files; with libFuzzer, link
+// -fsanitize=fuzzer instead.
 #include "gifcodec/GifImage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Stream.h"
@@ -28,12 +28,18 @@ void CheckFrames(TGIFImage& image) {
 }
 
 // Writes the image and reads it back: the same frames, in the same places, with the same pixels. An
-// empty frame writes only its extensions, which the next frame reads as its own: frames are compared
-// only where no frame is empty. Raises what writing raises (no frames, pixels the tables do not hold,
-// frames beyond 65535).
+// image without frames, or one that cannot be written (pixels the tables do not hold, frames beyond
+// 65535), is left alone. An empty frame writes only its extensions, which the next frame reads as its own:
+// frames are compared only where no frame is empty.
 void CheckRoundTrip(TGIFImage& image) {
+    if (image.FrameCount() == 0)
+        return;
     TMemoryStream out;
-    image.SaveToStream(out);
+    try {
+        image.SaveToStream(out);
+    } catch (const Exception&) {
+        return;
+    }
     for (int i = 0; i < image.FrameCount(); ++i)
         if (image.FrameAt(i).IsEmpty())
             return;
@@ -62,10 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(in.Position() == 0, "a failed read moved the stream");
     }
     CheckFrames(image);
-    try {
-        CheckRoundTrip(image);
-    } catch (const Exception&) {
-    }
+    CheckRoundTrip(image);
 
     TGIFImage copy;
     try {
@@ -74,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         copy.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables,
                             plTrueColor);
         CheckFrames(copy);
-        CheckRoundTrip(copy);
     } catch (const Exception&) {
+        return 0;
     }
+    CheckRoundTrip(copy);
     return 0;
 }
