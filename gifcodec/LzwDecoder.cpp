@@ -88,6 +88,19 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
     EndBlock();
 }
 
+int64_t TLZWDecoder::CodeBytesAhead(TStream& stream) {
+    const int64_t start = stream.Position();
+    const int64_t size = stream.Size();
+    int64_t bytes = 0;
+    uint8_t n = 0;
+    for (int64_t at = start; at < size && TryGetByte(stream, n) && n != 0; at += 1 + n) {
+        bytes += n;
+        stream.SetPosition(std::min(size, at + 1 + n));
+    }
+    stream.SetPosition(start);
+    return std::min(bytes, size - start);
+}
+
 int64_t TLZWDecoder::DecodeSequence(TStream& stream, int64_t count, std::vector<uint8_t>& out) {
     out.clear();
     if (!BeginBlock(stream))
@@ -95,10 +108,9 @@ int64_t TLZWDecoder::DecodeSequence(TStream& stream, int64_t count, std::vector<
     // Room for every pixel is set aside once, so that no pixel is ever copied to a larger buffer. The
     // buffer's size follows the data a chunk ahead: the memory behind it is only touched, and taken,
     // as pixels arrive, so data that end early cost no more than they hold. The room is no more than
-    // the bytes left in the stream can fill (each code takes at least a bit and gives at most a
-    // stack's worth of values): a few bytes that claim a billion pixels set aside no gigabyte.
-    const int64_t bytesLeft = std::max<int64_t>(0, stream.Size() - stream.Position());
-    const int64_t reach = std::min(count, (bytesLeft * 8 + 1) * kStackSize);
+    // the block's codes can fill (each takes at least a bit and gives at most a stack's worth of
+    // values): a few bytes that claim a billion pixels set aside no gigabyte.
+    const int64_t reach = std::min(count, (CodeBytesAhead(stream) * 8 + 1) * kStackSize);
     out.reserve(static_cast<size_t>(reach));
     constexpr int64_t kChunk = 64 * 1024;
     int64_t n = 0;

@@ -28,7 +28,7 @@ class TLZWDecoder {
     void DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
                       std::span<uint8_t> pixels);
     // Decodes up to count pixels in the order they are stored into out. Room for count pixels, or for
-    // as many as the bytes left in the stream can give if that is fewer, is set aside at once (the
+    // as many as the block's codes can give if that is fewer, is set aside at once (the
     // caller checks count against its limits); the memory is touched only as the data fill it, so
     // data cut short cost no more than they hold, and no pixel is copied on the way.
     // Returns how many pixels the data gave; errors and warnings as DecodePixels.
@@ -44,6 +44,9 @@ class TLZWDecoder {
     static constexpr int kNoData = -1;
     static constexpr int kEndOfData = -2;
 
+    // The bytes of codes in the sub-blocks from the stream's position to the terminator (or the end of
+    // the stream), without moving it.
+    static int64_t CodeBytesAhead(TStream& stream);
     // Reads the code-size byte and sets up the table; false when the stream holds no byte.
     bool BeginBlock(TStream& stream);
     // Reads the end of the block after the last pixel wanted, up to its terminator.

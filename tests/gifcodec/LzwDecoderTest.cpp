@@ -374,7 +374,11 @@ TEST(LzwDecoder, SequenceSetsAsideNoMoreThanTheDataCanFill) {
         return decoder.DecodeSequence(in, count, out);
     };
     std::vector<uint8_t> out;
-    const Bytes few = PackCodes(2, {{4, 3}, {0, 3}, {5, 3}});
+    Bytes few = PackCodes(2, {{4, 3}, {0, 3}, {5, 3}});
+    EXPECT_EQ(decode(few, int64_t{1} << 30, out), 1);
+    EXPECT_LE(out.capacity(), size_t{1} << 20);
+    // The same block with a hundred kilobytes of other blocks behind it, as in a file of many frames.
+    few.insert(few.end(), 100000, 0x21);
     EXPECT_EQ(decode(few, int64_t{1} << 30, out), 1);
     EXPECT_LE(out.capacity(), size_t{1} << 20);
 
