@@ -242,6 +242,13 @@ void TGIFImage::SaveToStream(TStream& stream) {
     // table is found once, not once for each of them (a scan of every frame each time).
     savingBits_ = MaxBitsPerPixel();
     try {
+        // A frame that a failed read left reaching past the GIF limit would make a file that no reader
+        // takes, this one included: nothing is written.
+        for (int i = 0; i < FrameCount(); ++i) {
+            const TRect r = FrameAt(i).FrameBounds();
+            CheckScreenValue(r.Right);
+            CheckScreenValue(r.Bottom);
+        }
         header_->SaveToStream(stream);
         frameList_->SaveToStream(stream);
         TGIFTrailer trailer(this);

@@ -31,6 +31,22 @@ TEST(GifImage, EmptyImageWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+TEST(GifImage, AFrameReachingPastTheGifLimitIsNotWritten) {
+    // A 4 x 1 frame at x 65533: the read fails at the end and keeps the frame, which saved would make a
+    // file that no reader takes.
+    const Bytes file = {'G', 'I',  'F',  '8',  '9', 'a', 64, 0, 64, 0, 0x80, 0, 0, 0,    0,    0, 255, 255,
+                        255, 0x2C, 0xFD, 0xFF, 0,   0,   4,  0, 1,  0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
+    TGIFImage image;
+    auto in = giftest::StreamOf(file);
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.LoadFromStream(*in); }),
+              "Image dimensions exceed the GIF limit of 65535 pixels");
+    ASSERT_EQ(image.FrameCount(), 1);
+    TMemoryStream out;
+    EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToStream(out); }),
+              "Image dimensions exceed the GIF limit of 65535 pixels");
+    EXPECT_EQ(out.Size(), 0);
+}
+
 TEST(GifImage, VersionFollowsTheFrames) {
     TGIFImage image;
     TGIFSubImage& f = SmallFrame(image);
