@@ -5,9 +5,9 @@
 // files.
 #include "platform/views/VectorDesign.h"
 #include "platform/views/VectorView.h"
+#include "tests/fuzz/FuzzApplication.h"
 #include "tests/fuzz/FuzzCheck.h"
 
-#include <QApplication>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,18 +16,9 @@
 
 using namespace clipmint;
 using fuzzcheck::Check;
+using fuzzcheck::StartApplication;
 
 namespace {
-void StartApplication() {
-    static int argc = 1;
-    static char name[] = "design_fuzzer";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static const QApplication* app = new QApplication(argc, argv); // kept until the process ends
-    (void)app;
-}
-
 // A design file of this process, removed when it ends.
 class DesignFile {
   public:

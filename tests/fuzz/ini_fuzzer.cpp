@@ -9,9 +9,9 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Relabel.h"
+#include "tests/fuzz/FuzzApplication.h"
 #include "tests/fuzz/FuzzCheck.h"
 
-#include <QApplication>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,7 @@
 
 using namespace clipmint;
 using fuzzcheck::Check;
+using fuzzcheck::StartApplication;
 
 namespace {
 // Accepts every property, each kind by the standard table, and checks nothing but the calls' data.
@@ -88,16 +89,6 @@ class ProgramFolder {
   private:
     std::filesystem::path dir_;
 };
-
-void StartApplication() {
-    static int argc = 1;
-    static char name[] = "ini_fuzzer";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static const QApplication* app = new QApplication(argc, argv); // kept until the process ends
-    (void)app;
-}
 
 // The main window, opened once per process on the program folder, in English.
 class MainWindow {
