@@ -32,15 +32,20 @@ TEST(GifImage, EmptyImageWritesNothing) {
 }
 
 TEST(GifImage, AFrameReachingPastTheGifLimitIsNotWritten) {
-    // A 4 x 1 frame at x 65533: the read fails at the end and keeps the frame, which saved would make a
-    // file that no reader takes.
-    const Bytes file = {'G', 'I',  'F',  '8',  '9', 'a', 64, 0, 64, 0, 0x80, 0, 0, 0,    0,    0, 255, 255,
-                        255, 0x2C, 0xFD, 0xFF, 0,   0,   4,  0, 1,  0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
+    // A 1 x 1 frame, then one at x 65535, then a block of no known type: the read fails and keeps the
+    // frames, and the second one saved would make a file that no reader takes.
+    const Bytes frame = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0};
+    Bytes file = {'G', 'I', 'F', '8', '9', 'a', 64, 0, 64, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    file.insert(file.end(), frame.begin(), frame.end());
+    file.insert(file.end(), frame.begin(), frame.end());
+    file[file.size() - frame.size() + 1] = 0xFF;
+    file[file.size() - frame.size() + 2] = 0xFF;
+    file.push_back(0x04);
     TGIFImage image;
     auto in = giftest::StreamOf(file);
     EXPECT_EQ(giftest::GifErrorOf([&] { image.LoadFromStream(*in); }),
               "Image dimensions exceed the GIF limit of 65535 pixels");
-    ASSERT_EQ(image.FrameCount(), 1);
+    ASSERT_EQ(image.FrameCount(), 2);
     TMemoryStream out;
     EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToStream(out); }),
               "Image dimensions exceed the GIF limit of 65535 pixels");
