@@ -58,7 +58,7 @@ class TPainterClock final : public QObject {
             current_ = nullptr;
         for (const auto& [owner, due] : std::exchange(due_, {}))
             if (const std::shared_ptr<TGIFPainter> painter = due.painter.lock())
-                painter->StopPlayback();
+                painter->EndWithApplication();
     }
     // The clock of the running application object, made on first use; nullptr without one.
     static TPainterClock* OfApplication() {
@@ -206,6 +206,14 @@ void TGIFPainter::StopPlayback() {
         const std::shared_ptr<TGIFPainter> self = shared_from_this();
         Release();
     }
+}
+
+void TGIFPainter::EndWithApplication() {
+    // The image's own picture that the painter kept up to date would stand still for good: it goes,
+    // so that the next drawing of the image plays again.
+    if (image_ && IsImageBitmap(*image_, canvas_.lock().get()))
+        DrawingStateOf(*image_).DropImageBitmap();
+    StopPlayback();
 }
 
 bool TGIFPainter::Schedule(int64_t ms) {

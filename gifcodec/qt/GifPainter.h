@@ -75,6 +75,8 @@ class TGIFPainter : public std::enable_shared_from_this<TGIFPainter> {
     void StopPlayback();
     // A synchronous painter's whole playback, here; an error of it is kept (see KeptError).
     void Execute();
+    // The application object whose event loop the painter waited in goes: the painter ends.
+    void EndWithApplication();
     // A threaded painter's next step now: the frames up to the next wait. Steps run by themselves
     // from the event loop; the drawing runs the first one at once.
     void Step();

@@ -150,17 +150,17 @@ int ApplicationGoes() {
         Check(DrawingStateOf(*images[static_cast<size_t>(i)]).Painters.empty(),
               "the painter of image " + std::to_string(i) + " ended with its application object");
 
-    // Under the next one, other painters play, and stopping the painters of the first application
+    // Under the next one, other painters play, and stopping painters of the first application
     // object touches none of them.
     app = std::make_unique<QCoreApplication>(appArgc, appArgv);
     for (int i = half; i < kImages; ++i)
         Draw(*images[static_cast<size_t>(i)], canvases[static_cast<size_t>(i)], {0, 0, 4, 3});
-    for (int i = 0; i < half; ++i)
+    for (int i = 0; i < half / 2; ++i)
         images[static_cast<size_t>(i)]->StopPainters();
     for (int i = half; i < kImages; ++i)
         Check(Plays(painted[static_cast<size_t>(i)]),
               "image " + std::to_string(i) + " plays under the second application object");
-    // Drawn again, the images of the first application object play as well.
+    // Drawn again, stopped or not, the images of the first application object play as well.
     for (int i = 0; i < half; ++i)
         Draw(*images[static_cast<size_t>(i)], canvases[static_cast<size_t>(i)], {0, 0, 4, 3});
     for (int i = 0; i < half; ++i)
