@@ -8,20 +8,20 @@
 // of the build, so a use of something that went away ends it with their report.
 #include <QCoreApplication>
 #include <QImage>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gifcodec/GifImage.h"
 #include "gifcodec/qt/GifDrawing.h"
 #include "gifcodec/qt/GifPainter.h"
 #include "tests/gifcodec/GifTestUtil.h"
+#include "tests/gifcodec/qt/ServeUntil.h"
 
 using namespace clipmint;
+using gifqttest::ServeUntil;
 
 namespace {
 
@@ -53,18 +53,6 @@ std::shared_ptr<QImage> Canvas() {
     auto canvas = std::make_shared<QImage>(4, 3, QImage::Format_ARGB32);
     canvas->fill(Qt::white);
     return canvas;
-}
-
-// Runs the event loop until the condition holds or ten seconds went by; True when it holds.
-template <typename Condition> bool ServeUntil(Condition done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // A few more frames are painted in the current application object: True when they are.
