@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
