@@ -343,6 +343,10 @@ void TGIFSubImage::PrepareDescriptor() {
 }
 
 void TGIFSubImage::SaveToStream(TStream& stream) {
+    SaveToStream(stream, -1);
+}
+
+void TGIFSubImage::SaveToStream(TStream& stream, int imageBits) {
     if (IsEmpty()) {
         SaveEmpty(stream);
         return;
@@ -358,7 +362,7 @@ void TGIFSubImage::SaveToStream(TStream& stream) {
     d[9] = descriptor_.Flags;
     stream.WriteBuffer(d, 10);
     localColorMap_->WriteTable(stream);
-    EncodePixels(stream);
+    EncodePixels(stream, imageBits);
 }
 
 // An empty frame has no image of its own, so a graphic control block written alone would be read as
@@ -387,13 +391,13 @@ void TGIFSubImage::SaveEmpty(TStream& stream) {
     stream.WriteBuffer(kPixel, sizeof kPixel);
 }
 
-void TGIFSubImage::EncodePixels(TStream& stream) {
+void TGIFSubImage::EncodePixels(TStream& stream, int imageBits) {
     int bits, colors;
     if (localColorMap_->Count() > 0) {
         bits = FrameBitsPerPixel();
         colors = localColorMap_->Count();
     } else {
-        bits = OwnerImage() ? OwnerImage()->MaxBitsPerPixel() : 0;
+        bits = imageBits >= 0 ? imageBits : OwnerImage() ? OwnerImage()->MaxBitsPerPixel() : 0;
         colors = 1 << std::max(bits, 0);
     }
     std::unique_ptr<TGIFEncoder> encoder;
