@@ -44,8 +44,10 @@ void GiveGreyRampWhereNoTable(TGIFImage& image) {
 
 void TGIFImageList::SaveToStream(TStream& stream) {
     const int count = ItemCount();
+    // Frames without a table of their own are all encoded at the image's largest bit depth.
+    const int imageBits = OwnerImage() ? OwnerImage()->MaxBitsPerPixel() : -1;
     for (int i = 0; i < count; ++i) {
-        FrameAt(i).SaveToStream(stream);
+        FrameAt(i).SaveToStream(stream, imageBits);
         if (TGIFImage* image = OwnerImage())
             image->Progress(this, TProgressStage::psRunning, Percent(i + 1, count), false,
                             gifmsg::sProgressSaving);
