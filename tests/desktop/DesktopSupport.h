@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -130,5 +131,15 @@ inline QPoint OnScreen(const QWidget& w) {
         &std::free);
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint(-100000, -100000);
 }
+
+// A test on the X display under its window manager; skipped without them.
+class DesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display with a window manager (run through run-on-xvfb)";
+        ASSERT_TRUE(WaitFor(WindowManagerRuns)) << "no window manager on the display";
+    }
+};
 
 } // namespace desktoptest

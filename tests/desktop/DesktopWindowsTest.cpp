@@ -19,12 +19,12 @@ namespace {
 
 using namespace desktoptest;
 
-class Desktop : public ::testing::Test {
+class Desktop : public DesktopTest {
   protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display with a window manager (run through run-on-xvfb)";
-        ASSERT_TRUE(WaitFor(WindowManagerRuns)) << "no window manager on the display";
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         w = std::make_unique<apptest::FakeVideoWindow>();
         w->Open();
         f().Window().show();

@@ -13,6 +13,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -157,39 +159,30 @@ template <class Window> bool CheckStart(const QString& program, int start, Windo
     return check.Report();
 }
 
-class PopupPlacement : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display with a window manager (run through run-on-xvfb)";
-        ASSERT_TRUE(WaitFor(WindowManagerRuns)) << "no window manager on the display";
+// Starts the program's window kStarts times; the number of starts that went wrong.
+template <class Window> int WrongStarts(const QString& program, bool languageMenu) {
+    int wrong = 0;
+    for (int start = 1; start <= kStarts; ++start) {
+        {
+            Window w;
+            wrong += !CheckStart(program, start, w, languageMenu);
+            w.form.Window().close();
+        }
+        Settle();
     }
-};
+    return wrong;
+}
+
+using PopupPlacement = DesktopTest;
 
 } // namespace
 
 TEST_F(PopupPlacement, ClipmintPopupsOpenAtTheirPlacesInEveryStart) {
-    int wrong = 0;
-    for (int start = 1; start <= kStarts; ++start) {
-        {
-            apptest::FakeVideoWindow w;
-            wrong += !CheckStart(QStringLiteral("clipmint"), start, w, false);
-            w.form.Window().close();
-        }
-        Settle();
-    }
-    EXPECT_EQ(wrong, 0) << "of " << kStarts << " starts";
+    EXPECT_EQ(WrongStarts<apptest::FakeVideoWindow>(QStringLiteral("clipmint"), false), 0)
+        << "of " << kStarts << " starts";
 }
 
 TEST_F(PopupPlacement, LegacyPopupsOpenAtTheirPlacesInEveryStart) {
-    int wrong = 0;
-    for (int start = 1; start <= kStarts; ++start) {
-        {
-            legacytest::FakeLegacyWindow w;
-            wrong += !CheckStart(QStringLiteral("legacy"), start, w, true);
-            w.form.Window().close();
-        }
-        Settle();
-    }
-    EXPECT_EQ(wrong, 0) << "of " << kStarts << " starts";
+    EXPECT_EQ(WrongStarts<legacytest::FakeLegacyWindow>(QStringLiteral("legacy"), true), 0)
+        << "of " << kStarts << " starts";
 }
