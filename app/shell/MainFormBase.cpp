@@ -506,12 +506,16 @@ void TMainFormBase::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-void TMainFormBase::showEvent(QShowEvent* e) {
-    if (!centred_ && !e->spontaneous()) {
+void TMainFormBase::setVisible(bool visible) {
+    if (visible && !centred_) {
         centred_ = true;
         if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
             move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
+    TForm::setVisible(visible);
+}
+
+void TMainFormBase::showEvent(QShowEvent* e) {
     if (ShadowWindow)
         ShadowWindow->SetShadowVisible(true);
     TForm::showEvent(e);

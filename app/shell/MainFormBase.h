@@ -151,6 +151,10 @@ class TMainFormBase final : public TForm {
     QRegion WindowRegion() const { return mask(); }
     // Whether a close request was refused because a conversion is running (for tests).
     int RefusedCloseCount() const { return refusedCloses_; }
+    // Centres the window on its screen before its first show: placed while it is being shown, it
+    // stands where it should but Qt keeps a stale position under some window managers, and every
+    // pop-up and message box then opens off by the difference for the whole run.
+    void setVisible(bool visible) override;
 
     // ---- what the program reaches: the shared controls, the state and the shell's services
 
