@@ -12,7 +12,9 @@ namespace apptest {
 class ScriptedDecoder : public testsupport::FakeVideoDecoder {
   public:
     bool decodeFails = false;
+    int decodes = 0; // pictures decoded (asked for)
     bool Decode(int stream = clipmint::kFirstVideoStream) override {
+        ++decodes;
         return !decodeFails && FakeVideoDecoder::Decode(stream);
     }
 };
@@ -44,6 +46,10 @@ class FakeVideoWindow {
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(form->Ctl<clipmint::TTrackBar>("TrackBarPlay"), &press);
+    }
+    // Lets the track bar's thumb settle: the exact picture where it rests comes.
+    void Settle() {
+        EXPECT_TRUE(testsupport::RunEventsUntil([this] { return !form->Window().TrackBarSettling(); }));
     }
     size_t MessageCount() const { return folder.dialogs.messages.size(); }
     QString LastMessage() const {
