@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <functional>
+#include <span>
 
 #include "app/core/VideoNavigation.h"
 #include "tests/app/WidgetInput.h"
@@ -453,6 +454,12 @@ TSpinEdit* Field(TFrmClipmintTestAccess& f, const char* name) {
     return f.Window().findChild<TSpinEdit*>(QString::fromLatin1(name));
 }
 
+// Types into a field and leaves it, as Tab does.
+void TypeAndLeave(TSpinEdit* edit, const QString& keys) {
+    TypeInto(edit, keys);
+    LoseFocus(edit);
+}
+
 } // namespace
 
 TEST(MainWindowOptions, ASizePercentIsTypedKeyByKeyAndRaisedOnlyWhenTheFieldIsLeft) {
@@ -528,39 +535,30 @@ TEST(MainWindowOptions, AWindowGoingWithAFieldBeingTypedInLeavesItFirst) {
 // Retyping the percentage passes through smaller ones (5 on the way to 50), whose limits cut the
 // custom window for a moment; the window comes back whole with the final value, stretched or cropped.
 TEST(MainWindowOptions, ACustomWindowSurvivesRetypingThePercentage) {
+    const std::pair<const char*, QString> fields[] = {
+        {"SpinEditWidth", "300"}, {"SpinEditHeight", "200"}, {"SpinEditX", "100"}, {"SpinEditY", "50"}};
     for (const bool stretch : {true, false}) {
         SCOPED_TRACE(stretch ? "stretched" : "cropped");
         FakeVideoWindow w;
-        w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 1280, 720);
-        w.Open();
+        w.OpenSized(1280, 720);
         TFrmClipmintTestAccess& f = *w.form;
         TSpinEdit* scale = Field(f, "SpinEditScale");
-        TypeInto(scale, "50");
-        LoseFocus(scale);
+        TypeAndLeave(scale, "50");
         f.Ctl<TCheckBox>("CheckBoxCustom")->SetChecked(true);
         f.Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(stretch);
-        const std::vector<std::pair<const char*, QString>> window =
-            stretch ? std::vector<std::pair<const char*, QString>>{{"SpinEditWidth", "300"},
-                                                                   {"SpinEditHeight", "200"}}
-                    : std::vector<std::pair<const char*, QString>>{{"SpinEditWidth", "300"},
-                                                                   {"SpinEditHeight", "200"},
-                                                                   {"SpinEditX", "100"},
-                                                                   {"SpinEditY", "50"}};
-        for (const auto& [name, value] : window) {
-            TypeInto(Field(f, name), value);
-            LoseFocus(Field(f, name));
-        }
+        // Stretched, the offsets are off: width and height only.
+        const std::span<const std::pair<const char*, QString>> window(fields, stretch ? 2 : 4);
+        for (const auto& [name, value] : window)
+            TypeAndLeave(Field(f, name), value);
         EXPECT_EQ(TypeInto(scale, "50"), (std::vector<QString>{"5", "50"}));
         LoseFocus(scale);
         for (const auto& [name, value] : window)
             EXPECT_EQ(Field(f, name)->Text(), value) << name;
         // Left at 5 % the window is cut to the picture; it comes back when the percentage allows it.
-        TypeInto(scale, "5");
-        LoseFocus(scale);
+        TypeAndLeave(scale, "5");
         EXPECT_EQ(Field(f, "SpinEditWidth")->Text(), "64");
         EXPECT_EQ(Field(f, "SpinEditHeight")->Text(), "36");
-        TypeInto(scale, "50");
-        LoseFocus(scale);
+        TypeAndLeave(scale, "50");
         for (const auto& [name, value] : window)
             EXPECT_EQ(Field(f, name)->Text(), value) << name;
     }
@@ -570,16 +568,13 @@ TEST(MainWindowOptions, ACustomWindowSurvivesRetypingThePercentage) {
 // as soon as the maximum allows it.
 TEST(MainWindowOptions, ASizeMinimumLoweredByATinyScaleComesBack) {
     FakeVideoWindow w;
-    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 640, 360);
-    w.Open();
+    w.OpenSized(640, 360);
     TFrmClipmintTestAccess& f = *w.form;
     TSpinEdit* scale = Field(f, "SpinEditScale");
-    TypeInto(scale, "1");
-    LoseFocus(scale);
+    TypeAndLeave(scale, "1");
     ASSERT_EQ(scale->Text(), "2");
     ASSERT_EQ(Field(f, "SpinEditHeight")->Text(), "7");
-    TypeInto(scale, "20");
-    LoseFocus(scale);
+    TypeAndLeave(scale, "20");
     f.Ctl<TCheckBox>("CheckBoxCustom")->SetChecked(true);
     for (const char* name : {"SpinEditWidth", "SpinEditHeight"}) {
         SCOPED_TRACE(name);

@@ -41,6 +41,11 @@ class FakeVideoWindow {
         folder.dialogs.files.push_back(file);
         form->Ctl<clipmint::TBitmapButton>("BtnOpen")->Click();
     }
+    // Opens a video of five pictures of that size (for the size options).
+    void OpenSized(int width, int height) {
+        dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, width, height);
+        Open();
+    }
     // Index of the picture the window shows (from the frame bitmap).
     int Shown() const { return form->FrameBitmap.IsEmpty() ? -1 : form->FrameBitmap.Bits()[0]; }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
