@@ -438,7 +438,7 @@ class TMainFormBase final : public TForm {
     // picture there is still to be found, once the thumb comes to rest; -1 when the picture shown is the
     // one asked for.
     int32_t restPosition_ = -1;
-    // Runs TrackBarSettled once no click, key or wheel step has moved the thumb for a moment.
+    // Runs SettleTrackBar once no click, key or wheel step has moved the thumb for a moment.
     QTimer trackSettle_;
 };
 
