@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <unordered_set>
 
 namespace clipmint {
 
@@ -28,6 +29,16 @@ bool IsPlainLanguageName(std::string_view name) {
     }
     return true;
 }
+
+namespace {
+
+std::string FindLanguageFile(const TFolderFiles& folder, std::string_view name, std::string_view extension) {
+    if (!IsPlainLanguageName(name))
+        return {};
+    return folder.Find(std::string(name) + std::string(extension));
+}
+
+} // namespace
 
 std::string FindLanguageFile(const std::string& appDir, std::string_view name, std::string_view extension) {
     if (!IsPlainLanguageName(name))
@@ -51,6 +62,9 @@ std::vector<TLanguage> ReadLanguageIndex(const std::string& appDir) {
     } catch (const std::exception&) {
         return languages;
     }
+    // The folder is listed once for all the names, however many the index holds.
+    const TFolderFiles folder(appDir + kLanguagesFolder);
+    std::unordered_set<std::string> seen; // the names kept so far, in lower case
     size_t start = 0;
     while (start <= bytes.size()) {
         size_t end = bytes.find_first_of("\r\n", start);
@@ -60,14 +74,14 @@ std::vector<TLanguage> ReadLanguageIndex(const std::string& appDir) {
         start = end + ((end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ? 2 : 1);
         if (!IsPlainLanguageName(name))
             continue; // also an empty line
-        const bool repeated = std::any_of(languages.begin(), languages.end(),
-                                          [&](const TLanguage& l) { return SameText(l.Name, name); });
-        if (repeated)
+        if (seen.count(LowerCaseAscii(name)))
             continue;
-        TLanguage language{name, FindLanguageFile(appDir, name, ".isl"),
-                           FindLanguageFile(appDir, name, ".bmp")};
-        if (!language.IslFile.empty())
-            languages.push_back(std::move(language));
+        TLanguage language{name, FindLanguageFile(folder, name, ".isl"),
+                           FindLanguageFile(folder, name, ".bmp")};
+        if (language.IslFile.empty())
+            continue;
+        seen.insert(LowerCaseAscii(name));
+        languages.push_back(std::move(language));
     }
     return languages;
 }

@@ -5,26 +5,49 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 
 namespace clipmint {
 
+namespace {
+
+bool IsEntryName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+} // namespace
+
 std::string FindFileIgnoringCase(const std::string& folder, const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos)
+    if (!IsEntryName(name))
         return {};
     if (FileExists(folder + name))
         return folder + name;
-    std::vector<std::string> matches;
+    return TFolderFiles(folder).Find(name);
+}
+
+TFolderFiles::TFolderFiles(const std::string& folder) : folder_(folder) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (SameText(entry, name) && FileExists(folder + entry))
-            matches.push_back(entry);
+        std::string entry = it->path().filename().string();
+        entries_[LowerCaseAscii(entry)].push_back(std::move(entry));
     }
-    if (matches.empty())
+    for (auto& [key, names] : entries_)
+        std::sort(names.begin(), names.end());
+}
+
+std::string TFolderFiles::Find(const std::string& name) const {
+    if (!IsEntryName(name))
         return {};
-    return folder + *std::min_element(matches.begin(), matches.end());
+    const auto it = entries_.find(LowerCaseAscii(name));
+    if (it == entries_.end())
+        return {};
+    const std::vector<std::string>& names = it->second;
+    if (std::binary_search(names.begin(), names.end(), name) && FileExists(folder_ + name))
+        return folder_ + name;
+    for (const std::string& entry : names)
+        if (FileExists(folder_ + entry))
+            return folder_ + entry;
+    return {};
 }
 
 } // namespace clipmint

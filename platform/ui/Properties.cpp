@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/ui/Components.h"
 #include "platform/ui/Controls.h"
@@ -127,14 +128,16 @@ void SetIntegerProperty(QObject* c, const QString& p, int v) {
         auto* menu = qobject_cast<TPopupMenu*>(m->parent());
         m->SetImageIndex(v, menu ? menu->Images() : nullptr);
     } else if (auto* w = qobject_cast<QWidget*>(c)) {
+        const int position = std::clamp(v, -kMaxRelabelledCoordinate, kMaxRelabelledCoordinate);
+        const int size = std::clamp(v, 0, kMaxRelabelledCoordinate);
         if (Is(p, "Left"))
-            w->move(v, w->y());
+            w->move(position, w->y());
         else if (Is(p, "Top"))
-            w->move(w->x(), v);
+            w->move(w->x(), position);
         else if (Is(p, "Width") || Is(p, "ClientWidth"))
-            w->resize(std::max(0, v), w->height());
+            w->resize(size, w->height());
         else if (Is(p, "Height") || Is(p, "ClientHeight"))
-            w->resize(w->width(), std::max(0, v));
+            w->resize(w->width(), size);
         else if (Is(p, "Color")) {
             if (auto* f = qobject_cast<TForm*>(w))
                 f->SetColor(FromTColor(v));

@@ -13,6 +13,11 @@ namespace clipmint {
 // item lists; Other: Booleans, enumerations, real numbers, fonts, events (never set from text).
 TPropertyKind ControlPropertyKind(const QObject* component, const QString& property);
 
+// A language file's positions and sizes are kept within what a window system shows (X11 takes 16-bit
+// positions and sizes), so that no sum of a position and a size overflows: Left and Top within
+// -kMaxRelabelledCoordinate..kMaxRelabelledCoordinate, the sizes within 0..kMaxRelabelledCoordinate.
+inline constexpr int kMaxRelabelledCoordinate = 32767;
+
 // Set a property of the matching kind; a property of another kind or none is left alone.
 void SetIntegerProperty(QObject* component, const QString& property, int value);
 void SetTextProperty(QObject* component, const QString& property, const QString& value);

@@ -33,7 +33,26 @@ QColor ColorOf(uint32_t rgb) {
 
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs;
 
-// Box blur of the alpha of a premultiplied picture, a few passes each way: the soft shadow.
+// One pass of a box blur along a line of alphas: each becomes the mean (truncated) of the alphas the
+// line holds within radius of it. The window slides, so a pass costs the same at any radius.
+template <typename At> void BlurLine(std::vector<int>& line, int count, int radius, At at) {
+    for (int i = 0; i < count; ++i)
+        line[static_cast<size_t>(i)] = qAlpha(at(i));
+    int sum = 0;
+    for (int k = 0; k < std::min(count, radius + 1); ++k)
+        sum += line[static_cast<size_t>(k)];
+    for (int i = 0; i < count; ++i) {
+        const int first = std::max(0, i - radius);
+        const int last = std::min(count - 1, i + radius);
+        at(i) = qRgba(0, 0, 0, sum / (last - first + 1));
+        if (i + radius + 1 < count)
+            sum += line[static_cast<size_t>(i + radius + 1)];
+        if (i - radius >= 0)
+            sum -= line[static_cast<size_t>(i - radius)];
+    }
+}
+
+// Box blur of the alpha of a premultiplied picture, two passes each way: the soft shadow.
 void BlurAlpha(QImage& img, int radius) {
     const int w = img.width();
     const int h = img.height();
@@ -41,27 +60,11 @@ void BlurAlpha(QImage& img, int radius) {
     for (int pass = 0; pass < 2; ++pass) {
         for (int y = 0; y < h; ++y) {
             auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < w; ++x)
-                line[static_cast<size_t>(x)] = qAlpha(row[x]);
-            for (int x = 0; x < w; ++x) {
-                int sum = 0;
-                int n = 0;
-                for (int k = std::max(0, x - radius); k <= std::min(w - 1, x + radius); ++k, ++n)
-                    sum += line[static_cast<size_t>(k)];
-                row[x] = qRgba(0, 0, 0, sum / std::max(1, n));
-            }
+            BlurLine(line, w, radius, [row](int x) -> QRgb& { return row[x]; });
         }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y)
-                line[static_cast<size_t>(y)] = qAlpha(reinterpret_cast<QRgb*>(img.scanLine(y))[x]);
-            for (int y = 0; y < h; ++y) {
-                int sum = 0;
-                int n = 0;
-                for (int k = std::max(0, y - radius); k <= std::min(h - 1, y + radius); ++k, ++n)
-                    sum += line[static_cast<size_t>(k)];
-                reinterpret_cast<QRgb*>(img.scanLine(y))[x] = qRgba(0, 0, 0, sum / std::max(1, n));
-            }
-        }
+        for (int x = 0; x < w; ++x)
+            BlurLine(line, h, radius,
+                     [&img, x](int y) -> QRgb& { return reinterpret_cast<QRgb*>(img.scanLine(y))[x]; });
     }
 }
 
@@ -90,6 +93,35 @@ QRect DeviceBounds(const QTransform& world, const TVectorObject& o) {
     if (o.Shadow)
         r.adjust(-8, -8, 8 + kShadowOffset, 8 + kShadowOffset);
     return r.toAlignedRect();
+}
+
+// Around its text a shadow picture holds this many blank pixels: the blur (two passes each way)
+// reaches 2 * kShadowBlur from the text, and a pixel within kShadowBlur of the picture's edge is
+// averaged over fewer neighbours, which then must all be blank. So the shadow comes out the same
+// whatever else of the box the picture covers.
+constexpr int kShadowMargin = 3 * kShadowBlur + 1;
+
+// Where the object's text and its shadow can leave ink, in device pixels: the text's lines as laid
+// out in its box, widened by a line's height for what glyphs reach past their advances, and the
+// shadow offset and blurred around that; within DeviceBounds.
+struct TInkBounds {
+    QRect Text;
+    QRect Shadow; // empty without a shadow
+};
+
+TInkBounds InkBounds(const QTransform& world, const TVectorObject& o, const QFont& font,
+                     const QString& text) {
+    const QFontMetricsF m(font);
+    const qreal reach = m.height();
+    const QRectF lines = m.boundingRect(BoxOf(o), kTextFlags, text).adjusted(-reach, -reach, reach, reach);
+    const QRect device = DeviceBounds(world, o);
+    const QRect ink = (TextTransform(o) * world).mapRect(lines).toAlignedRect();
+    TInkBounds b{ink & device, {}};
+    if (o.Shadow)
+        b.Shadow = ink.translated(kShadowOffset, kShadowOffset)
+                       .adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin) &
+                   device;
+    return b;
 }
 
 // The in-place text editor. Enter ends the editing there and goes no further, so that it never
@@ -123,6 +155,12 @@ int FontPointsFromHeight(int height) {
 void PaintTextObject(QPainter& p, const TVectorObject& o) {
     if (o.Kind != TObjectKind::okText || o.Text.empty())
         return;
+    // What can be seen: the device, within the clip.
+    QRect limit(0, 0, p.device()->width(), p.device()->height());
+    if (p.hasClipping())
+        limit &= p.worldTransform().mapRect(p.clipBoundingRect()).toAlignedRect();
+    if ((DeviceBounds(p.worldTransform(), o) & limit).isEmpty())
+        return;
     const QString text = QString::fromStdString(o.Text);
     const QFont font = FontOf(o.Font);
     const QRectF box = BoxOf(o);
@@ -131,14 +169,13 @@ void PaintTextObject(QPainter& p, const TVectorObject& o) {
     p.setRenderHint(QPainter::TextAntialiasing);
     if (o.Shadow) {
         // The shadow is drawn into a picture, blurred, and laid under the text. The picture covers only
-        // what can be seen: the device, within the clip, and the pixels the blur reaches in from there
-        // (two passes each way), so that a huge box costs no more than the area painted.
-        QRect limit(0, 0, p.device()->width(), p.device()->height());
-        if (p.hasClipping())
-            limit &= p.worldTransform().mapRect(p.clipBoundingRect()).toAlignedRect();
+        // what its text can darken and can be seen: around the text's lines rather than the whole box,
+        // within the device and the clip and the pixels the blur reaches in from there, so that a huge
+        // box costs no more than the text it holds.
         const int reach = 2 * kShadowBlur;
-        const QRect r = DeviceBounds(p.worldTransform(), o) & limit.adjusted(-reach, -reach, reach, reach);
-        if (!r.isEmpty() && !limit.isEmpty()) {
+        const QRect r = InkBounds(p.worldTransform(), o, font, text).Shadow &
+                        limit.adjusted(-reach, -reach, reach, reach);
+        if (!r.isEmpty()) {
             QImage shade = NewImage(r.size(), QImage::Format_ARGB32_Premultiplied);
             shade.fill(Qt::transparent);
             {
@@ -336,7 +373,10 @@ void TVectorView::FlattenObjects() {
         // Each object on its own, in a picture of the part of the layer it can touch: its coverage
         // decides how much of it covers the background.
         const TVectorObject& o = objects_.at(h);
-        const QRect r = DeviceBounds(world, o) & QRect(0, 0, bmp.Width(), bmp.Height());
+        if (o.Kind != TObjectKind::okText || o.Text.empty())
+            continue;
+        const TInkBounds ink = InkBounds(world, o, FontOf(o.Font), QString::fromStdString(o.Text));
+        const QRect r = (ink.Text | ink.Shadow) & QRect(0, 0, bmp.Width(), bmp.Height());
         if (r.isEmpty())
             continue;
         QImage layer = NewImage(r.size(), QImage::Format_ARGB32_Premultiplied);

@@ -4,7 +4,10 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Relabel.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -70,6 +73,44 @@ TEST(Languages, NoIndexOrAnOversizedOneGivesNoLanguages) {
     EXPECT_TRUE(ReadLanguageIndex(Folder(dir)).empty());
     Write(dir.path() / "Languages/lug.IDX", "English");
     EXPECT_EQ(Names(ReadLanguageIndex(Folder(dir))), V{"English"});
+}
+
+TEST(Languages, AnIndexOfManyNamesIsReadInTimeAboutLinearInItsLength) {
+    // Each name listed, each with its language file and every other one with a flag, in a folder
+    // listed once: six times the names take about six times as long (not 36 times). The best of two
+    // reads in a child process.
+    auto seconds = [](int count) {
+        TempDir dir;
+        const fs::path lang = dir.path() / "Languages";
+        std::string index;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "L" + std::to_string(i);
+            index += name + "\r\n";
+            Write(lang / (name + ".isl"), "");
+            if (i % 2 == 0)
+                Write(lang / (name + ".bmp"), "");
+        }
+        Write(lang / "Lug.idx", index);
+        const std::string folder = Folder(dir);
+        return testsupport::RunInChild<double>([&] {
+            ::alarm(600);
+            double best = 1e9;
+            for (int round = 0; round < 2; ++round) {
+                const auto start = std::chrono::steady_clock::now();
+                const std::vector<TLanguage> languages = ReadLanguageIndex(folder);
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                if (static_cast<int>(languages.size()) != count ||
+                    languages.back().FlagFile.empty() != (count % 2 == 0))
+                    return -1.0;
+                best = std::min(best, took.count());
+            }
+            return best;
+        });
+    };
+    const double one = seconds(1000), six = seconds(6000);
+    ASSERT_GT(one, 0.0);
+    ASSERT_GT(six, 0.0);
+    EXPECT_LT(six, 15 * one + 0.05) << one << " s for 1000 names, " << six << " s for 6000";
 }
 
 TEST(Languages, StartupChoice) {

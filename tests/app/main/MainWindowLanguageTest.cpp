@@ -4,6 +4,7 @@
 
 #include "platform/core/CodePage.h"
 #include "tests/app/main/MainWindowSupport.h"
+#include "tests/support/HugeGeometryLanguage.h"
 
 using namespace clipmint;
 
@@ -124,6 +125,19 @@ TEST(MainWindowLanguage, RelabellingStopsAtABadLineAndIgnoresWhatItCannotSet) {
     EXPECT_TRUE(form->Ctl<TBitmapButton>("BtnSave")->isVisibleTo(&form.Window()));
     EXPECT_EQ(form->Ctl<TBitmapButton>("BtnHelp")->Caption(), "Help");
     EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 3.0.0.0");
+}
+
+TEST(MainWindowLanguage, GeometryAtTheEndsOfTheRangeIsKeptWithinTheScreenRange) {
+    // Chosen at start-up, a language that moves and sizes the window and a button to the ends of the
+    // 32-bit range: the window shows, every position and size bounded.
+    Folder f;
+    testsupport::AddHugeGeometryLanguage(f.dir.path());
+    f.Options("[LANGUAGE]\nDefault=Huge\n");
+    auto form = f.Open();
+    ASSERT_EQ(form->CurrentLanguage, "Huge");
+    form->Window().show();
+    EXPECT_TRUE(form->Window().isVisible());
+    testsupport::ExpectGeometryBounded(form->Window(), "BtnOpen");
 }
 
 TEST(MainWindowLanguage, StartUpLanguageChoice) {

@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "tests/app/ConversionSupport.h"
 #include "tests/app/preview/PreviewControls.h"
+#include "tests/support/HugeGeometryLanguage.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -121,6 +122,18 @@ TEST_F(PreviewFixture, OnePixelPictureStandsForNoWatermarkAndIsNotBlended) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(shown.Pixel(x, y), none.Pixel(x, y));
+}
+
+TEST_F(PreviewFixture, LanguageGeometryAtTheEndsOfTheRangeIsKeptWithinTheScreenRange) {
+    testsupport::TempDir dir;
+    testsupport::AddHugeGeometryLanguage(dir.path());
+    TPreviewSetup s = PreviewSetup(QStringLiteral("Huge"));
+    s.AppDir = QString::fromStdString(dir.path().string() + "/");
+    preview.Show(s, QStringLiteral("Gif preview"), 100, 80, Stretch(8));
+    preview.Flush();
+    ASSERT_NE(preview.Window(), nullptr);
+    EXPECT_TRUE(preview.Window()->isVisible());
+    testsupport::ExpectGeometryBounded(*preview.Window()); // its controls keep to its corners
 }
 
 TEST_F(PreviewFixture, SecondShowRendersInPlaceInTheSameWindow) {

@@ -7,6 +7,7 @@
 #include "tests/app/WidgetInput.h"
 #include "tests/legacy-gifwriter/GiflibRecords.h"
 #include "tests/legacy/main/LegacyWindowSupport.h"
+#include "tests/support/HugeGeometryLanguage.h"
 
 using namespace clipmint;
 using namespace clipmint::legacy;
@@ -226,6 +227,16 @@ TEST(LegacyWindow, SectionCaptionsFollowTheLanguage) {
     EXPECT_FALSE(w.form->Ctl<TLabel>("LabelClip")->font().bold());
     EXPECT_FALSE(w.form->Ctl<TLabel>("LabelGif")->font().bold());
     EXPECT_EQ(w.form->Window().font().family(), QStringLiteral("宋体"));
+}
+
+TEST(LegacyWindow, LanguageGeometryAtTheEndsOfTheRangeIsKeptWithinTheScreenRange) {
+    legacytest::LegacyWindowFolder folder;
+    testsupport::AddHugeGeometryLanguage(folder.dir.path());
+    auto form = folder.Open();
+    form->ApplyLanguage("Huge");
+    form->Window().show();
+    EXPECT_TRUE(form->Window().isVisible());
+    testsupport::ExpectGeometryBounded(form->Window(), "BtnOpen");
 }
 
 class LegacySave : public ::testing::Test {

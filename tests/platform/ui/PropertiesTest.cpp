@@ -1,6 +1,8 @@
 // Property access by the original names, as the language files use them.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/ui/Components.h"
 #include "platform/ui/Editors.h"
 #include "platform/ui/Form.h"
@@ -92,4 +94,47 @@ TEST(Properties, WrongKindOrUnknownChangesNothing) {
     SetTextProperty(f.label, "NoSuchProperty", "x");
     SetTextProperty(nullptr, "Caption", "x");
     EXPECT_EQ(f.label->text(), "Before");
+}
+
+TEST(Properties, PositionsAndSizesStayWithinWhatAWindowSystemShows) {
+    // A language file's extreme values land at the bound, so that a position plus a size cannot
+    // overflow; values within it are kept as they are.
+    constexpr int kMax = kMaxRelabelledCoordinate;
+    struct Case {
+        const char* property;
+        int value;
+        int expected;
+        int (*read)(const QWidget&);
+    };
+    const auto x = [](const QWidget& w) { return w.x(); };
+    const auto y = [](const QWidget& w) { return w.y(); };
+    const auto width = [](const QWidget& w) { return w.width(); };
+    const auto height = [](const QWidget& w) { return w.height(); };
+    const Case cases[] = {
+        {"Left", INT_MAX, kMax, x},
+        {"Left", INT_MIN, -kMax, x},
+        {"Left", -40, -40, x},
+        {"Top", INT_MAX, kMax, y},
+        {"Top", INT_MIN, -kMax, y},
+        {"Top", 300, 300, y},
+        {"Width", INT_MAX, kMax, width},
+        {"Width", -5, 0, width},
+        {"Height", INT_MAX, kMax, height},
+        {"ClientWidth", INT_MAX, kMax, width},
+        {"ClientHeight", INT_MAX, kMax, height},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        for (QWidget* w : {static_cast<QWidget*>(f.label), static_cast<QWidget*>(&f.form)}) {
+            if (QString(c.property).startsWith("Client") && w != &f.form)
+                continue;
+            SCOPED_TRACE(std::string(c.property) + "=" + std::to_string(c.value) + " on " +
+                         w->objectName().toStdString());
+            SetIntegerProperty(w, c.property, c.value);
+            EXPECT_EQ(c.read(*w), c.expected);
+            const QRect g = w->geometry();
+            EXPECT_LE(g.bottom(), 2 * kMax);
+            EXPECT_LE(g.right(), 2 * kMax);
+        }
+    }
 }

@@ -7,6 +7,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 
 using namespace clipmint;
 
@@ -207,4 +212,99 @@ TEST_F(ViewFixture, HugeShadowedBoxDrawsLikeTheBoxItsTextNeeds) {
         const QImage huge = render({kMaxDesignSide, kMaxDesignSide}, flatten);
         EXPECT_TRUE(small == huge) << (flatten ? "flattened" : "painted");
     }
+}
+
+namespace {
+
+// The timed paint runs in a new run of this test program: a forked copy of a program whose Qt already
+// painted would wait for the painting threads that did not come along. The variable names the
+// design file the child paints; it prints the time and the pictures' fingerprint.
+constexpr const char* kPaintDesignVariable = "VECTOR_VIEW_PAINT_DESIGN";
+
+struct TimedPaint {
+    double seconds = -1;
+    size_t picture = 0;
+};
+
+// Paints the design and flattens it as the editor's OK does, the best of two rounds.
+TimedPaint PaintDesign(const std::string& file) {
+    TVectorView view(nullptr);
+    view.resize(496, 280);
+    TimedPaint out{1e9, 0};
+    for (int round = 0; round < 2; ++round) {
+        if (!view.LoadObjectsFile(file))
+            return {};
+        const auto start = std::chrono::steady_clock::now();
+        const QImage shot = view.grab().toImage();
+        view.FlattenObjects();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        out.seconds = std::min(out.seconds, took.count());
+        const QImage flat = ToArgbImage(view.LayerAt(0).Bitmap);
+        out.picture = qHashBits(shot.constBits(), static_cast<size_t>(shot.sizeInBytes())) ^
+                      qHashBits(flat.constBits(), static_cast<size_t>(flat.sizeInBytes()));
+    }
+    return out;
+}
+
+TimedPaint PaintDesignInChild(const std::string& file) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kPaintDesignVariable, QString::fromStdString(file));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromStdString(std::filesystem::canonical("/proc/self/exe").string()),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    if (!child.waitForFinished(600000)) {
+        child.kill();
+        child.waitForFinished();
+        return {};
+    }
+    TimedPaint out;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith("painted ")) {
+            const QList<QByteArray> f = line.split(' ');
+            out = {f.value(1).toDouble(), static_cast<size_t>(f.value(2).toULongLong())};
+        }
+    return out;
+}
+
+} // namespace
+
+TEST(VectorViewPaint, ThousandShadowedTextsInHugeBoxesPaintAsFastAsInTheirOwnBoxes) {
+    // A design file of 1000 shadowed texts in boxes of 8000 pixels a side, reopened as the editor does,
+    // painted in a view of the editor's size and flattened as its OK does. Each shadow is worked out
+    // around its text, so the huge boxes give the same pictures in about the time boxes of 100 x 50
+    // pixels take. Timed in a child process.
+    if (const char* file = std::getenv(kPaintDesignVariable)) {
+        const TimedPaint p = PaintDesign(file);
+        std::cout << "painted " << p.seconds << " " << p.picture << std::endl;
+        return;
+    }
+    testsupport::TempDir dir;
+    auto paint = [&](QSize box) {
+        TVectorDesign d;
+        d.Layer.Allocate(640, 360, TIEPixelFormat::ie24RGB);
+        d.Layer.FillArea(0, 0, 639, 359, TBGR{255, 255, 255});
+        for (int i = 0; i < 1000; ++i) {
+            TVectorObject o;
+            o.Text = "Text " + std::to_string(i);
+            o.Left = (i * 37) % 620 - 20;
+            o.Top = (i * 53) % 370 - 10;
+            o.Width = box.width();
+            o.Height = box.height();
+            o.Shadow = true;
+            d.Objects.push_back(o);
+        }
+        const std::string file = dir.file("w" + std::to_string(box.width()) + ".tmp");
+        SaveVectorDesignFile(file, d);
+        return PaintDesignInChild(file);
+    };
+    const TimedPaint own = paint({100, 50});
+    const TimedPaint huge = paint({8000, 8000});
+    ASSERT_GT(own.seconds, 0.0);
+    ASSERT_GT(huge.seconds, 0.0);
+    EXPECT_EQ(huge.picture, own.picture);
+    EXPECT_LT(huge.seconds, 3 * own.seconds + 0.05)
+        << own.seconds << " s in boxes of 100 x 50, " << huge.seconds << " s in boxes of 8000 x 8000";
 }
