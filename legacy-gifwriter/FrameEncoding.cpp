@@ -135,6 +135,9 @@ void TPreparedFrame::BuildIndexes() {
     }
     quantizer_ = std::make_unique<TPaletteQuantizer>(frame, palette_.data(), 255, n_);
     const bool paletted = frame.PixelFormat() == TIEPixelFormat::ie8p;
+    // A frame repeats its colours (flat areas, and after the first frame the black of every unchanged
+    // pixel), so each colour's index is searched once.
+    TColorIndexCache lookup(*quantizer_);
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = frame.ScanLine(y);
         const uint8_t* alpha = hasAlpha_ ? work_->AlphaScanLine(y) : nullptr;
@@ -146,7 +149,7 @@ void TPreparedFrame::BuildIndexes() {
                 out[x] = row[x];
             else
                 out[x] = static_cast<uint8_t>(
-                    quantizer_->IndexOfColor(TBGR{row[3 * x], row[3 * x + 1], row[3 * x + 2]}));
+                    lookup.IndexOfColor(TBGR{row[3 * x], row[3 * x + 1], row[3 * x + 2]}));
         }
     }
 }
