@@ -1,6 +1,7 @@
 #include "legacy-gifwriter/MultiImageView.h"
 
 #include <string>
+#include <utility>
 
 #include "legacy-gifwriter/MultiImageIO.h"
 #include "platform/core/Exceptions.h"
@@ -41,11 +42,19 @@ const TMultiImageView::TEntry& TMultiImageView::At(int index) const {
 }
 
 void TMultiImageView::PutImage(int index, const TImageBitmap& bitmap) {
+    Put(index, bitmap);
+}
+
+void TMultiImageView::PutImage(int index, TImageBitmap&& bitmap) {
+    Put(index, std::move(bitmap));
+}
+
+template <typename Bitmap> void TMultiImageView::Put(int index, Bitmap&& bitmap) {
     TEntry& e = At(index);
     const int64_t bytes = BitmapBytes(bitmap);
     const int64_t freed = e.bitmap ? BitmapBytes(*e.bitmap) : 0;
     if (inMemory_ - freed + bytes <= budget_) {
-        e.bitmap = bitmap;
+        e.bitmap = std::forward<Bitmap>(bitmap);
         inMemory_ += bytes - freed;
         // The old copy on disk, if any, stays as a place the entry can take again.
         return;
@@ -66,6 +75,14 @@ void TMultiImageView::GetImage(int index, TImageBitmap& bitmap) const {
         store_.Get(*e.stored, bitmap);
     else
         bitmap.Clear();
+}
+
+const TImageBitmap& TMultiImageView::ImageToRead(int index, TImageBitmap& scratch) const {
+    const TEntry& e = At(index);
+    if (e.bitmap)
+        return *e.bitmap;
+    GetImage(index, scratch);
+    return scratch;
 }
 
 bool TMultiImageView::IsOnDisk(int index) const {

@@ -34,8 +34,13 @@ class TMultiImageView {
     // Stores a copy of the bitmap as entry i. Raises EOutOfRange for an index outside the list, and
     // EFOpenError / EWriteError when a frame beyond the budget cannot be stored on disk.
     void PutImage(int index, const TImageBitmap& bitmap);
+    // The same, taking the bitmap over instead of copying it when it stays in memory.
+    void PutImage(int index, TImageBitmap&& bitmap);
     // Copies entry i into bitmap.
     void GetImage(int index, TImageBitmap& bitmap) const;
+    // Entry i for reading: the list's own bitmap when it is in memory, else entry i read into scratch.
+    // Valid until the entry or scratch changes.
+    const TImageBitmap& ImageToRead(int index, TImageBitmap& scratch) const;
     TIOParams& ImageParams(int index);
 
     // Selection, for saving only the selected images.
@@ -62,6 +67,7 @@ class TMultiImageView {
         std::optional<TStoredFrame> stored; // on disk
         bool selected = false;
     };
+    template <typename Bitmap> void Put(int index, Bitmap&& bitmap);
     TEntry& At(int index);
     const TEntry& At(int index) const;
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 namespace clipmint::legacy {
 
@@ -43,15 +42,6 @@ int DarkFloorForBits(int bits) {
 
 int DiffToleranceForQuality(int quality) {
     return Round32((100 - quality) * 0.4);
-}
-
-bool IsDarkPixel(int floor, TBGR pixel) {
-    return pixel.r < floor && pixel.g < floor && pixel.b < floor;
-}
-
-bool IsWithinTolerance(TBGR a, TBGR b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
 }
 
 void LiftDarkPixels(TImageBitmap& bitmap, int floor) {
