@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace clipmint::legacy {
 
@@ -31,6 +32,14 @@ void Put(uint8_t* p, TBGR c) {
 TBGR Grey(int level) {
     const auto v = static_cast<uint8_t>(std::clamp(level, 0, 255));
     return TBGR{v, v, v};
+}
+
+// Whether any of the first count pixels of a 24-bit row is dark.
+bool HasDarkPixel(const uint8_t* row, int count, int floor) {
+    bool dark = false;
+    for (int x = 0; x < count; ++x, row += 3)
+        dark |= row[0] < floor && row[1] < floor && row[2] < floor;
+    return dark;
 }
 
 } // namespace
@@ -63,10 +72,17 @@ void MaskUnchangedPixels(const TImageBitmap& previous, TImageBitmap& current, TI
     const int h = std::min(previous.Height(), current.Height());
     out.Assign(current);
     const TBGR lifted = Grey(floor);
+    const bool packedRows = prevStep == 3 && curStep == 3 && tolerance >= 0;
     for (int y = 0; y < h; ++y) {
         const uint8_t* p = previous.ScanLine(y);
         uint8_t* c = current.ScanLine(y);
         uint8_t* o = out.ScanLine(y);
+        // Most rows of a still picture did not change at all: without a dark pixel, such a row is
+        // unchanged pixel for pixel, all black in out, and current keeps it.
+        if (packedRows && std::memcmp(p, c, 3 * static_cast<size_t>(w)) == 0 && !HasDarkPixel(c, w, floor)) {
+            std::memset(o, 0, 3 * static_cast<size_t>(w));
+            continue;
+        }
         for (int x = 0; x < w; ++x, p += prevStep, c += curStep, o += curStep) {
             if (IsDarkPixel(floor, At(c))) {
                 Put(c, lifted);
