@@ -36,10 +36,10 @@ TBGR Grey(int level) {
 
 // Whether any of the first count pixels of a 24-bit row is dark.
 bool HasDarkPixel(const uint8_t* row, int count, int floor) {
-    bool dark = false;
     for (int x = 0; x < count; ++x, row += 3)
-        dark |= row[0] < floor && row[1] < floor && row[2] < floor;
-    return dark;
+        if (IsDarkPixel(floor, At(row)))
+            return true;
+    return false;
 }
 
 } // namespace
