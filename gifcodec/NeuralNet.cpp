@@ -300,13 +300,12 @@ int FindWinningNeuron(TNeuralNet& net, int32_t b, int32_t g, int32_t r) {
     for (size_t i = 0; i < n; ++i) {
         const int32_t d =
             std::abs(neurons[i][0] - b) + std::abs(neurons[i][1] - g) + std::abs(neurons[i][2] - r);
-        // bias >> 12 on a signed value is the arithmetic shift (sign kept).
-        const int32_t bd = d - (bias[i] >> kBiasShift);
+        const int32_t bd = d - Sar(bias[i], kBiasShift);
         dist[i] = d;
         biasDist[i] = bd;
         bestDist = std::min(bestDist, d);
         bestBiasDist = std::min(bestBiasDist, bd);
-        const int32_t f = static_cast<int32_t>(static_cast<uint32_t>(freq[i]) >> kFreqDecayShift);
+        const int32_t f = ShrLogical(freq[i], kFreqDecayShift);
         freq[i] -= f;
         bias[i] += f * 1024;
     }

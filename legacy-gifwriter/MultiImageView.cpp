@@ -28,6 +28,13 @@ constexpr size_t kShortestRun = 4;
 // unpacking (a moving camera picture gives up early, after a quarter of its pixels at most).
 constexpr int64_t kPackedShare = 4;
 
+// A true-colour bitmap's palette is black unless it was converted from a paletted one; only a black
+// one is what unpacking gives back.
+bool HasBlackPalette(const TImageBitmap& bitmap) {
+    const auto& palette = bitmap.Palette();
+    return std::all_of(palette.begin(), palette.end(), [](TBGR c) { return c == TBGR{}; });
+}
+
 uint32_t PixelAt(const uint8_t* p, size_t i) {
     p += 3 * i;
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
@@ -52,7 +59,7 @@ void PutStretch(std::vector<uint8_t>& out, const uint8_t* pixels, size_t from, s
 
 std::optional<TMultiImageView::TPackedFrame> TMultiImageView::Pack(const TImageBitmap& bitmap) {
     if (bitmap.IsEmpty() || bitmap.PixelFormat() != TIEPixelFormat::ie24RGB || bitmap.HasAlphaChannel() ||
-        bitmap.Palette() != TImageBitmap().Palette())
+        !HasBlackPalette(bitmap))
         return std::nullopt;
     const size_t count = static_cast<size_t>(bitmap.Width()) * static_cast<size_t>(bitmap.Height());
     const auto limit = static_cast<size_t>(BitmapBytes(bitmap) / kPackedShare);
@@ -86,7 +93,7 @@ std::optional<TMultiImageView::TPackedFrame> TMultiImageView::Pack(const TImageB
 void TMultiImageView::Unpack(const TPackedFrame& packed, TImageBitmap& bitmap) {
     if (bitmap.Width() != packed.width || bitmap.Height() != packed.height ||
         bitmap.PixelFormat() != TIEPixelFormat::ie24RGB || bitmap.HasAlphaChannel() ||
-        bitmap.Palette() != TImageBitmap().Palette())
+        !HasBlackPalette(bitmap))
         bitmap.Allocate(packed.width, packed.height, TIEPixelFormat::ie24RGB);
     uint8_t* d = bitmap.Bits();
     uint8_t* const end = d + 3 * static_cast<size_t>(packed.width) * static_cast<size_t>(packed.height);
@@ -100,7 +107,10 @@ void TMultiImageView::Unpack(const TPackedFrame& packed, TImageBitmap& bitmap) {
         const size_t in = run ? 3 : 3 * n;
         if (static_cast<size_t>(last - s) < in || static_cast<size_t>(end - d) < 3 * n)
             break;
-        if (run) {
+        if (run && s[0] == s[1] && s[1] == s[2]) {
+            std::memset(d, s[0], 3 * n); // black, white or a grey
+            d += 3 * n;
+        } else if (run) {
             for (size_t k = 0; k < n; ++k, d += 3)
                 std::memcpy(d, s, 3);
         } else {

@@ -170,6 +170,9 @@ TEST(LegacyFrameList, FramesOfLongRunsAreKeptPackedAndComeBackExactly) {
     wide.ConvertTo(TIEPixelFormat::ie32RGB);
     TImageBitmap paletted;
     paletted.Allocate(50, 40, TIEPixelFormat::ie8p);
+    TImageBitmap fromPaletted = paletted; // 24-bit, but keeps its palette, which unpacking would lose
+    fromPaletted.SetPaletteEntry(9, kWhite);
+    fromPaletted.ConvertTo(TIEPixelFormat::ie24RGB);
     const struct {
         const char* name;
         TImageBitmap frame;
@@ -184,6 +187,7 @@ TEST(LegacyFrameList, FramesOfLongRunsAreKeptPackedAndComeBackExactly) {
         {"alpha plane", withAlpha, false},
         {"32-bit", wide, false},
         {"paletted", paletted, false},
+        {"24-bit with a palette", fromPaletted, false},
         {"a single pixel", black(1, 1), false},
     };
     for (const auto& c : cases) {
