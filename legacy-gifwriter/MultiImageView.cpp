@@ -28,8 +28,7 @@ constexpr size_t kShortestRun = 4;
 // unpacking (a moving camera picture gives up early, after a quarter of its pixels at most).
 constexpr int64_t kPackedShare = 4;
 
-// A true-colour bitmap's palette is black unless it was converted from a paletted one; only a black
-// one is what unpacking gives back.
+// Unpacking gives a true-colour bitmap a black palette, so only a bitmap with one is packed.
 bool HasBlackPalette(const TImageBitmap& bitmap) {
     const auto& palette = bitmap.Palette();
     return std::all_of(palette.begin(), palette.end(), [](TBGR c) { return c == TBGR{}; });

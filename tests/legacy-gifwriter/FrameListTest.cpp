@@ -160,19 +160,19 @@ TEST(LegacyFrameList, FramesOfLongRunsAreKeptPackedAndComeBackExactly) {
                 b.SetPixel(x0 + x, y0 + y, patch.Pixel(x, y));
         return b;
     };
-    // Runs of 3, 4 and 5 pixels between single ones, and a last pixel of its own.
-    TImageBitmap shortRuns = black(64, 1);
-    for (int x : {0, 4, 9, 15, 40, 63})
-        shortRuns.SetPixel(x, 0, kWhite);
+    // Runs of 3, 4 and 5 pixels between single ones, then a long run, on every row.
+    TImageBitmap shortRuns = black(256, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x : {0, 4, 9, 15, 40, 63})
+            shortRuns.SetPixel(x, y, kWhite);
     TImageBitmap withAlpha = black(50, 40);
     withAlpha.EnsureAlphaChannel();
     TImageBitmap wide = black(50, 40);
     wide.ConvertTo(TIEPixelFormat::ie32RGB);
     TImageBitmap paletted;
     paletted.Allocate(50, 40, TIEPixelFormat::ie8p);
-    TImageBitmap fromPaletted = paletted; // 24-bit, but keeps its palette, which unpacking would lose
-    fromPaletted.SetPaletteEntry(9, kWhite);
-    fromPaletted.ConvertTo(TIEPixelFormat::ie24RGB);
+    TImageBitmap withPalette = black(50, 40); // a palette that unpacking would not give back
+    withPalette.SetPaletteEntry(9, kWhite);
     const struct {
         const char* name;
         TImageBitmap frame;
@@ -187,7 +187,7 @@ TEST(LegacyFrameList, FramesOfLongRunsAreKeptPackedAndComeBackExactly) {
         {"alpha plane", withAlpha, false},
         {"32-bit", wide, false},
         {"paletted", paletted, false},
-        {"24-bit with a palette", fromPaletted, false},
+        {"24-bit with a palette", withPalette, false},
         {"a single pixel", black(1, 1), false},
     };
     for (const auto& c : cases) {
