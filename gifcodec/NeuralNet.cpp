@@ -375,28 +375,38 @@ int32_t SampleFactorFor(int32_t quality, int64_t pixels) {
 }
 
 int FindWinningNeuron(TNeuralNet& net, int32_t b, int32_t g, int32_t r) {
+    // Every sample of the training asks this of all N neurons, so it runs as plain passes over arrays
+    // that the compiler turns into vector code: the distances and the frequency and bias updates
+    // first, then the smallest of each distance and the first neuron that has it (the same winner as
+    // a single loop that takes a neuron only when it is strictly nearer).
+    const auto n = static_cast<size_t>(net.netSize);
+    std::array<int32_t, 256> dist, biasDist;
+    const TNeuralNet::TNeuron* neurons = net.network.data();
+    int32_t* bias = net.bias.data();
+    int32_t* freq = net.freq.data();
     int32_t bestDist = std::numeric_limits<int32_t>::max();
     int32_t bestBiasDist = bestDist;
-    int bestPos = -1, bestBiasPos = -1;
-    for (int32_t i = 0; i < net.netSize; ++i) {
-        const auto& n = net.network[static_cast<size_t>(i)];
-        const int32_t dist = std::abs(n[0] - b) + std::abs(n[1] - g) + std::abs(n[2] - r);
-        if (dist < bestDist) {
-            bestDist = dist;
-            bestPos = i;
-        }
-        const int32_t biasDist = dist - Sar(net.bias[static_cast<size_t>(i)], kBiasShift);
-        if (biasDist < bestBiasDist) {
-            bestBiasDist = biasDist;
-            bestBiasPos = i;
-        }
-        const int32_t f = ShrLogical(net.freq[static_cast<size_t>(i)], kFreqDecayShift);
-        net.freq[static_cast<size_t>(i)] -= f;
-        net.bias[static_cast<size_t>(i)] += f * 1024;
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t d =
+            std::abs(neurons[i][0] - b) + std::abs(neurons[i][1] - g) + std::abs(neurons[i][2] - r);
+        const int32_t bd = d - Sar(bias[i], kBiasShift);
+        dist[i] = d;
+        biasDist[i] = bd;
+        bestDist = std::min(bestDist, d);
+        bestBiasDist = std::min(bestBiasDist, bd);
+        const int32_t f = ShrLogical(freq[i], kFreqDecayShift);
+        freq[i] -= f;
+        bias[i] += f * 1024;
     }
-    net.freq[static_cast<size_t>(bestPos)] += kWinnerFreqGain;
-    net.bias[static_cast<size_t>(bestPos)] -= kWinnerBiasCharge;
-    return bestBiasPos;
+    size_t bestPos = 0;
+    while (dist[bestPos] != bestDist)
+        ++bestPos;
+    size_t bestBiasPos = 0;
+    while (biasDist[bestBiasPos] != bestBiasDist)
+        ++bestBiasPos;
+    freq[bestPos] += kWinnerFreqGain;
+    bias[bestPos] -= kWinnerBiasCharge;
+    return static_cast<int>(bestBiasPos);
 }
 
 std::unique_ptr<TNeuralNet> CreateNeuralNet(const TImageBitmap& source, TBGR* palette, int n,

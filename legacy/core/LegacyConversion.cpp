@@ -1,6 +1,7 @@
 #include "legacy/core/LegacyConversion.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/core/FrameBuilder.h"
 #include "legacy-gifwriter/MultiImageIO.h"
@@ -49,7 +50,7 @@ void AddFrameToStore(TMultiImageView& store, const TLegacyGifOptions& options, i
         } else {
             TImageBitmap masked;
             MaskUnchangedPixels(previous, current, masked, DiffToleranceForQuality(options.Quality), floor);
-            store.PutImage(index, masked);
+            store.PutImage(index, std::move(masked));
             transparent = true;
         }
     }

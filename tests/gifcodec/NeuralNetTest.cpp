@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,58 @@ TEST(NeuralNet, EqualDistancesFavourTheLowerNeuron) {
     EXPECT_EQ(FindWinningNeuron(net, 400, 400, 400), 1);
     EXPECT_EQ(net.freq, (std::vector<int32_t>{16416, 16353 + 64, 16353}));
     EXPECT_EQ(net.bias, (std::vector<int32_t>{-32768, 31744 - 65536, 31744}));
+}
+
+// The winner search of the training, step by step against the rule written as one plain loop: the
+// same nearest neuron and winner (the first of equals), and the same frequencies and biases after,
+// on networks full of ties and with biases of both signs.
+TEST(NeuralNet, WinnerSearchFollowsThePlainRule) {
+    const auto plainRule = [](TNeuralNet& net, int32_t b, int32_t g, int32_t r) {
+        int32_t bestDist = INT_MAX, bestBiasDist = INT_MAX;
+        int bestPos = -1, bestBiasPos = -1;
+        for (int i = 0; i < net.netSize; ++i) {
+            const auto& e = net.network[static_cast<size_t>(i)];
+            const int32_t dist = std::abs(e[0] - b) + std::abs(e[1] - g) + std::abs(e[2] - r);
+            if (dist < bestDist) {
+                bestDist = dist;
+                bestPos = i;
+            }
+            const int32_t bias = net.bias[static_cast<size_t>(i)];
+            const int32_t biasDist = dist - (bias < 0 ? -((-(bias + 1)) / 4096) - 1 : bias / 4096);
+            if (biasDist < bestBiasDist) {
+                bestBiasDist = biasDist;
+                bestBiasPos = i;
+            }
+            const auto f =
+                static_cast<int32_t>(static_cast<uint32_t>(net.freq[static_cast<size_t>(i)]) / 1024);
+            net.freq[static_cast<size_t>(i)] -= f;
+            net.bias[static_cast<size_t>(i)] += f * 1024;
+        }
+        net.freq[static_cast<size_t>(bestPos)] += 64;
+        net.bias[static_cast<size_t>(bestPos)] -= 65536;
+        return bestBiasPos;
+    };
+    testsupport::Lcg rnd(7);
+    for (int n : {1, 2, 7, 16, 128, 255, 256}) {
+        TNeuralNet fast;
+        fast.netSize = n;
+        for (int i = 0; i < n; ++i) {
+            // Few distinct values, so that distances and biased distances often tie.
+            const auto v = [&rnd] { return static_cast<int32_t>(rnd.Below(6)) * 800; };
+            fast.network.push_back({v(), v(), v(), i});
+            fast.bias.push_back(static_cast<int32_t>(rnd.Below(1 << 20)) - (1 << 19));
+            fast.freq.push_back(static_cast<int32_t>(rnd.Below(1 << 17)));
+        }
+        TNeuralNet plain = fast;
+        for (int k = 0; k < 3000; ++k) {
+            SCOPED_TRACE("N=" + std::to_string(n) + " sample " + std::to_string(k));
+            const auto c = [&rnd] { return static_cast<int32_t>(rnd.Below(9)) * 500; };
+            const int32_t b = c(), g = c(), r = c();
+            ASSERT_EQ(FindWinningNeuron(fast, b, g, r), plainRule(plain, b, g, r));
+            ASSERT_EQ(fast.freq, plain.freq);
+            ASSERT_EQ(fast.bias, plain.bias);
+        }
+    }
 }
 
 TEST(NeuralNet, SmallNetworksHaveNoNeighbourRadius) {
