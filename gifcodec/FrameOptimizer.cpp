@@ -86,24 +86,52 @@ bool HasRoomForTransparent(TGIFSubImage& frame) {
     return global >= 1 && global <= 255;
 }
 
-int ChooseTransparentIndex(TGIFSubImage& frame) {
-    if (frame.LocalColorMap().Count() > 0)
-        return frame.LocalColorMap().AppendColor(clBlack);
-    TGIFImage* image = frame.OwnerImage();
-    // Another frame's transparent entry of the global table serves only when this frame does not
-    // show that entry as a colour.
-    for (int i = 0; i < image->FrameCount(); ++i) {
-        TGIFSubImage& other = image->FrameAt(i);
-        if (&other != &frame && other.HasTransparency() && other.LocalColorMap().Count() == 0) {
-            const uint8_t t = other.GraphicControl()->TransparentIndex();
-            if (!ContainsIndex(frame.FramePixels(), t, frame.PixelBytes()))
-                return t;
-        }
-    }
-    return image->GlobalColorMap().AppendColor(clBlack);
+TSharedTransparency::TSharedTransparency(const TGIFImage* image, const TGIFSubImage* except) {
+    if (!image)
+        return;
+    for (int i = 0; i < image->FrameCount(); ++i)
+        if (&image->FrameAt(i) != except)
+            Note(image->FrameAt(i), i);
 }
 
-void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous) {
+void TSharedTransparency::Note(const TGIFSubImage& frame, int position) {
+    if (!frame.HasTransparency() || frame.LocalColorMap().Count() > 0)
+        return;
+    const uint8_t t = frame.GraphicControl()->TransparentIndex();
+    const auto same =
+        std::find_if(firstUse_.begin(), firstUse_.end(), [t](const auto& u) { return u.second == t; });
+    if (same != firstUse_.end()) {
+        if (same->first <= position)
+            return;
+        firstUse_.erase(same);
+    }
+    const auto at = std::find_if(firstUse_.begin(), firstUse_.end(),
+                                 [position](const auto& u) { return u.first > position; });
+    firstUse_.insert(at, {position, t});
+}
+
+int TSharedTransparency::FirstNotShownBy(const TGIFSubImage& frame) const {
+    for (const auto& [position, t] : firstUse_)
+        if (!ContainsIndex(frame.FramePixels(), t, frame.PixelBytes()))
+            return t;
+    return -1;
+}
+
+int ChooseTransparentIndex(TGIFSubImage& frame) {
+    return ChooseTransparentIndex(frame, TSharedTransparency(frame.OwnerImage(), &frame));
+}
+
+int ChooseTransparentIndex(TGIFSubImage& frame, const TSharedTransparency& shared) {
+    if (frame.LocalColorMap().Count() > 0)
+        return frame.LocalColorMap().AppendColor(clBlack);
+    // Another frame's transparent entry of the global table serves only when this frame does not
+    // show that entry as a colour; the first such frame in list order gives it.
+    if (const int t = shared.FirstNotShownBy(frame); t >= 0)
+        return t;
+    return frame.OwnerImage()->GlobalColorMap().AppendColor(clBlack);
+}
+
+void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous, const TSharedTransparency* shared) {
     if (frame.IsEmpty() || !previous || previous->IsEmpty() || DisposesArea(*previous))
         return;
     const TRect r = IntersectRect(frame.FrameBounds(), previous->FrameBounds());
@@ -140,7 +168,7 @@ void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous) {
             if (!unchanged)
                 continue;
             if (pending) {
-                t = ChooseTransparentIndex(frame);
+                t = shared ? ChooseTransparentIndex(frame, *shared) : ChooseTransparentIndex(frame);
                 pending = false;
             }
             fRow[x] = static_cast<uint8_t>(t);
@@ -261,13 +289,15 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
         }
 
         if (options & foMaskUnchanged) {
+            TSharedTransparency shared(this, nullptr);
             for (int i = count - 1; i >= 1; --i) {
                 ++done;
                 int j = i - 1;
                 while (j > 0 && FrameAt(j).GraphicControl() &&
                        FrameAt(j).GraphicControl()->DisposalMethod() == dpRestorePrevious)
                     --j;
-                MaskUnchangedFrom(FrameAt(i), &FrameAt(j));
+                MaskUnchangedFrom(FrameAt(i), &FrameAt(j), &shared);
+                shared.Note(FrameAt(i), i);
                 report();
             }
         } else {
@@ -275,6 +305,11 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
         }
 
         if (options & foCropTransparent) {
+            // Frames left empty leave the list together once the step is done, so that dropping many
+            // of them costs one pass; until then they stay in place, empty, and `live` counts the others.
+            std::vector<bool> dropped(static_cast<size_t>(count));
+            int live = count;
+            std::vector<std::unique_ptr<TGIFItem>> firstLoops;
             for (int i = count - 1; i >= 0; --i) {
                 ++done;
                 TGIFSubImage& f = FrameAt(i);
@@ -287,21 +322,21 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                 // one that clears or restores its area (whose picture is not what this frame shows),
                 // or the image's last frame.
                 if (AllTransparent(f) &&
-                    (FrameCount() == 1 || (delay > 0 && (i == 0 || DisposesArea(FrameAt(i - 1)))))) {
+                    (live == 1 || (delay > 0 && (i == 0 || DisposesArea(FrameAt(i - 1)))))) {
                     ShrinkToOneTransparentPixel(f);
                     report();
                     continue;
                 }
                 // The loop block of a first frame that is about to go moves to the new first frame.
-                std::vector<std::unique_ptr<TGIFItem>> loops;
                 if (i == 0 && AllTransparent(f))
                     for (int e = f.Extensions().ItemCount() - 1; e >= 0; --e)
                         if (dynamic_cast<TGIFAppExtNSLoop*>(&f.Extensions().ExtensionAt(e)))
-                            loops.insert(loops.begin(),
-                                         f.Extensions().RemoveItem(&f.Extensions().ExtensionAt(e)));
+                            firstLoops.insert(firstLoops.begin(),
+                                              f.Extensions().RemoveItem(&f.Extensions().ExtensionAt(e)));
                 CropToOpaque(f);
                 if (f.IsEmpty()) {
-                    frameList_->DeleteItem(i);
+                    dropped[static_cast<size_t>(i)] = true;
+                    --live;
                     // Its display time goes to the frame before it, so the animation keeps its length.
                     if (i > 0 && delay > 0) {
                         TGIFSubImage& prev = FrameAt(i - 1);
@@ -310,23 +345,25 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                             g = &AddGraphicControl(prev);
                         g->SetFrameDelay(static_cast<uint16_t>(std::min(65535, g->FrameDelay() + delay)));
                     }
-                    if (!loops.empty() && FrameCount() > 0) {
-                        TGIFSubImage& first = FrameAt(0);
-                        for (size_t k = 0; k < loops.size(); ++k) {
-                            // The extension was made for the deleted frame: re-create it for its new one.
-                            auto moved = std::make_unique<TGIFAppExtNSLoop>(first);
-                            const auto& old = static_cast<const TGIFAppExtNSLoop&>(*loops[k]);
-                            moved->Identifier = old.Identifier;
-                            moved->LoopCount = old.LoopCount;
-                            moved->BufferBytes = old.BufferBytes;
-                            first.Extensions().InsertItem(static_cast<int>(k), std::move(moved));
-                        }
-                    }
                 } else {
-                    for (size_t k = 0; k < loops.size(); ++k)
-                        f.Extensions().InsertItem(static_cast<int>(k), std::move(loops[k]));
+                    for (size_t k = 0; k < firstLoops.size(); ++k)
+                        f.Extensions().InsertItem(static_cast<int>(k), std::move(firstLoops[k]));
+                    firstLoops.clear();
                 }
                 report();
+            }
+            frameList_->DeleteMarked(dropped);
+            if (!firstLoops.empty() && FrameCount() > 0) {
+                TGIFSubImage& first = FrameAt(0);
+                for (size_t k = 0; k < firstLoops.size(); ++k) {
+                    // The extension was made for the deleted frame: re-create it for its new one.
+                    auto moved = std::make_unique<TGIFAppExtNSLoop>(first);
+                    const auto& old = static_cast<const TGIFAppExtNSLoop&>(*firstLoops[k]);
+                    moved->Identifier = old.Identifier;
+                    moved->LoopCount = old.LoopCount;
+                    moved->BufferBytes = old.BufferBytes;
+                    first.Extensions().InsertItem(static_cast<int>(k), std::move(moved));
+                }
             }
         } else {
             done += count;
@@ -335,6 +372,9 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
         done += FrameCount();
 
         if (options & foDropRedundant) {
+            // As in the cropping step, the frames that go leave the list together at its end.
+            std::vector<bool> dropped(static_cast<size_t>(FrameCount()));
+            int live = FrameCount();
             for (int i = FrameCount() - 1; i >= 0; --i) {
                 TGIFSubImage& f = FrameAt(i);
                 TGIFExtensionList& ext = f.Extensions();
@@ -342,19 +382,22 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                     TGIFExtension& x = ext.ExtensionAt(e);
                     const bool loop = dynamic_cast<TGIFAppExtNSLoop*>(&x) != nullptr;
                     if (dynamic_cast<TGIFCommentExtension*>(&x) || dynamic_cast<TGIFTextExtension*>(&x) ||
-                        dynamic_cast<TGIFUnknownAppExtension*>(&x) ||
-                        (loop && !(i == 0 && FrameCount() > 1)) || IsSecondGraphicControl(f, x))
+                        dynamic_cast<TGIFUnknownAppExtension*>(&x) || (loop && !(i == 0 && live > 1)) ||
+                        IsSecondGraphicControl(f, x))
                         ext.DeleteItem(e);
                 }
                 if (TGIFGraphicControlExtension* g = f.GraphicControl()) {
-                    const bool single = FrameCount() == 1;
+                    const bool single = live == 1;
                     if ((g->FrameDelay() == 0 || single) && !g->TransparentFlag() && !g->UserInputFlag() &&
                         (g->DisposalMethod() < 2 || single))
                         ext.DeleteItem(g);
                 }
-                if (f.IsEmpty() && ext.ItemCount() == 0)
-                    frameList_->DeleteItem(i);
+                if (f.IsEmpty() && ext.ItemCount() == 0) {
+                    dropped[static_cast<size_t>(i)] = true;
+                    --live;
+                }
             }
+            frameList_->DeleteMarked(dropped);
             report();
         }
 

@@ -343,6 +343,10 @@ void TGIFSubImage::PrepareDescriptor() {
 }
 
 void TGIFSubImage::SaveToStream(TStream& stream) {
+    SaveToStream(stream, -1);
+}
+
+void TGIFSubImage::SaveToStream(TStream& stream, int imageBits) {
     if (IsEmpty()) {
         SaveEmpty(stream);
         return;
@@ -358,42 +362,29 @@ void TGIFSubImage::SaveToStream(TStream& stream) {
     d[9] = descriptor_.Flags;
     stream.WriteBuffer(d, 10);
     localColorMap_->WriteTable(stream);
-    EncodePixels(stream);
+    EncodePixels(stream, imageBits);
 }
 
-// An empty frame has no image of its own, so a graphic control block written alone would be read as
-// the next frame's. With such a block the frame is written as one transparent pixel that is never
-// disposed of: it shows nothing and keeps its delay.
+// An empty frame (a side of zero, or blocks with no image after them at the end of a file) shows
+// nothing and takes no time: the painter passes over it together with its delay. So it is written as
+// its blocks without an image, and without its graphic control blocks, so that the file plays as the
+// image does: an image written for it would take time in every player, and a graphic control block
+// written alone would give its delay and transparency to the next frame's image.
 void TGIFSubImage::SaveEmpty(TStream& stream) {
-    bool controlled = false;
     for (int i = 0; i < extensions_->ItemCount(); ++i) {
         TGIFExtension& ext = extensions_->ExtensionAt(i);
-        auto* gce = dynamic_cast<TGIFGraphicControlExtension*>(&ext);
-        if (!gce) {
+        if (!dynamic_cast<TGIFGraphicControlExtension*>(&ext))
             ext.SaveToStream(stream);
-            continue;
-        }
-        controlled = true;
-        const uint8_t flags = static_cast<uint8_t>((gce->ControlFlags() & 0x02) | (1 << 2) | 0x01);
-        uint8_t block[8] = {0x21, 0xF9, 4, flags, 0, 0, 0, 0};
-        PutLE16(block + 4, gce->FrameDelay());
-        stream.WriteBuffer(block, 8);
     }
-    if (!controlled)
-        return;
-    // A 1 x 1 image with a local map of two entries; its pixel is index 0.
-    static constexpr uint8_t kPixel[] = {0x2C, 0, 0, 0, 0, 1, 0, 1,    0,    0x80, 0,
-                                         0,    0, 0, 0, 0, 2, 2, 0x44, 0x01, 0};
-    stream.WriteBuffer(kPixel, sizeof kPixel);
 }
 
-void TGIFSubImage::EncodePixels(TStream& stream) {
+void TGIFSubImage::EncodePixels(TStream& stream, int imageBits) {
     int bits, colors;
     if (localColorMap_->Count() > 0) {
         bits = FrameBitsPerPixel();
         colors = localColorMap_->Count();
     } else {
-        bits = OwnerImage() ? OwnerImage()->MaxBitsPerPixel() : 0;
+        bits = imageBits >= 0 ? imageBits : OwnerImage() ? OwnerImage()->MaxBitsPerPixel() : 0;
         colors = 1 << std::max(bits, 0);
     }
     std::unique_ptr<TGIFEncoder> encoder;

@@ -143,11 +143,16 @@ class TGIFSubImage final : public TGIFItem {
 
     void PrepareDescriptor();
     void SaveToStream(TStream& stream) override;
+    // The same, given the image's MaxBitsPerPixel, which the frame list works out once for all its
+    // frames; -1 has the frame ask its image when it needs it.
+    void SaveToStream(TStream& stream, int imageBits);
     void LoadFromStream(TStream& stream) override;
     // Reads the frame; a frame of more than pixelBudget pixels raises "Image frames exceed the
     // memory limit" before its pixels are read.
     void LoadFromStream(TStream& stream, uint64_t pixelBudget);
-    void EncodePixels(TStream& stream);
+    // Encodes the pixels; a frame without a table of its own takes imageBits bits a pixel (asking its
+    // image when imageBits is -1).
+    void EncodePixels(TStream& stream, int imageBits = -1);
     void SaveEmpty(TStream& stream);
     // Reads the image data into one buffer of the frame's size (interlaced rows are put in place
     // within it), whose memory is taken only as the data deliver pixels; a frame whose data end

@@ -44,8 +44,10 @@ void GiveGreyRampWhereNoTable(TGIFImage& image) {
 
 void TGIFImageList::SaveToStream(TStream& stream) {
     const int count = ItemCount();
+    // Frames without a table of their own are all encoded at the image's largest bit depth.
+    const int imageBits = OwnerImage() ? OwnerImage()->MaxBitsPerPixel() : -1;
     for (int i = 0; i < count; ++i) {
-        FrameAt(i).SaveToStream(stream);
+        FrameAt(i).SaveToStream(stream, imageBits);
         if (TGIFImage* image = OwnerImage())
             image->Progress(this, TProgressStage::psRunning, Percent(i + 1, count), false,
                             gifmsg::sProgressSaving);
@@ -139,8 +141,6 @@ int TGIFImage::MaxColorResolution() const {
 }
 
 int TGIFImage::MaxBitsPerPixel() const {
-    if (savingBits_ > 0)
-        return savingBits_;
     int b = header_->ScreenBitsPerPixel();
     for (int i = 0; i < FrameCount(); ++i)
         b = std::max(b, FrameAt(i).FrameBitsPerPixel());
@@ -238,9 +238,6 @@ void TGIFImage::Assign(const TBitmap& source) {
 
 void TGIFImage::SaveToStream(TStream& stream) {
     Progress(this, TProgressStage::psStarting, 0, false, gifmsg::sProgressSaving);
-    // Nothing changes the tables while the frames are written: the code size of the frames without a
-    // table is found once, not once for each of them (a scan of every frame each time).
-    savingBits_ = MaxBitsPerPixel();
     try {
         // A frame that a failed read left reaching past the GIF limit would make a file that no reader
         // takes, this one included: nothing is written.
@@ -254,11 +251,9 @@ void TGIFImage::SaveToStream(TStream& stream) {
         TGIFTrailer trailer(this);
         trailer.SaveToStream(stream);
     } catch (...) {
-        savingBits_ = 0;
         Progress(this, TProgressStage::psEnding, 0, true, gifmsg::sProgressSaving);
         throw;
     }
-    savingBits_ = 0;
     Progress(this, TProgressStage::psEnding, 100, true, gifmsg::sProgressSaving);
 }
 

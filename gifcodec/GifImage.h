@@ -151,7 +151,7 @@ class TGIFImage {
     uint8_t RequiredVersion() const;
     int MaxColorResolution() const;
     // The most bits per pixel of the screen and the frames' tables: the code size of every frame
-    // without a table of its own. Found once for a whole save, which writes it for each such frame.
+    // without a table of its own. A save finds it once for all its frames.
     int MaxBitsPerPixel() const;
     TColor BackgroundColor() { return header_->ScreenBackgroundColor(); }
 
@@ -223,7 +223,6 @@ class TGIFImage {
     TPalette imagePalette_;
     bool paletteBusy_ = false;
     uint64_t pixelBudget_ = kMaxImagePixels;
-    int savingBits_ = 0; // MaxBitsPerPixel while SaveToStream writes the frames, else 0
 };
 
 } // namespace clipmint

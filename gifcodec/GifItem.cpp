@@ -60,6 +60,20 @@ void TGIFList::ClearItems() {
         item.reset();
 }
 
+void TGIFList::DeleteMarked(const std::vector<bool>& marked) {
+    std::vector<std::unique_ptr<TGIFItem>> taken;
+    size_t kept = 0;
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        if (i < marked.size() && marked[i])
+            taken.push_back(std::move(blocks_[i]));
+        else
+            blocks_[kept++] = std::move(blocks_[i]);
+    }
+    blocks_.resize(kept);
+    for (auto& item : taken)
+        item.reset();
+}
+
 std::unique_ptr<TGIFItem> TGIFList::RemoveItem(const TGIFItem* item) {
     const int index = IndexOf(item);
     if (index < 0)

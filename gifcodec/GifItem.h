@@ -67,6 +67,9 @@ class TGIFList {
     // Deletes the item if it is in the list; returns whether it was.
     bool DeleteItem(const TGIFItem* item);
     void ClearItems();
+    // Takes out every item whose index is marked (`marked` holds one flag an item), keeping the others
+    // in order, then frees the taken ones in list order. One pass, however many go.
+    void DeleteMarked(const std::vector<bool>& marked);
     // Takes the item out without freeing it and hands it back (nothing when it is not listed).
     std::unique_ptr<TGIFItem> RemoveItem(const TGIFItem* item);
     int IndexOf(const TGIFItem* item) const;

@@ -25,11 +25,15 @@ constexpr int32_t kNeighbourScale = 262144;
 constexpr int32_t kRadPowerScale = 256;
 constexpr int32_t kMinSampleFactor = 1;
 constexpr int32_t kMaxSampleFactor = 30;
-// A solid area: at least 64 pixels (an 8 x 8 square) of one colour cell, at most one in 16 neurons given
-// to such areas, and only to an area further than 48 (16 a channel) from every neuron.
-constexpr int64_t kSolidAreaPixels = 64;
-constexpr int32_t kSolidAreaShare = 16;
-constexpr int32_t kSolidAreaFar = 48;
+// A far colour: further than 48 (16 a channel) from every neuron. Far colours take over a neuron when at
+// least 32 pixels of the picture have them within one group of 3 x 3 x 3 colour cells of 16 x 16 x 16
+// values (the strokes of a few letters of small text, whose edges blend into the picture); at most one
+// in 4 neurons is given to such colours.
+constexpr int32_t kFarColourDistance = 48;
+constexpr int64_t kFarColourPixels = 32;
+constexpr int32_t kFarColourShare = 4;
+constexpr int kCellBits = 4; // 16 cells a channel
+constexpr int kCellMask = (1 << kCellBits) - 1;
 
 void InitNeuralNet(TNeuralNet& net) {
     for (int32_t i = 0; i < net.netSize; ++i) {
@@ -142,84 +146,169 @@ int32_t NearestNeuronDistance(const TNeuralNet& net, const TNeuralNet::TNeuron& 
     return best;
 }
 
-// The two nearest neurons not yet given to an area; second > first. None when fewer than two are free.
+bool IsNearANeuron(const TNeuralNet& net, const TNeuralNet::TNeuron& c, int32_t limit) {
+    return std::any_of(net.network.begin(), net.network.end(),
+                       [&c, limit](const TNeuralNet::TNeuron& n) { return CityBlock(n, c) <= limit; });
+}
+
+// Two neurons; second > first. None (-1) when fewer than two are free.
 struct TNeuronPair {
     int32_t first = -1, second = -1;
     int32_t distance = std::numeric_limits<int32_t>::max();
 };
 
-TNeuronPair ClosestFreePair(const TNeuralNet& net, const std::vector<bool>& given) {
-    TNeuronPair best;
-    for (int32_t i = 0; i < net.netSize; ++i) {
-        if (given[static_cast<size_t>(i)])
-            continue;
-        for (int32_t j = i + 1; j < net.netSize; ++j) {
-            if (given[static_cast<size_t>(j)])
+// The neurons not yet given to a far colour, each with its nearest free partner (the first of equally
+// near ones), so that the closest pair is found in one pass after each neuron given. The colours of free
+// neurons never change, so only the neurons whose partner was given need a new one.
+class TFreeNeurons {
+  public:
+    explicit TFreeNeurons(const TNeuralNet& net)
+        : net_(net), free_(static_cast<size_t>(net.netSize), true), partner_(free_.size(), -1),
+          distance_(free_.size(), std::numeric_limits<int32_t>::max()) {
+        for (int32_t i = 0; i < net.netSize; ++i)
+            FindPartner(i);
+    }
+
+    // The closest pair, the first in neuron order among equally close ones.
+    TNeuronPair ClosestPair() const {
+        TNeuronPair best;
+        for (int32_t i = 0; i < net_.netSize; ++i)
+            if (free_[static_cast<size_t>(i)] && distance_[static_cast<size_t>(i)] < best.distance)
+                best = {i, partner_[static_cast<size_t>(i)], distance_[static_cast<size_t>(i)]};
+        return best;
+    }
+
+    void Give(int32_t neuron) {
+        free_[static_cast<size_t>(neuron)] = false;
+        for (int32_t i = 0; i < net_.netSize; ++i)
+            if (free_[static_cast<size_t>(i)] && partner_[static_cast<size_t>(i)] == neuron)
+                FindPartner(i);
+    }
+
+  private:
+    void FindPartner(int32_t i) {
+        auto& partner = partner_[static_cast<size_t>(i)];
+        auto& distance = distance_[static_cast<size_t>(i)];
+        partner = -1;
+        distance = std::numeric_limits<int32_t>::max();
+        for (int32_t j = 0; j < net_.netSize; ++j) {
+            if (j == i || !free_[static_cast<size_t>(j)])
                 continue;
             const int32_t d =
-                CityBlock(net.network[static_cast<size_t>(i)], net.network[static_cast<size_t>(j)]);
-            if (d < best.distance)
-                best = {i, j, d};
+                CityBlock(net_.network[static_cast<size_t>(i)], net_.network[static_cast<size_t>(j)]);
+            if (d < distance) {
+                partner = j;
+                distance = d;
+            }
         }
     }
-    return best;
+
+    const TNeuralNet& net_;
+    std::vector<bool> free_;
+    std::vector<int32_t> partner_, distance_;
+};
+
+// Colours counted in cells of 16 x 16 x 16 values, with the sums that give the mean colour of a group.
+struct TColourCell {
+    int64_t count = 0;
+    std::array<int64_t, 3> sum{};
+};
+
+size_t CellOf(int b, int g, int r) {
+    return static_cast<size_t>(b << (2 * kCellBits) | g << kCellBits | r);
+}
+
+TNeuralNet::TNeuron MeanOf(const TColourCell& cell) {
+    TNeuralNet::TNeuron mean{};
+    for (size_t c = 0; c < 3; ++c)
+        mean[c] = static_cast<int32_t>((cell.sum[c] + cell.count / 2) / cell.count);
+    return mean;
+}
+
+// Calls f with each of the (up to) 3 x 3 x 3 cells around a cell, itself included.
+template <typename F> void ForEachCellAround(size_t centre, F&& f) {
+    const int b = static_cast<int>(centre >> (2 * kCellBits));
+    const int g = static_cast<int>(centre >> kCellBits) & kCellMask;
+    const int r = static_cast<int>(centre) & kCellMask;
+    for (int cb = std::max(b - 1, 0); cb <= std::min(b + 1, kCellMask); ++cb)
+        for (int cg = std::max(g - 1, 0); cg <= std::min(g + 1, kCellMask); ++cg)
+            for (int cr = std::max(r - 1, 0); cr <= std::min(r + 1, kCellMask); ++cr)
+                f(CellOf(cb, cg, cr));
+}
+
+TColourCell GroupAround(const std::vector<TColourCell>& cells, size_t centre) {
+    TColourCell group;
+    ForEachCellAround(centre, [&](size_t i) {
+        group.count += cells[i].count;
+        for (size_t c = 0; c < 3; ++c)
+            group.sum[c] += cells[i].sum[c];
+    });
+    return group;
 }
 
 } // namespace
 
-void KeepSolidColours(TNeuralNet& net, const TImageBitmap& source) {
-    const int32_t most = net.netSize / kSolidAreaShare;
+void KeepFarColours(TNeuralNet& net, const TImageBitmap& source) {
+    const int32_t most = net.netSize / kFarColourShare;
     if (most == 0)
         return;
-    // Colours counted in cells of 8 x 8 x 8 values, with the sums that give each cell's mean colour.
-    struct TCell {
-        int64_t count = 0;
-        std::array<int64_t, 3> sum{};
-    };
-    std::vector<TCell> cells(size_t{1} << 15);
+    std::vector<TColourCell> cells(size_t{1} << (3 * kCellBits));
     for (int y = 0; y < source.Height(); ++y) {
         const uint8_t* p = source.ScanLine(y);
         for (int x = 0; x < source.Width(); ++x, p += 3) {
-            TCell& cell = cells[static_cast<size_t>((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3))];
+            TColourCell& cell =
+                cells[CellOf(p[0] >> (8 - kCellBits), p[1] >> (8 - kCellBits), p[2] >> (8 - kCellBits))];
             ++cell.count;
             cell.sum[0] += p[0];
             cell.sum[1] += p[1];
             cell.sum[2] += p[2];
         }
     }
-    struct TArea {
-        int64_t count;
-        TNeuralNet::TNeuron colour;
-    };
-    std::vector<TArea> areas;
-    for (const TCell& cell : cells) {
-        if (cell.count < kSolidAreaPixels)
+    // Only the cells of far colours stay: a colour near a neuron is served already.
+    std::vector<size_t> far;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].count == 0)
             continue;
-        TNeuralNet::TNeuron mean{};
-        for (size_t c = 0; c < 3; ++c)
-            mean[c] = static_cast<int32_t>((cell.sum[c] + cell.count / 2) / cell.count);
-        if (NearestNeuronDistance(net, mean) > kSolidAreaFar)
-            areas.push_back({cell.count, mean});
+        if (IsNearANeuron(net, MeanOf(cells[i]), kFarColourDistance))
+            cells[i] = {};
+        else
+            far.push_back(i);
     }
-    // The largest areas first; equal counts in cell order, so a picture always gives the same palette.
-    std::stable_sort(areas.begin(), areas.end(),
-                     [](const TArea& a, const TArea& b) { return a.count > b.count; });
-    std::vector<bool> given(static_cast<size_t>(net.netSize), false);
-    TNeuronPair pair = ClosestFreePair(net, given);
+    struct TGroup {
+        int64_t count;
+        size_t centre;
+    };
+    std::vector<TGroup> groups;
+    for (size_t i : far) {
+        const int64_t count = GroupAround(cells, i).count;
+        if (count >= kFarColourPixels)
+            groups.push_back({count, i});
+    }
+    // The largest groups first; equal counts in cell order, so a picture always gives the same palette.
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const TGroup& a, const TGroup& b) { return a.count > b.count; });
+    TFreeNeurons free(net);
+    TNeuronPair pair = free.ClosestPair();
     int32_t kept = 0;
-    for (const TArea& area : areas) {
+    for (const TGroup& candidate : groups) {
         if (kept == most)
             break;
-        // An area an earlier one already brought near keeps that neuron.
-        const int32_t far = NearestNeuronDistance(net, area.colour);
-        if (far <= kSolidAreaFar || pair.distance >= far)
+        // Cells an earlier group took are gone; what is left must still be enough.
+        const TColourCell group = GroupAround(cells, candidate.centre);
+        if (group.count < kFarColourPixels)
             continue;
-        // The colours of the neuron given up move to its partner, never further than the area was.
+        // A group an earlier one already brought near keeps that neuron.
+        const TNeuralNet::TNeuron colour = MeanOf(group);
+        const int32_t distance = NearestNeuronDistance(net, colour);
+        if (distance <= kFarColourDistance || pair.distance >= distance)
+            continue;
+        // The colours of the neuron given up move to its partner, never further than the group was.
         const auto position = static_cast<size_t>(pair.second);
-        net.network[position] = {area.colour[0], area.colour[1], area.colour[2], pair.second};
-        given[position] = true;
+        net.network[position] = {colour[0], colour[1], colour[2], pair.second};
+        free.Give(pair.second);
         ++kept;
-        pair = ClosestFreePair(net, given);
+        pair = free.ClosestPair();
+        ForEachCellAround(candidate.centre, [&cells](size_t i) { cells[i] = {}; });
     }
 }
 
@@ -286,28 +375,38 @@ int32_t SampleFactorFor(int32_t quality, int64_t pixels) {
 }
 
 int FindWinningNeuron(TNeuralNet& net, int32_t b, int32_t g, int32_t r) {
+    // Every sample of the training asks this of all N neurons, so it runs as plain passes over arrays
+    // that the compiler turns into vector code: the distances and the frequency and bias updates
+    // first, then the smallest of each distance and the first neuron that has it (the same winner as
+    // a single loop that takes a neuron only when it is strictly nearer).
+    const auto n = static_cast<size_t>(net.netSize);
+    std::array<int32_t, 256> dist, biasDist;
+    const TNeuralNet::TNeuron* neurons = net.network.data();
+    int32_t* bias = net.bias.data();
+    int32_t* freq = net.freq.data();
     int32_t bestDist = std::numeric_limits<int32_t>::max();
     int32_t bestBiasDist = bestDist;
-    int bestPos = -1, bestBiasPos = -1;
-    for (int32_t i = 0; i < net.netSize; ++i) {
-        const auto& n = net.network[static_cast<size_t>(i)];
-        const int32_t dist = std::abs(n[0] - b) + std::abs(n[1] - g) + std::abs(n[2] - r);
-        if (dist < bestDist) {
-            bestDist = dist;
-            bestPos = i;
-        }
-        const int32_t biasDist = dist - Sar(net.bias[static_cast<size_t>(i)], kBiasShift);
-        if (biasDist < bestBiasDist) {
-            bestBiasDist = biasDist;
-            bestBiasPos = i;
-        }
-        const int32_t f = ShrLogical(net.freq[static_cast<size_t>(i)], kFreqDecayShift);
-        net.freq[static_cast<size_t>(i)] -= f;
-        net.bias[static_cast<size_t>(i)] += f * 1024;
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t d =
+            std::abs(neurons[i][0] - b) + std::abs(neurons[i][1] - g) + std::abs(neurons[i][2] - r);
+        const int32_t bd = d - Sar(bias[i], kBiasShift);
+        dist[i] = d;
+        biasDist[i] = bd;
+        bestDist = std::min(bestDist, d);
+        bestBiasDist = std::min(bestBiasDist, bd);
+        const int32_t f = ShrLogical(freq[i], kFreqDecayShift);
+        freq[i] -= f;
+        bias[i] += f * 1024;
     }
-    net.freq[static_cast<size_t>(bestPos)] += kWinnerFreqGain;
-    net.bias[static_cast<size_t>(bestPos)] -= kWinnerBiasCharge;
-    return bestBiasPos;
+    size_t bestPos = 0;
+    while (dist[bestPos] != bestDist)
+        ++bestPos;
+    size_t bestBiasPos = 0;
+    while (biasDist[bestBiasPos] != bestBiasDist)
+        ++bestBiasPos;
+    freq[bestPos] += kWinnerFreqGain;
+    bias[bestPos] -= kWinnerBiasCharge;
+    return static_cast<int>(bestBiasPos);
 }
 
 std::unique_ptr<TNeuralNet> CreateNeuralNet(const TImageBitmap& source, TBGR* palette, int n,
@@ -334,7 +433,7 @@ std::unique_ptr<TNeuralNet> CreateNeuralNet(const TImageBitmap& source, TBGR* pa
     InitNeuralNet(*net);
     TrainNet(*net);
     RoundNetColors(*net);
-    KeepSolidColours(*net, source);
+    KeepFarColours(*net, source);
     WriteNetPalette(*net, palette);
     BuildGreenIndex(*net);
     return net;

@@ -60,12 +60,13 @@ class TNeuralNetLookup {
 // The training steps, open to tests. Colours are in network units (channel value x 16).
 int FindWinningNeuron(TNeuralNet& net, int32_t b, int32_t g, int32_t r);
 
-// After training, on the rounded network: the network learns from how often colours occur, so a small
-// area of a colour unlike the rest of the picture (white text on a large frame) wins too few samples to
-// hold a neuron, and the many samples around it drag the neuron that had it away. Each solid area (64
-// pixels or more of one 8 x 8 x 8 colour cell) that lies far from every neuron takes over one of the
-// two nearest neurons (its mean colour replaces the later of them) when those two are nearer each other
-// than the area is to any neuron; larger areas first, at most N / 16 of them.
-void KeepSolidColours(TNeuralNet& net, const TImageBitmap& source);
+// After training, on the rounded network: the network learns from how often colours occur, so a colour
+// unlike the rest of the picture that covers only a few dozen pixels (white text on a large frame) wins
+// too few samples to hold a neuron, and the many samples around it drag the neuron that had it away.
+// Colours further than 48 from every neuron are grouped (3 x 3 x 3 cells of 16 x 16 x 16 values); each
+// group of 32 pixels or more takes over one of the two nearest neurons (its mean colour replaces the
+// later of them) when those two are nearer each other than the group is to any neuron; larger groups
+// first, at most N / 4 of them.
+void KeepFarColours(TNeuralNet& net, const TImageBitmap& source);
 
 } // namespace clipmint

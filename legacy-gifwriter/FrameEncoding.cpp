@@ -1,5 +1,6 @@
 #include "legacy-gifwriter/FrameEncoding.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "legacy-gifwriter/StrictStream.h"
@@ -135,18 +136,30 @@ void TPreparedFrame::BuildIndexes() {
     }
     quantizer_ = std::make_unique<TPaletteQuantizer>(frame, palette_.data(), 255, n_);
     const bool paletted = frame.PixelFormat() == TIEPixelFormat::ie8p;
+    // A frame repeats its colours (flat areas, and after the first frame the black of every unchanged
+    // pixel): a pixel of its left neighbour's colour takes the same index, and each colour's index is
+    // searched once.
+    TColorIndexCache lookup(*quantizer_);
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = frame.ScanLine(y);
         const uint8_t* alpha = hasAlpha_ ? work_->AlphaScanLine(y) : nullptr;
         uint8_t* out = indexes_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+        uint32_t leftColour = UINT32_MAX; // no colour has all 32 bits set
+        uint8_t leftIndex = 0;
         for (int x = 0; x < width_; ++x) {
-            if (alpha != nullptr && alpha[x] < 255)
+            if (alpha != nullptr && alpha[x] < 255) {
                 out[x] = static_cast<uint8_t>(n_);
-            else if (paletted)
+            } else if (paletted) {
                 out[x] = row[x];
-            else
-                out[x] = static_cast<uint8_t>(
-                    quantizer_->IndexOfColor(TBGR{row[3 * x], row[3 * x + 1], row[3 * x + 2]}));
+            } else {
+                const uint8_t* p = row + 3 * static_cast<size_t>(x);
+                const uint32_t colour = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+                if (colour != leftColour) {
+                    leftColour = colour;
+                    leftIndex = static_cast<uint8_t>(lookup.IndexOfColor(TBGR{p[0], p[1], p[2]}));
+                }
+                out[x] = leftIndex;
+            }
         }
     }
 }

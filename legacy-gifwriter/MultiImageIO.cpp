@@ -48,10 +48,16 @@ void TMultiImageIO::SaveFrames(TStream& stream, bool selectedOnly, bool loopBloc
         const int index = selectedOnly ? view.SelectedImage(i) : i;
         TIOParams& params = view.ImageParams(index);
         params.GifPosition = i;
+        // The list's own bitmap is read in place; only one that loses its alpha plane is copied first.
+        const TImageBitmap* frame = &work;
         if (i == 0 || extendable) {
-            view.GetImage(index, work);
-            if (work.HasAlphaChannel() && work.AlphaAllOpaque())
+            frame = &view.ImageToRead(index, work);
+            if (frame->HasAlphaChannel() && frame->AlphaAllOpaque()) {
+                if (frame != &work)
+                    work = *frame;
                 work.RemoveAlphaChannel();
+                frame = &work;
+            }
         }
         if (i == 0) {
             const bool isGif = params.GifHeaderText.compare(0, 3, "GIF") == 0;
@@ -59,11 +65,11 @@ void TMultiImageIO::SaveFrames(TStream& stream, bool selectedOnly, bool loopBloc
             layout.stampVersion = isGif && (loopBlock || count > 1);
             layout.loopBlock = isGif && loopBlock;
             layout.tail = !isGif || count == 1;
-            extendable = WriteFirstFrame(stream, work, params, writer, layout) && isGif && count > 1;
+            extendable = WriteFirstFrame(stream, *frame, params, writer, layout) && isGif && count > 1;
         } else if (extendable) {
             TBlockSink sink(stream, nullptr);
-            TPreparedFrame frame(work, params, true);
-            EncodeInsertedFrame(sink, frame);
+            TPreparedFrame prepared(*frame, params, true);
+            EncodeInsertedFrame(sink, prepared);
             ++inserted;
         }
         if (OnProgress)

@@ -2,7 +2,9 @@
 // TMultiImageView: the legacy program's frame list. Each entry holds a true-colour frame and its save
 // parameters (TIOParams); MultiIO() writes the list as an animated GIF. The frames' memory is bounded:
 // once the bitmaps in memory would pass the budget, further ones go to a store on disk in the
-// system's temporary folder, which is removed when the list is emptied or destroyed.
+// system's temporary folder, which is removed when the list is emptied or destroyed. A 24-bit frame
+// made mostly of runs of one colour (the black of the unchanged pixels of a still picture) is kept
+// packed into its runs, and counts against the budget at its packed size.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,8 +36,13 @@ class TMultiImageView {
     // Stores a copy of the bitmap as entry i. Raises EOutOfRange for an index outside the list, and
     // EFOpenError / EWriteError when a frame beyond the budget cannot be stored on disk.
     void PutImage(int index, const TImageBitmap& bitmap);
+    // The same, taking the bitmap over instead of copying it when it stays in memory.
+    void PutImage(int index, TImageBitmap&& bitmap);
     // Copies entry i into bitmap.
     void GetImage(int index, TImageBitmap& bitmap) const;
+    // Entry i for reading: the list's own bitmap when it is in memory, else entry i read into scratch.
+    // Valid until the entry or scratch changes.
+    const TImageBitmap& ImageToRead(int index, TImageBitmap& scratch) const;
     TIOParams& ImageParams(int index);
 
     // Selection, for saving only the selected images.
@@ -54,14 +61,26 @@ class TMultiImageView {
     int64_t MemoryInUse() const { return inMemory_; }
     int64_t DiskStoreSize() const { return store_.Size(); }
     bool IsOnDisk(int index) const;
+    bool IsPacked(int index) const;
 
   private:
+    // A 24-bit frame without alpha plane as runs of equal pixels and stretches of others.
+    struct TPackedFrame {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> bytes;
+    };
     struct TEntry {
         TIOParams params;
         std::optional<TImageBitmap> bitmap; // in memory
+        std::optional<TPackedFrame> packed; // in memory, packed
         std::optional<TStoredFrame> stored; // on disk
         bool selected = false;
     };
+    static std::optional<TPackedFrame> Pack(const TImageBitmap& bitmap);
+    static void Unpack(const TPackedFrame& packed, TImageBitmap& bitmap);
+    static int64_t BytesInMemory(const TEntry& e);
+    template <typename Bitmap> void Put(int index, Bitmap&& bitmap);
     TEntry& At(int index);
     const TEntry& At(int index) const;
 

@@ -66,6 +66,28 @@ TGifWindow FitGifWindow(TGifWindow w, bool custom, bool stretch, int32_t g, int3
     return w;
 }
 
+TGifWindow TGifWindowRequest::Fit(const TGifWindow& fields, bool custom, bool stretch, int32_t g, int32_t h) {
+    bool edited = false;
+    const auto take = [&edited](int32_t field, int32_t shown, int32_t& wanted) {
+        if (field != shown) {
+            wanted = field;
+            edited = true;
+        }
+    };
+    take(fields.Width, shown_.Width, wanted_.Width);
+    take(fields.Height, shown_.Height, wanted_.Height);
+    take(fields.X, shown_.X, wanted_.X);
+    take(fields.Y, shown_.Y, wanted_.Y);
+    const TGifWindow fitted = FitGifWindow(wanted_, custom, stretch, g, h);
+    shown_ = fitted;
+    // A change of the user's is kept as corrected, as the user sees it; so is the mode's.
+    if (edited || !custom)
+        wanted_ = fitted;
+    else if (stretch)
+        wanted_.X = wanted_.Y = 0;
+    return fitted;
+}
+
 TGifSizeEnables GifSizeEnables(bool custom, bool stretch) {
     return {custom, custom, custom && !stretch};
 }

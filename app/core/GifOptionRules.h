@@ -39,6 +39,25 @@ struct TGifWindow {
 TGifWindow FitGifWindow(TGifWindow window, bool custom, bool stretch, int32_t scaledWidth,
                         int32_t scaledHeight);
 
+// The custom window the user set, kept apart from what the limits allow for the moment: a percentage
+// typed digit by digit (5 on the way to 50) shrinks the window shown, and the window comes back whole
+// once the limits allow it again. Only the user's own changes and the mode's rules (no offsets when
+// stretched, the whole picture when not custom) change the window kept.
+class TGifWindowRequest {
+  public:
+    // fields: the size fields as they stand before the rule writes them; a value that differs from what
+    // they showed after the last correction was changed by the user (or set past the rule) and is taken
+    // as asked for. Returns the window to show: the one asked for, fitted by FitGifWindow.
+    TGifWindow Fit(const TGifWindow& fields, bool custom, bool stretch, int32_t scaledWidth,
+                   int32_t scaledHeight);
+    // What the fields show once the rule wrote them (a field keeps to its own range).
+    void Shown(const TGifWindow& fields) { shown_ = fields; }
+
+  private:
+    TGifWindow wanted_;
+    TGifWindow shown_;
+};
+
 // Which size controls the user can change: width, height and the stretch choice with a custom size,
 // the offsets only when a custom size is cropped.
 struct TGifSizeEnables {

@@ -32,6 +32,16 @@ bool SeekTry(TVideoDecoder& d, int flags, TMediaTime target) {
 
 } // namespace
 
+int TrackSettleMs(int keyRepeatsPerSecond) {
+    // 150 ms is more than four repeats at the usual 25 to 30 a second and hardly seen after a click; a
+    // slower repeat waits one and a half of its intervals, at most 600 ms.
+    constexpr int kShortest = 150;
+    constexpr int kLongest = 600;
+    if (keyRepeatsPerSecond <= 0)
+        return kShortest;
+    return std::clamp(1500 / keyRepeatsPerSecond, kShortest, kLongest);
+}
+
 int64_t SeekProgressTotal(TMediaTime target, TMediaTime from, double frameDurationMs) {
     const TMediaTime seconds = TimeSub(target, from) / kMicrosecondsPerSecond;
     return Round(static_cast<double>(seconds) / frameDurationMs * 1000.0);

@@ -33,6 +33,12 @@ bool SeekPreviousKeyFrame(TVideoDecoder& decoder);
 // distance times the frame rate, rounded halves to even.
 int64_t SeekProgressTotal(TMediaTime target, TMediaTime from, double frameDurationMs);
 
+// How long the track bar's thumb must stand still before the picture at its place is decoded exactly,
+// in milliseconds: longer than the interval between two repeats of a held key (keyRepeatsPerSecond, 0
+// when unknown), so that a held key only ever shows key frames and leaves one exact seek, where it
+// stops; short enough that a click shows its exact picture without a noticeable wait.
+int TrackSettleMs(int keyRepeatsPerSecond);
+
 // The track-bar position of a time: max * time div duration, kept within 0..max; 0 when duration or
 // max is not positive. Exact for every duration (no overflow).
 int32_t TrackPositionOfTime(TMediaTime time, TMediaTime duration, int32_t max);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/Conversion.h"
+#include "app/core/GifOptionRules.h"
 #include "app/core/Messages.h"
 #include "app/preview/FrmPreveiw.h"
 #include "app/shell/MainFormBase.h"
@@ -54,6 +55,8 @@ class TFrmClipmint : public IMainProgram {
     // ---- GIF option rules
     void SpinEditScaleChange();
     void ComboBoxColorChange();
+    // Width, height and offsets as their fields hold them.
+    TGifWindow SizeFields() const;
     // Shows the frame as the GIF would hold it in the preview window, when one is open.
     void RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x, int32_t y,
                        int32_t wmX, int32_t wmY, int32_t bitsPerPixel);
@@ -115,6 +118,8 @@ class TFrmClipmint : public IMainProgram {
 
     // The preview window this window opened, if any; it goes with the window.
     TPreviewHolder Preview;
+    // The custom width, height and offsets the user set, for the size rule.
+    TGifWindowRequest customWindow_;
 };
 
 } // namespace clipmint

@@ -43,6 +43,8 @@ void TFrmClipmint::SpinEditScaleChange() {
         // Without a video there is no size to follow.
         if (form_.State.VideoWidth <= 0 || form_.State.VideoHeight <= 0)
             return;
+        // The fields as the user left them, before the new limits clamp them.
+        const TGifWindow fields = SizeFields();
         const TGifSizeLimits limits =
             ComputeGifSizeLimits(SpinEditScale->IntValue(), form_.State.VideoWidth, form_.State.VideoHeight,
                                  Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
@@ -65,18 +67,22 @@ void TFrmClipmint::SpinEditScaleChange() {
         SpinEditX->setEnabled(enables.Offsets);
         SpinEditY->setEnabled(enables.Offsets);
 
-        const TGifWindow w =
-            FitGifWindow({SpinEditWidth->IntValue(), SpinEditHeight->IntValue(), SpinEditX->IntValue(),
-                          SpinEditY->IntValue()},
-                         custom, CheckBoxStretch->Checked(), limits.ScaledWidth, limits.ScaledHeight);
+        const TGifWindow w = customWindow_.Fit(fields, custom, CheckBoxStretch->Checked(), limits.ScaledWidth,
+                                               limits.ScaledHeight);
         SetValueIfChanged(SpinEditWidth, w.Width);
         SetValueIfChanged(SpinEditHeight, w.Height);
         SetValueIfChanged(SpinEditX, w.X);
         SetValueIfChanged(SpinEditY, w.Y);
+        customWindow_.Shown(SizeFields());
         if (!custom)
             CheckBoxStretch->SetChecked(true);
     }
     ComboBoxColorChange();
+}
+
+TGifWindow TFrmClipmint::SizeFields() const {
+    return {SpinEditWidth->IntValue(), SpinEditHeight->IntValue(), SpinEditX->IntValue(),
+            SpinEditY->IntValue()};
 }
 
 void TFrmClipmint::ComboBoxColorChange() {

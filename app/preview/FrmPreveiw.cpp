@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
+#include <memory>
 
 #include "app/language/WindowLanguage.h"
 #include "platform/core/Numeric.h"
@@ -216,13 +217,15 @@ void TPreviewHolder::Show(const TPreviewSetup& setup, const QString& caption, in
         open->RenderLater(options);
         return;
     }
-    auto* w = new TFrmPreveiw(*setup.Dialogs, setup);
-    window_ = w;
+    // The window counts as open only once it rendered and showed: a render that fails (a frame larger
+    // than a picture may be) takes the window with it, and the next click opens a new one.
+    auto w = std::make_unique<TFrmPreveiw>(*setup.Dialogs, setup);
     w->SetCaption(caption);
     MoveOnScreen(*w, QPoint(left, top));
     RelabelWindow(*w, setup.AppDir, setup.Language, setup.Profile.ChineseFont);
     w->Render(options);
     w->show();
+    window_ = w.release();
 }
 
 void TPreviewHolder::RenderLater(const TPreviewOptions& options) {

@@ -4,10 +4,12 @@
 #include "app/core/AppDir.h"
 #include "app/main/FrmClipmint.h"
 #include "gifcodec/qt/GifClipboard.h"
+#include "platform/core/Stream.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/UiServices.h"
 
 int main(int argc, char** argv) {
+    clipmint::ReportFileSizeLimitAsError();
     QApplication app(argc, argv);
     // GIF files and the GIF clipboard format open as GIF images for as long as the program runs.
     clipmint::RegisterGifFormat();

@@ -5,11 +5,13 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWindow>
 #include <algorithm>
 
 #include "app/core/Languages.h"
 #include "app/core/VideoFile.h"
+#include "app/core/VideoNavigation.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/Properties.h"
 #include "platform/ui/UiServices.h"
@@ -326,6 +328,9 @@ void TMainFormBase::BindEvents() {
         ui_.LabelLen->OnClick = focus;
     ui_.TrackBarPlay->OnChange = Handler([this] { TrackBarPlayChange(); });
     ui_.TrackBarPlay->OnRelease = Handler([this] { TrackBarPlayRelease(); });
+    trackSettle_.setSingleShot(true);
+    trackSettle_.setInterval(TrackSettleMs(QGuiApplication::styleHints()->keyboardAutoRepeatRate()));
+    connect(&trackSettle_, &QTimer::timeout, this, Handler([this] { SettleTrackBar(); }));
     ui_.TrackBarPlay->OnKeyDown = [this](int key, Qt::KeyboardModifiers mods, bool& consumed) {
         RunGuarded([&] { TrackBarPlayKeyDown(key, mods, consumed); });
     };
@@ -506,12 +511,16 @@ void TMainFormBase::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-void TMainFormBase::showEvent(QShowEvent* e) {
-    if (!centred_ && !e->spontaneous()) {
+void TMainFormBase::setVisible(bool visible) {
+    if (visible && !centred_) {
         centred_ = true;
         if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
             move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
+    TForm::setVisible(visible);
+}
+
+void TMainFormBase::showEvent(QShowEvent* e) {
     if (ShadowWindow)
         ShadowWindow->SetShadowVisible(true);
     TForm::showEvent(e);

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -151,6 +152,12 @@ class TMainFormBase final : public TForm {
     QRegion WindowRegion() const { return mask(); }
     // Whether a close request was refused because a conversion is running (for tests).
     int RefusedCloseCount() const { return refusedCloses_; }
+    // Centres the window on its screen before its first show: placed while it is being shown, it
+    // stands where it should but Qt keeps a stale position under some window managers, and every
+    // pop-up and message box then opens off by the difference for the whole run.
+    void setVisible(bool visible) override;
+    // Whether the track bar's thumb is waiting to settle, its exact picture still to come (for tests).
+    bool TrackBarSettling() const { return trackSettle_.isActive(); }
 
     // ---- what the program reaches: the shared controls, the state and the shell's services
 
@@ -369,12 +376,19 @@ class TMainFormBase final : public TForm {
     void TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed);
     void TrackBarPlayChange();
     // Moves the decoder for the track bar: one position on from lastPosition decodes the next picture,
-    // one back goes back a picture; any other move seeks fast to target while the thumb is dragged
-    // and accurately otherwise. The picture found is shown.
+    // one back goes back a picture (when the picture shown is the one at lastPosition); any other move
+    // seeks fast to target and leaves the picture at the position to be found once the thumb comes to
+    // rest. The picture found is shown.
     void MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target);
-    // The thumb was let go: after a fast seek while dragging, the picture at the position it came to
-    // rest at is found accurately and shown.
+    // The thumb was let go: after a fast seek while dragging, the position under the mouse is where the
+    // thumb comes to rest.
     void TrackBarPlayRelease();
+    // The thumb has come to rest: after a fast seek, the picture at the position it rests at is found
+    // accurately and shown. Runs when the thumb has stood still for the settle time, and at once before
+    // a step, a mark or a window takes the picture shown; nothing while the mouse holds the thumb.
+    void SettleTrackBar();
+    // A seek of its own (a go-to button, a conversion, another video) replaces the settling one.
+    void ForgetTrackRest();
     // Runs a move the track bar asked for with TrackBarSync set, then EndTrackMove, also on error.
     void RunTrackMove(int32_t position, const std::function<void()>& move);
     // The end of every move the track bar asked for, also after an error: the move is remembered as
@@ -424,9 +438,12 @@ class TMainFormBase final : public TForm {
     int refusedCloses_ = 0;
     QPoint dragOffset_;
     bool manualDrag_ = false;
-    // Set (the position asked for) while a drag of the thumb shows a key frame near it (fast seek), so
-    // letting go seeks exactly; -1 when the picture shown is the one asked for.
+    // Set (the position asked for) while the picture shown is a key frame near it (fast seek) and the
+    // picture there is still to be found, once the thumb comes to rest; -1 when the picture shown is the
+    // one asked for.
     int32_t restPosition_ = -1;
+    // Runs SettleTrackBar once no click, key or wheel step has moved the thumb for a moment.
+    QTimer trackSettle_;
 };
 
 // A main window made by OpenMainWindow: the shell window and its program. -> reaches the program;

@@ -94,6 +94,7 @@ int32_t TMainFormBase::ProbeFile(const QString& fileName) {
 }
 
 void TMainFormBase::CloseVideo() {
+    ForgetTrackRest();
     Decoder().CloseMediaFile();
     FrameBitmap = TFrameBitmap();
     QImage empty(ui_.ImagePlay->size(), QImage::Format_RGB32);
@@ -187,16 +188,19 @@ void TMainFormBase::DrawFrameFitted(const TFrameBitmap& bitmap) {
 }
 
 void TMainFormBase::StepNextFrame() {
+    SettleTrackBar();
     if (Decoder().Decode())
         ShowCurrentFrame();
 }
 
 void TMainFormBase::StepNextKeyFrame() {
+    SettleTrackBar();
     if (Decoder().JumpToNextKeyFrame())
         ShowCurrentFrame();
 }
 
 void TMainFormBase::StepPrevKeyFrame() {
+    SettleTrackBar();
     if (SeekPreviousKeyFrame(Decoder()))
         ShowCurrentFrame();
 }
@@ -285,8 +289,9 @@ TMediaTime TMainFormBase::TrackTarget(int32_t position) const {
 }
 
 void TMainFormBase::EndTrackMove(int32_t position) {
-    if (layout_.roundedTrack) {
-        // The thumb stays where the user put it.
+    // The thumb stays where the user put it: always with the rounded scale, and while it settles (a
+    // held key goes on from there, not from the key frame shown).
+    if (layout_.roundedTrack || (restPosition_ >= 0 && !ui_.TrackBarPlay->Dragging())) {
         State.LastTrackPosition = position;
         State.TrackBarSync = false;
         return;
@@ -300,38 +305,55 @@ void TMainFormBase::EndTrackMove(int32_t position) {
 }
 
 void TMainFormBase::MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target) {
-    if (position == lastPosition + 1) {
+    // One position on or back from the exact picture of the last position is one picture on or back.
+    const bool exact = restPosition_ < 0;
+    if (exact && position == lastPosition + 1) {
         if (Decoder().Decode())
             ShowCurrentFrame();
-    } else if (position == lastPosition - 1) {
-        if (Decoder().BackOneFrame())
-            ShowCurrentFrame();
-    } else {
-        // While the thumb is dragged a key frame near it keeps the picture moving with the mouse;
-        // otherwise, and once the thumb is let go, the picture is the one at its position.
-        const bool dragging = ui_.TrackBarPlay->Dragging();
-        SeekTo(!dragging, false, target, false);
-        ShowCurrentFrame();
-        restPosition_ = dragging ? position : -1;
         return;
     }
-    if (restPosition_ >= 0)
-        restPosition_ = position;
+    if (exact && position == lastPosition - 1) {
+        if (Decoder().BackOneFrame())
+            ShowCurrentFrame();
+        return;
+    }
+    // Any other move shows a key frame near the place at once; the picture at the place is decoded
+    // once the thumb comes to rest: when the mouse lets go of it, or when no click, key or wheel step
+    // has moved it for the settle time. A held key so never leaves exact seeks queued behind it.
+    SeekTo(false, false, target, false);
+    ShowCurrentFrame();
+    restPosition_ = position;
+    if (ui_.TrackBarPlay->Dragging())
+        trackSettle_.stop();
+    else
+        trackSettle_.start();
 }
 
 void TMainFormBase::TrackBarPlayRelease() {
+    if (restPosition_ < 0)
+        return;
     // The thumb may have snapped to the key frame shown, so the place to show is where the mouse let
     // go of it, not the last position asked for.
-    const bool fastSeekShown = restPosition_ >= 0;
-    const int32_t position = ui_.TrackBarPlay->ReleasePosition();
-    restPosition_ = -1;
-    if (!fastSeekShown || State.Busy || State.SuppressChange || State.TrackBarSync ||
-        !ui_.TrackBarPlay->isEnabled())
+    restPosition_ = ui_.TrackBarPlay->ReleasePosition();
+    trackSettle_.start();
+}
+
+void TMainFormBase::SettleTrackBar() {
+    if (restPosition_ < 0 || ui_.TrackBarPlay->Dragging())
+        return;
+    const int32_t position = restPosition_;
+    ForgetTrackRest();
+    if (State.Busy || State.SuppressChange || State.TrackBarSync || !ui_.TrackBarPlay->isEnabled())
         return;
     RunTrackMove(position, [&] {
         SeekTo(true, false, TrackTarget(position), false);
         ShowCurrentFrame();
     });
+}
+
+void TMainFormBase::ForgetTrackRest() {
+    restPosition_ = -1;
+    trackSettle_.stop();
 }
 
 void TMainFormBase::PanelPlayBkClick() {
@@ -363,6 +385,7 @@ void TMainFormBase::ShowClipMarks(bool start, bool end) {
 void TMainFormBase::BtnSetStartClick() {
     if (State.Busy)
         return;
+    SettleTrackBar();
     const bool endMoved = State.MarkStart();
     ShowClipMarks(true, endMoved);
 }
@@ -370,6 +393,7 @@ void TMainFormBase::BtnSetStartClick() {
 void TMainFormBase::BtnSetEndClick() {
     if (State.Busy)
         return;
+    SettleTrackBar();
     const bool startMoved = State.MarkEnd();
     ShowClipMarks(startMoved, true);
 }
@@ -387,6 +411,7 @@ void TMainFormBase::ShowClipLength() {
 }
 
 void TMainFormBase::GoToMark(int64_t mark) {
+    ForgetTrackRest();
     SeekTo(true, true, mark, false);
     ShowCurrentFrame();
     FocusTrackBar();
@@ -455,6 +480,7 @@ void TMainFormBase::TConversionHost::GifProgress(TProgressStage stage, int perce
 // ---- the busy time of a conversion
 
 void TMainFormBase::RunBusy(const std::function<void()>& work) {
+    ForgetTrackRest();
     State.Busy = true;
     State.CancelRequested = false;
     std::exception_ptr failure;
@@ -560,6 +586,7 @@ void TMainFormBase::ShowEditedWatermark(bool keep) {
 void TMainFormBase::ShowPreview(TPreviewHolder& preview, const QString& caption,
                                 const TPreviewOptions& options, std::function<void()> refresh,
                                 const TPreviewProfile& profile) {
+    SettleTrackBar();
     TPreviewSetup setup;
     setup.Dialogs = &Dialogs();
     setup.Owner = this;
@@ -574,6 +601,7 @@ void TMainFormBase::ShowPreview(TPreviewHolder& preview, const QString& caption,
 
 bool TMainFormBase::RunWatermarkDialog(TWatermarkSetup setup, const QString& caption,
                                        const TFrameGeometry& geometry) {
+    SettleTrackBar();
     setup.Dialogs = &Dialogs();
     setup.AppDir = AppDir;
     setup.Language = CurrentLanguage;

@@ -9,6 +9,7 @@
 #include "app/core/VideoNavigation.h"
 #include "legacy/core/LegacyConversion.h"
 #include "platform/core/Numeric.h"
+#include "platform/core/Stream.h"
 #include "platform/media/CodecLibraries.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/media/FFEncoder.h"
@@ -58,6 +59,7 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    ReportFileSizeLimitAsError();
     if (argc < 3)
         return Usage();
     const std::string input = argv[1];

@@ -158,7 +158,8 @@ void Draw(TGIFImage& image, const std::shared_ptr<QImage>& canvasRef, const TRec
     if (const std::shared_ptr<TGIFPainter> active = state.ActivePainter.lock();
         active && active->PaintsOn(canvasRef.get()) && active->Rect() == rect)
         return;
-    state.DropImageBitmap(); // stops the active painter
+    RequireApplication(flags); // before anything changes
+    state.DropImageBitmap();   // stops the active painter
     std::weak_ptr<QImage> paintCanvas = canvas;
     TRect paintRect = rect;
     if (!direct) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <thread>
 
+#include "gifcodec/GifError.h"
 #include "gifcodec/qt/GifCanvas.h"
 #include "gifcodec/qt/GifDrawing.h"
 #include "platform/core/Numeric.h"
@@ -42,47 +43,73 @@ int TimerMs(int64_t ms) {
     return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
 }
 
-// Runs the threaded painters' steps when their waits are over. One clock lives with the application
-// object (a child of it) and goes with it; it holds the painters weakly, so a painter that went
-// away meanwhile is simply not run.
+} // namespace
+
+// Runs the threaded painters' steps when their waits are over. Each application object has one clock,
+// a child of it made when a painter first waits, which goes with it; the painters still waiting on it
+// then end, since no later event loop would run them. The clock holds the painters weakly, so a
+// painter that went away meanwhile is simply not run, and it keeps each painter's timer itself: a
+// painter only knows its clock (weakly), never a timer id that could outlive it.
 class TPainterClock final : public QObject {
   public:
     using QObject::QObject;
-    // The clock of the running application; nullptr without one.
-    static TPainterClock* Instance() {
-        static QPointer<TPainterClock> clock;
-        if (!clock && QCoreApplication::instance())
-            clock = new TPainterClock(QCoreApplication::instance());
-        return clock.data();
+    ~TPainterClock() override {
+        if (current_ == this)
+            current_ = nullptr;
+        for (const auto& [owner, due] : std::exchange(due_, {}))
+            if (const std::shared_ptr<TGIFPainter> painter = due.painter.lock())
+                painter->EndWithApplication();
     }
-    int Schedule(const std::weak_ptr<TGIFPainter>& painter, int64_t ms) {
-        const int id = startTimer(std::chrono::milliseconds(TimerMs(ms)), Qt::PreciseTimer);
-        if (id != 0)
-            due_[id] = painter;
-        return id;
+    // The clock of the running application object, made on first use; nullptr without one.
+    static TPainterClock* OfApplication() {
+        if (!current_ && QCoreApplication::instance())
+            current_ = new TPainterClock(QCoreApplication::instance());
+        return current_;
     }
-    void Cancel(int id) {
-        if (due_.erase(id) != 0)
-            killTimer(id);
+    // The painter's next step after ms, in place of one it had; False when no timer can be had.
+    bool Schedule(TGIFPainter& painter, int64_t ms) {
+        Cancel(&painter);
+        const int timer = startTimer(std::chrono::milliseconds(TimerMs(ms)), Qt::PreciseTimer);
+        if (timer == 0)
+            return false;
+        due_[&painter] = {painter.weak_from_this(), timer};
+        return true;
+    }
+    void Cancel(const TGIFPainter* painter) {
+        if (const auto it = due_.find(painter); it != due_.end()) {
+            killTimer(it->second.timer);
+            due_.erase(it);
+        }
     }
 
   protected:
     void timerEvent(QTimerEvent* event) override {
-        const auto it = due_.find(event->timerId());
+        const auto it = std::find_if(due_.begin(), due_.end(),
+                                     [&](const auto& due) { return due.second.timer == event->timerId(); });
         if (it == due_.end())
             return;
-        const std::weak_ptr<TGIFPainter> painter = std::move(it->second);
+        const std::weak_ptr<TGIFPainter> painter = std::move(it->second.painter);
+        killTimer(it->second.timer);
         due_.erase(it);
-        killTimer(event->timerId());
         if (const std::shared_ptr<TGIFPainter> p = painter.lock())
             p->Step();
     }
 
   private:
-    std::map<int, std::weak_ptr<TGIFPainter>> due_;
+    struct TDue {
+        std::weak_ptr<TGIFPainter> painter;
+        int timer = 0;
+    };
+    std::map<const TGIFPainter*, TDue> due_;
+    // The running application object's clock. A plain pointer that the clock clears itself: it needs
+    // no destruction, so an image that outlives main (one with static storage) still reads it safely.
+    static inline TPainterClock* current_ = nullptr;
 };
 
-} // namespace
+void RequireApplication(uint16_t flags) {
+    if ((flags & dfThreaded) && !QCoreApplication::instance())
+        RaiseGifError(gifmsg::sNoApplication);
+}
 
 int FrameDelayUnits(const TGIFSubImage& frame, bool threaded) {
     int delay = kDefaultDelayUnits;
@@ -98,14 +125,16 @@ int64_t PainterWaitMs(int delayUnits, int32_t speed, int64_t sinceLast, int64_t&
     if (speed <= 0)
         return threaded ? -1 : kSyncHoldMs;
     const int64_t elapsed = (sinceLast - lag) / 2;
-    const int64_t wait =
-        MulDiv(static_cast<int32_t>(int64_t{delayUnits} * kDelayUnitMs - elapsed), 100, speed);
-    lag = wait;
-    return wait;
+    const int64_t ahead = std::clamp<int64_t>(int64_t{delayUnits} * kDelayUnitMs - elapsed,
+                                              std::numeric_limits<int32_t>::min() / 100,
+                                              std::numeric_limits<int32_t>::max() / 100);
+    lag = std::max<int64_t>(MulDiv(static_cast<int32_t>(ahead), 100, speed), threaded ? 0 : 1);
+    return lag;
 }
 
 std::shared_ptr<TGIFPainter> TGIFPainter::Create(TGIFImage& image, const std::weak_ptr<QImage>& canvas,
                                                  const TRect& rect, uint16_t flags) {
+    RequireApplication(flags);
     auto painter = std::make_shared<TGIFPainter>(TCreateKey{}, image, canvas.lock(), rect, flags);
     DrawingStateOf(image).Painters.push_back(painter);
     return painter;
@@ -161,7 +190,11 @@ void TGIFPainter::StartPlayback() {
     if (!Threaded() || playing_ || terminated_)
         return;
     playing_ = true;
-    Schedule(0);
+    if (!Schedule(0)) {
+        const std::shared_ptr<TGIFPainter> self = shared_from_this();
+        Release();
+        RaiseGifError(gifmsg::sNoApplication);
+    }
 }
 
 void TGIFPainter::StopPlayback() {
@@ -175,18 +208,27 @@ void TGIFPainter::StopPlayback() {
     }
 }
 
-void TGIFPainter::Schedule(int64_t ms) {
+void TGIFPainter::EndWithApplication() {
+    // The image's own picture that the painter kept up to date would stand still for good: it goes,
+    // so that the next drawing of the image plays again.
+    if (image_ && IsImageBitmap(*image_, canvas_.lock().get()))
+        DrawingStateOf(*image_).DropImageBitmap();
+    StopPlayback();
+}
+
+bool TGIFPainter::Schedule(int64_t ms) {
     CancelTimer();
-    if (TPainterClock* clock = TPainterClock::Instance())
-        timerId_ = clock->Schedule(weak_from_this(), ms);
+    TPainterClock* clock = TPainterClock::OfApplication();
+    if (!clock || !clock->Schedule(*this, ms))
+        return false;
+    clock_ = clock;
+    return true;
 }
 
 void TGIFPainter::CancelTimer() {
-    if (timerId_ == 0)
-        return;
-    if (TPainterClock* clock = TPainterClock::Instance())
-        clock->Cancel(timerId_);
-    timerId_ = 0;
+    if (TPainterClock* clock = clock_.data())
+        clock->Cancel(this);
+    clock_.clear();
 }
 
 void TGIFPainter::Release() {
@@ -227,10 +269,13 @@ void TGIFPainter::Step() {
         terminated_ = true;
     }
     stepping_ = false;
+    if (!terminated_ && wait != kFinished && wait != kHold && !Schedule(wait)) {
+        // The application object went while the painter played: the next drawing says so.
+        keptError_ = std::make_exception_ptr(GIFException(gifmsg::sNoApplication));
+        terminated_ = true;
+    }
     if (terminated_ || wait == kFinished)
         Release();
-    else if (wait != kHold)
-        Schedule(wait);
 }
 
 void TGIFPainter::Execute() {
@@ -397,9 +442,7 @@ int64_t TGIFPainter::WaitBeforeFrame(TGIFSubImage& frame) {
     lastTime_ = now;
     // A threaded painter holds at a speed of 0 or less until it is stopped; a frame that is late
     // still goes back to the event loop once.
-    if (Threaded())
-        return speed_ <= 0 ? kHold : std::max<int64_t>(wait, 0);
-    return std::max<int64_t>(wait, 1);
+    return Threaded() && speed_ <= 0 ? kHold : wait;
 }
 
 bool TGIFPainter::Paint(TGIFSubImage& frame) {

@@ -11,6 +11,7 @@
 // reference, which is empty once the painter has ended.
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -19,6 +20,11 @@
 #include "gifcodec/GifImage.h"
 
 namespace clipmint {
+
+namespace gifmsg {
+// Our own addition: a threaded painter plays from the event loop of the application object.
+inline constexpr const char* sNoApplication = "Animated drawing needs a running application object";
+} // namespace gifmsg
 
 // Painter timing. A delay unit is 12 ms, not the format's 10: deliberate, the pace Clipmint always played at.
 inline constexpr int kDelayUnitMs = 12;
@@ -30,11 +36,19 @@ inline constexpr int64_t kSyncHoldMs = 12000;   // a synchronous painter's wait 
 // The delay, in units, that a frame asks for before the next frame.
 int FrameDelayUnits(const TGIFSubImage& frame, bool threaded);
 
-// The wait in milliseconds before a frame that follows a delay of `delayUnits` (above 0), at the
-// speed in percent, when `sinceLast` ms went by since the last wait began; -1 waits without limit.
-// Half of what the last frame took beyond its own wait (`lag`, the last wait) comes off, and the rest
-// is scaled by 100 / speed. Updates `lag`.
+// The wait in milliseconds a painter makes before a frame that follows a delay of `delayUnits` (above
+// 0), at the speed in percent, when `sinceLast` ms went by since the last wait began; -1 waits without
+// limit. Half of what the last frame took beyond its own wait (`lag`, the last wait made) comes off,
+// and the rest is scaled by 100 / speed. A frame that is late waits 0 ms (a synchronous painter 1 ms),
+// and that is the wait the next frame counts: one late frame does not make the ones after it hurry.
+// Updates `lag`.
 int64_t PainterWaitMs(int delayUnits, int32_t speed, int64_t sinceLast, int64_t& lag, bool threaded);
+
+// A threaded painter plays from the application object's event loop: raises GIFException
+// (gifmsg::sNoApplication) when the flags ask for one and there is no application object.
+void RequireApplication(uint16_t flags);
+
+class TPainterClock;
 
 class TGIFPainter : public std::enable_shared_from_this<TGIFPainter> {
     // Only Create makes painters, so that each one is owned by its image's drawing state.
@@ -53,12 +67,16 @@ class TGIFPainter : public std::enable_shared_from_this<TGIFPainter> {
     TGIFPainter& operator=(const TGIFPainter&) = delete;
 
     // A threaded painter starts playing from the event loop; a synchronous one is played by Execute.
+    // Without an application object a threaded painter cannot play: it ends and GIFException
+    // (gifmsg::sNoApplication) is raised.
     void StartPlayback();
     // Ends the playback: a painter between two steps ends at once, one that is running (a handler
     // of it asked) ends when control comes back to it, and a synchronous wait ends at once.
     void StopPlayback();
     // A synchronous painter's whole playback, here; an error of it is kept (see KeptError).
     void Execute();
+    // The application object whose event loop the painter waited in goes: the painter ends.
+    void EndWithApplication();
     // A threaded painter's next step now: the frames up to the next wait. Steps run by themselves
     // from the event loop; the drawing runs the first one at once.
     void Step();
@@ -105,7 +123,8 @@ class TGIFPainter : public std::enable_shared_from_this<TGIFPainter> {
     bool PaintBuffered(TGIFSubImage& frame, QImage& canvas);
     void RestoreFrameArea(TGIFSubImage& frame);
     void CopyOntoCanvas(QImage& canvas, const QImage& buffer);
-    void Schedule(int64_t ms);
+    // The next step after ms on the application object's clock; False without an application object.
+    bool Schedule(int64_t ms);
     void CancelTimer();
     // Unlists the painter, hands a threaded painter's error to the image and frees the buffers;
     // runs once. The caller holds a reference to the painter.
@@ -132,8 +151,8 @@ class TGIFPainter : public std::enable_shared_from_this<TGIFPainter> {
     bool passPainted_ = false; // a frame of the current pass was painted
     int delay_ = 0;
     int64_t lastTime_ = 0, lag_ = 0;
-    int timerId_ = 0;
-    std::function<void()> wake_; // ends a synchronous wait
+    QPointer<TPainterClock> clock_; // the clock the next step waits on
+    std::function<void()> wake_;    // ends a synchronous wait
     std::exception_ptr keptError_;
 };
 

@@ -1,6 +1,7 @@
 #include "legacy/core/LegacyConversion.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/core/FrameBuilder.h"
 #include "legacy-gifwriter/MultiImageIO.h"
@@ -11,10 +12,21 @@ namespace clipmint::legacy {
 
 namespace {
 
-// The frame a take builds: the held picture sized, then the watermark drawn on.
+// The geometry a conversion works with: a GIF has no side of nothing, so a width or height below one
+// pixel (a tiny video at a small scale) becomes one pixel, as in Clipmint's frames.
+TLegacyGifOptions WithVisibleSides(TLegacyGifOptions options) {
+    options.Geometry.Width = std::max(options.Geometry.Width, 1);
+    options.Geometry.Height = std::max(options.Geometry.Height, 1);
+    return options;
+}
+
+// The frame a take builds: the held picture sized, then the watermark drawn on. Where no picture could
+// be copied out yet, a black frame of the GIF's size.
 void BuildFrame(const TImageBitmap& held, TImageBitmap& frame, const TLegacyGeometry& geometry,
                 const TWatermark& watermark) {
     ScaleCropFrame(held, frame, geometry);
+    if (frame.IsEmpty())
+        frame.Allocate(geometry.Width, geometry.Height, TIEPixelFormat::ie24RGB);
     if (watermark.Present() && !frame.IsEmpty())
         watermark.Bitmap->BlendOnto(frame, watermark.X, watermark.Y);
 }
@@ -38,7 +50,7 @@ void AddFrameToStore(TMultiImageView& store, const TLegacyGifOptions& options, i
         } else {
             TImageBitmap masked;
             MaskUnchangedPixels(previous, current, masked, DiffToleranceForQuality(options.Quality), floor);
-            store.PutImage(index, masked);
+            store.PutImage(index, std::move(masked));
             transparent = true;
         }
     }
@@ -58,8 +70,9 @@ void AddFrameToStore(TMultiImageView& store, const TLegacyGifOptions& options, i
 }
 
 TLegacyCollectResult CollectLegacyFrames(TVideoDecoder& decoder, IClipHost& host, const TLegacyClip& clip,
-                                         const TLegacyGifOptions& options, const TWatermark& watermark,
+                                         const TLegacyGifOptions& requested, const TWatermark& watermark,
                                          TMultiImageView& store) {
+    const TLegacyGifOptions options = WithVisibleSides(requested);
     store.RemoveAllImages();
     if (!host.SeekToClipStart(clip.ClipStart))
         return TLegacyCollectResult::SeekFailed;

@@ -45,7 +45,8 @@ enum class TLegacyCollectResult {
 };
 
 // Empties the list and fills it from the clip. Progress and cancel go through the host
-// (stages Locating while seeking, Processing while collecting). A decode failure ends the clip.
+// (stages Locating while seeking, Processing while collecting). A decode failure ends the clip. A width
+// or height below one pixel is taken as one: no frame and no GIF screen has a side of nothing.
 TLegacyCollectResult CollectLegacyFrames(TVideoDecoder& decoder, IClipHost& host, const TLegacyClip& clip,
                                          const TLegacyGifOptions& options, const TWatermark& watermark,
                                          TMultiImageView& store);

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 
 namespace clipmint::legacy {
 
@@ -34,6 +34,14 @@ TBGR Grey(int level) {
     return TBGR{v, v, v};
 }
 
+// Whether any of the first count pixels of a 24-bit row is dark.
+bool HasDarkPixel(const uint8_t* row, int count, int floor) {
+    for (int x = 0; x < count; ++x, row += 3)
+        if (IsDarkPixel(floor, At(row)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 int DarkFloorForBits(int bits) {
@@ -43,15 +51,6 @@ int DarkFloorForBits(int bits) {
 
 int DiffToleranceForQuality(int quality) {
     return Round32((100 - quality) * 0.4);
-}
-
-bool IsDarkPixel(int floor, TBGR pixel) {
-    return pixel.r < floor && pixel.g < floor && pixel.b < floor;
-}
-
-bool IsWithinTolerance(TBGR a, TBGR b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
 }
 
 void LiftDarkPixels(TImageBitmap& bitmap, int floor) {
@@ -73,10 +72,17 @@ void MaskUnchangedPixels(const TImageBitmap& previous, TImageBitmap& current, TI
     const int h = std::min(previous.Height(), current.Height());
     out.Assign(current);
     const TBGR lifted = Grey(floor);
+    const bool packedRows = prevStep == 3 && curStep == 3 && tolerance >= 0;
     for (int y = 0; y < h; ++y) {
         const uint8_t* p = previous.ScanLine(y);
         uint8_t* c = current.ScanLine(y);
         uint8_t* o = out.ScanLine(y);
+        // Most rows of a still picture did not change at all: without a dark pixel, such a row is
+        // unchanged pixel for pixel, all black in out, and current keeps it.
+        if (packedRows && std::memcmp(p, c, 3 * static_cast<size_t>(w)) == 0 && !HasDarkPixel(c, w, floor)) {
+            std::memset(o, 0, 3 * static_cast<size_t>(w));
+            continue;
+        }
         for (int x = 0; x < w; ++x, p += prevStep, c += curStep, o += curStep) {
             if (IsDarkPixel(floor, At(c))) {
                 Put(c, lifted);

@@ -14,8 +14,14 @@ int DarkFloorForBits(int bits);
 // The per-channel difference below which a pixel counts as unchanged, from the quality percent.
 int DiffToleranceForQuality(int quality);
 
-bool IsDarkPixel(int floor, TBGR pixel);
-bool IsWithinTolerance(TBGR a, TBGR b, int tolerance);
+// Inline: the lift and the mask ask them once or twice for every pixel of every frame.
+inline bool IsDarkPixel(int floor, TBGR pixel) {
+    return pixel.r < floor && pixel.g < floor && pixel.b < floor;
+}
+inline bool IsWithinTolerance(TBGR a, TBGR b, int tolerance) {
+    const auto near = [tolerance](uint8_t x, uint8_t y) { return (x > y ? x - y : y - x) <= tolerance; };
+    return near(a.r, b.r) && near(a.g, b.g) && near(a.b, b.b);
+}
 
 // Every pixel whose red, green and blue are all below floor becomes (floor, floor, floor). The
 // bitmap must be true colour.

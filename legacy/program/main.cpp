@@ -3,10 +3,12 @@
 
 #include "app/core/AppDir.h"
 #include "legacy/main/FrmClipmint.h"
+#include "platform/core/Stream.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/UiServices.h"
 
 int main(int argc, char** argv) {
+    clipmint::ReportFileSizeLimitAsError();
     QApplication app(argc, argv);
     clipmint::Application::SetTitle(QStringLiteral("Clipmint Legacy"));
     clipmint::TQtDialogs dialogs;

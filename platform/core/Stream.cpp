@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -524,6 +525,10 @@ void CreateFolderFor(const std::string& fileName) {
     if (error || !DirectoryExists(dir))
         throw EFOpenError("Cannot create folder \"" + dir + "\". " +
                           (error ? error.message() : std::string(std::strerror(ENOTDIR))));
+}
+
+void ReportFileSizeLimitAsError() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool FileExists(const std::string& fileName) {

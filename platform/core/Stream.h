@@ -154,6 +154,11 @@ class TSafeFileWriter {
 // folder's name and the system's reason when it cannot be made.
 void CreateFolderFor(const std::string& fileName);
 
+// A file that would grow past the process's file-size limit (ulimit -f) then fails its write with
+// "File too large", reported and cleaned up like a full disk, instead of the system ending the process
+// in the middle of a save. Every program calls this first thing in main.
+void ReportFileSizeLimitAsError();
+
 bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dirName);
 bool DeleteFile(const std::string& fileName);

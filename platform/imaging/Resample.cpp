@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace clipmint {
@@ -147,6 +148,17 @@ void CopyRow(uint16_t* __restrict row, const uint8_t* __restrict s, size_t n) {
 
 void ResamplePlane(const uint8_t* src, int srcW, int srcH, int channels, int64_t scaledW, int64_t scaledH,
                    int64_t x0, int64_t y0, int64_t cols, int64_t rows, uint8_t* dst, size_t dstStride) {
+    if (scaledW == srcW && scaledH == srcH) {
+        // At the picture's own size every output pixel sits on a source pixel with the whole weight.
+        const size_t bpp = static_cast<size_t>(channels);
+        for (int64_t k = 0; k < rows; ++k)
+            std::memcpy(
+                dst + static_cast<size_t>(k) * dstStride,
+                src +
+                    (static_cast<size_t>(y0 + k) * static_cast<size_t>(srcW) + static_cast<size_t>(x0)) * bpp,
+                static_cast<size_t>(cols) * bpp);
+        return;
+    }
     const TAxisTaps xs = Taps(srcW, scaledW, x0, cols);
     const TAxisTaps ys = Taps(srcH, scaledH, y0, rows);
     const size_t srcStride = static_cast<size_t>(srcW) * static_cast<size_t>(channels);

@@ -43,10 +43,10 @@ void TSpinEdit::SetText(const QString& text) {
 double TSpinEdit::Value() const {
     const QString t = lineEdit()->text().trimmed();
     if (t.isEmpty())
-        return blankReadsMinimum_ ? min_ : 0;
+        return blankReadsMinimum_ ? Min() : 0;
     bool ok = false;
     const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : min_;
+    return ok && std::isfinite(v) ? v : Min();
 }
 
 int TSpinEdit::IntValue() const {
@@ -54,8 +54,8 @@ int TSpinEdit::IntValue() const {
 }
 
 void TSpinEdit::SetValue(double v) {
-    if (!(v >= min_))
-        v = min_; // NaN takes the minimum as well
+    if (!(v >= Min()))
+        v = Min(); // NaN takes the minimum as well
     if (v > max_)
         v = max_;
     typing_ = false;
@@ -70,8 +70,6 @@ void TSpinEdit::SetMin(double v) {
 
 void TSpinEdit::SetMax(double v) {
     max_ = v;
-    if (max_ < min_)
-        min_ = max_;
     SetValue(Value());
 }
 
@@ -101,10 +99,10 @@ void TSpinEdit::focusOutEvent(QFocusEvent* e) {
     typing_ = false;
     if (!lineEdit()->text().trimmed().isEmpty()) {
         const double v = Value();
-        if (v < min_ || v > max_)
+        if (v < Min() || v > max_)
             SetValue(v);
     } else if (blankReadsMinimum_) {
-        SetValue(min_);
+        SetValue(Min());
     }
     QAbstractSpinBox::focusOutEvent(e);
     if (typed && OnExit)

@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QSlider>
+#include <algorithm>
 #include <functional>
 
 #include "platform/ui/Controls.h"
@@ -23,9 +24,13 @@ class TSpinEdit : public QAbstractSpinBox {
     // The value rounded to an integer, halves to even.
     int IntValue() const;
     void SetValue(double v);
-    double Min() const { return min_; }
+    // The minimum in force: the one set, lowered to the maximum while the maximum stands below it (it
+    // comes back as soon as the maximum allows it).
+    double Min() const { return std::min(min_, max_); }
     double Max() const { return max_; }
+    // A minimum above the maximum raises the maximum with it.
     void SetMin(double v);
+    // Re-applies the current value within the new range.
     void SetMax(double v);
     double Increment() const { return increment_; }
     void SetIncrement(double v) { increment_ = v; }

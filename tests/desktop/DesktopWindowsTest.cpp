@@ -8,129 +8,23 @@
 #include "platform/ui/Buttons.h"
 #include "tests/app/main/VideoWindowSupport.h"
 #include "tests/app/preview/PreviewControls.h"
+#include "tests/desktop/DesktopSupport.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QScreen>
-#include <QThread>
-#include <xcb/xcb.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <vector>
 
 using namespace clipmint;
 
 namespace {
 
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
+using namespace desktoptest;
 
-template <class T> using XReply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t Atom(const char* name) {
-    xcb_connection_t* c = Connection();
-    XReply<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &std::free);
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-xcb_window_t Root() {
-    return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root;
-}
-
-// The windows the window manager holds, bottom to top.
-std::vector<xcb_window_t> Stacking() {
-    xcb_connection_t* c = Connection();
-    const xcb_get_property_cookie_t ck =
-        xcb_get_property(c, 0, Root(), Atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096);
-    XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, ck, nullptr), &std::free);
-    if (!r || r->format != 32)
-        return {};
-    const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
-    return {w, w + xcb_get_property_value_length(r.get()) / 4};
-}
-
-bool WindowManagerRuns() {
-    return !Stacking().empty() || [] {
-        xcb_connection_t* c = Connection();
-        const xcb_get_property_cookie_t ck =
-            xcb_get_property(c, 0, Root(), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
-        XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, ck, nullptr), &std::free);
-        return r && xcb_get_property_value_length(r.get()) == 4;
-    }();
-}
-
-bool Viewable(const QWidget& w) {
-    xcb_connection_t* c = Connection();
-    XReply<xcb_get_window_attributes_reply_t> r(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w.winId())), nullptr),
-        &std::free);
-    return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
-int StackIndex(const QWidget& w) {
-    const std::vector<xcb_window_t> s = Stacking();
-    const auto it = std::find(s.begin(), s.end(), xcb_window_t(w.winId()));
-    return it == s.end() ? -1 : int(it - s.begin());
-}
-
-// Runs the events until the condition holds (true) or five seconds have passed (false).
-bool WaitFor(const std::function<bool()>& condition) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-// Shown and framed by the window manager, and settled there.
-bool WaitFramed(const QWidget& w) {
-    const bool framed = WaitFor([&] { return Viewable(w) && w.frameGeometry() != w.geometry(); });
-    QCoreApplication::processEvents();
-    QThread::msleep(100);
-    QCoreApplication::processEvents();
-    return framed;
-}
-
-QImage Screen() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
-
-void SaveScreen(const QString& name) {
-    QDir().mkpath(QStringLiteral(CLIPMINT_SCREENSHOT_DIR));
-    Screen().save(QStringLiteral(CLIPMINT_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
-}
-
-// Whether the control can be seen on the screen as it draws itself (on the screen and not covered).
-bool SeenOnScreen(QWidget& control) {
-    const QImage own = control.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect at(control.mapToGlobal(QPoint(0, 0)), control.size());
-    const QImage screen = Screen().convertToFormat(QImage::Format_RGB32);
-    if (!screen.rect().contains(at))
-        return false;
-    int differ = 0;
-    for (int y = 0; y < own.height(); ++y)
-        for (int x = 0; x < own.width(); ++x)
-            differ += own.pixel(x, y) != screen.pixel(at.x() + x, at.y() + y);
-    return differ * 20 < own.width() * own.height(); // at most 5 % differ (focus frames, carets)
-}
-
-class Desktop : public ::testing::Test {
+class Desktop : public DesktopTest {
   protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display with a window manager (run through run-on-xvfb)";
-        ASSERT_TRUE(WaitFor(WindowManagerRuns)) << "no window manager on the display";
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         w = std::make_unique<apptest::FakeVideoWindow>();
         w->Open();
         f().Window().show();

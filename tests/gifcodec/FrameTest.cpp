@@ -115,14 +115,14 @@ TEST(FrameImport, EmptyBitmapGivesAnEmptyFrameThatShowsNothing) {
     TGIFSubImage& f = image.FrameAt(image.AddFrame(TBitmap()));
     EXPECT_TRUE(f.IsEmpty());
     EXPECT_EQ(giftest::Saved(f), Bytes{}); // no extensions, no image
-    // With a graphic control block it is written as one transparent pixel that keeps the block's
-    // delay, so that the block does not pass to the next frame.
+    // It shows nothing and takes no time: its graphic control block is not written (alone, it would
+    // pass to the next frame's image), its other blocks are, and no image.
     f.Extensions().AppendItem(std::make_unique<TGIFGraphicControlExtension>(f));
     f.GraphicControl()->SetFrameDelay(0x0102);
-    TMemoryStream ms;
-    f.SaveToStream(ms);
-    EXPECT_EQ(ms.Bytes(), (Bytes{0x21, 0xF9, 4,    0x05, 0x02, 0x01, 0, 0, 0x2C, 0, 0, 0,    0,    1, 0,
-                                 1,    0,    0x80, 0,    0,    0,    0, 0, 0,    2, 2, 0x44, 0x01, 0}));
+    auto comment = std::make_unique<TGIFCommentExtension>(f);
+    comment->CommentLines = {"ab"};
+    f.Extensions().AppendItem(std::move(comment));
+    EXPECT_EQ(giftest::Saved(f), (Bytes{0x21, 0xFE, 2, 'a', 'b', 0}));
     EXPECT_EQ(giftest::GifErrorOf([&] { f.FrameRow(0); }), "Invalid pixel coordinates");
 }
 

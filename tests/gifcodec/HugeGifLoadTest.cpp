@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <utility>
@@ -167,6 +168,24 @@ TChildLoad LoadInChild(const Bytes& file, int64_t addressLimit) {
         r.peakGrowthKb = testsupport::PeakMemoryKb() - before;
         return r;
     });
+}
+
+// Image data of one pixel of the index, on an 8-bit table: the clear code, the index and the end
+// code, 9 bits each.
+Bytes OnePixel(uint8_t index) {
+    const uint32_t codes = 256u | (uint32_t{index} << 9) | (257u << 18);
+    return {8,
+            4,
+            static_cast<uint8_t>(codes),
+            static_cast<uint8_t>(codes >> 8),
+            static_cast<uint8_t>(codes >> 16),
+            static_cast<uint8_t>(codes >> 24),
+            0};
+}
+
+// Processor seconds of this process since `start`: a busy machine stretches wall time, not these.
+double CpuSecondsSince(std::clock_t start) {
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 } // namespace
@@ -330,10 +349,9 @@ TEST(HugeGifLoad, ManyFramesWithoutTablesSaveInLinearTime) {
             double best = 1e9;
             for (int round = 0; round < 2; ++round) {
                 TMemoryStream out;
-                const auto start = std::chrono::steady_clock::now();
+                const std::clock_t start = std::clock();
                 image.SaveToStream(out);
-                best = std::min(
-                    best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                best = std::min(best, CpuSecondsSince(start));
                 if (out.Size() < int64_t{n} * 10)
                     return -1.0;
             }
@@ -346,4 +364,58 @@ TEST(HugeGifLoad, ManyFramesWithoutTablesSaveInLinearTime) {
     ASSERT_GT(five, 0.0);
     EXPECT_LT(five, 12 * one) << one << " s for " << count << " frames, " << five
                               << " s for five times as many";
+}
+
+TEST(HugeGifLoad, ManyFramesOptimiseAndSaveInLinearTime) {
+    // 1 x 1 frames on the global table, with no block of their own, optimised as the converter does
+    // and saved: all of one colour (every frame after the first is masked and dropped), or in pairs
+    // a a b b (every second frame goes, between frames that stay). Eight times the frames take about
+    // eight times as long, not sixty-four; the factor left between the two allows for a busy machine.
+    // The save runs length-encoded, whose frames cost little each, so that the LZW encoder's table of
+    // every frame does not hide what the frame list costs.
+    struct Times {
+        double optimise = -1, save = -1;
+    };
+    for (const bool pairs : {false, true}) {
+        SCOPED_TRACE(pairs ? "pairs" : "one colour");
+        auto seconds = [&](int n) {
+            Bytes file = Header(1, 1);
+            for (int i = 0; i < n; ++i) {
+                Append(file, Descriptor(1, 1, false));
+                Append(file, OnePixel(pairs ? static_cast<uint8_t>(i / 2 % 2) : 0));
+            }
+            file.push_back(0x3B);
+            // The best of two rounds, in a child process like the loads.
+            return testsupport::RunInChild<Times>([&] {
+                ::alarm(120);
+                Times best{1e9, 1e9};
+                for (int round = 0; round < 2; ++round) {
+                    auto stream = giftest::StreamOf(file);
+                    TGIFImage image;
+                    image.LoadFromStream(*stream);
+                    std::clock_t start = std::clock();
+                    image.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables,
+                                         0);
+                    best.optimise = std::min(best.optimise, CpuSecondsSince(start));
+                    if (image.FrameCount() != (pairs ? n / 2 : 1))
+                        return Times{};
+                    image.EncoderKind = ekRunLength;
+                    TMemoryStream saved;
+                    start = std::clock();
+                    image.SaveToStream(saved);
+                    best.save = std::min(best.save, CpuSecondsSince(start));
+                }
+                return best;
+            });
+        };
+        const Times one = seconds(5000), eight = seconds(40000);
+        ASSERT_GT(one.optimise, 0.0);
+        ASSERT_GT(eight.optimise, 0.0);
+        EXPECT_LT(eight.optimise, 16 * one.optimise)
+            << one.optimise << " s for 5000 frames, " << eight.optimise << " s for 40000";
+        if (pairs) { // (a single frame left saves in no measurable time)
+            EXPECT_LT(eight.save, 16 * one.save)
+                << one.save << " s for 5000 frames, " << eight.save << " s for 40000";
+        }
+    }
 }

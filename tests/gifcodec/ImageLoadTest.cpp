@@ -136,53 +136,81 @@ TEST(GifImageLoad, OnlyAnImageSeparatorStartsAnImage) {
                                                    "Invalid Image trailer"}));
 }
 
-TEST(GifImageLoad, EmptyFrameKeepsItsOwnTimingWhenWritten) {
-    // Frame 1 is empty (as a frame with a zero side loads). Its graphic control block must not
-    // pass to frame 2 when the image is written: each frame keeps its delay, disposal and
-    // transparency, and the empty one shows nothing.
+TEST(GifImageLoad, FramesWithoutAnImageAreWrittenWithoutOneOrTheirTiming) {
+    // A frame without an image shows nothing and takes no time. Written, it leaves no frame behind and
+    // its graphic control block does not pass to the next frame: giflib and ImageMagick read only the
+    // other frames, each with its own delay, disposal and transparency, as loaded or optimised. The
+    // empty frame is one with a zero side in the middle (as it loads), or the blocks after the last
+    // image of a file: `21 F9 04 04 64 00 00 00` before the trailer.
     struct Control {
         int delay, disposal, transparent;
     };
-    const Control controls[] = {{7, 1, -1}, {40, 2, -1}, {9, 3, 1}};
-    TGIFImage image;
-    for (int i = 0; i < 3; ++i) {
-        TGIFSubImage& frame = i == 1 ? giftest::AddRawFrame(image, 0, 0, {}, 2)
-                                     : giftest::AddRawFrame(image, 4, 3, Bytes(12, 0), 2);
-        auto gce = std::make_unique<TGIFGraphicControlExtension>(frame);
-        gce->SetFrameDelay(static_cast<uint16_t>(controls[i].delay));
-        gce->SetDisposalMethod(static_cast<uint8_t>(controls[i].disposal));
-        frame.Extensions().AppendItem(std::move(gce));
-        if (controls[i].transparent >= 0) {
-            frame.GraphicControl()->SetTransparentIndex(static_cast<uint8_t>(controls[i].transparent));
-            frame.GraphicControl()->SetTransparentFlag(true);
+    const Control controls[] = {{7, 1, -1}, {40, 2, -1}, {9, 3, 1}, {5, 1, -1}};
+    auto build = [&](TGIFImage& image, bool emptyInTheMiddle) {
+        for (int i = 0; i < 4; ++i) {
+            const bool empty = emptyInTheMiddle && i == 1;
+            TGIFSubImage& frame =
+                empty ? giftest::AddRawFrame(image, 0, 0, {}, 2)
+                      : giftest::AddRawFrame(image, 4, 3, Bytes(12, static_cast<uint8_t>(i)), 4);
+            auto gce = std::make_unique<TGIFGraphicControlExtension>(frame);
+            gce->SetFrameDelay(static_cast<uint16_t>(controls[i].delay));
+            gce->SetDisposalMethod(static_cast<uint8_t>(controls[i].disposal));
+            frame.Extensions().AppendItem(std::move(gce));
+            if (controls[i].transparent >= 0) {
+                frame.GraphicControl()->SetTransparentIndex(static_cast<uint8_t>(controls[i].transparent));
+                frame.GraphicControl()->SetTransparentFlag(true);
+            }
         }
-    }
-    const Bytes file = giftest::Saved(image);
-    const giflibtest::SlurpedFile g = giflibtest::SlurpWithGiflib(file);
-    ASSERT_EQ(g.error, "");
-    ASSERT_EQ(g.frames.size(), 3u);
-    for (int i : {0, 2}) {
-        EXPECT_EQ(g.frames[i].delay, controls[i].delay) << i;
-        EXPECT_EQ(g.frames[i].disposal, controls[i].disposal) << i;
-        EXPECT_EQ(g.frames[i].transparent, controls[i].transparent) << i;
-    }
-    // The empty frame: its delay, and one pixel that is transparent and never disposed of.
-    const giflibtest::SlurpedFrame& empty = g.frames[1];
-    EXPECT_EQ(empty.delay, 40);
-    EXPECT_EQ(empty.width * empty.height, 1);
-    ASSERT_EQ(empty.indexes.size(), 1u);
-    EXPECT_EQ(empty.transparent, empty.indexes[0]);
-    EXPECT_EQ(empty.disposal, 1);
+    };
+    TGIFImage middle, last;
+    build(middle, true);
+    build(last, false);
+    Bytes trailing = giftest::Saved(last);
+    trailing.insert(trailing.end() - 1, {0x21, 0xF9, 4, 4, 0x64, 0, 0, 0});
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<int> shown; // the controls of the frames that show
+    };
+    const Case cases[] = {{"zero side in the middle", giftest::Saved(middle), {0, 2, 3}},
+                          {"blocks after the last image", trailing, {0, 1, 2, 3}}};
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        for (const bool optimised : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (optimised ? ", optimised" : ", as loaded"));
+            TGIFImage image;
+            auto in = giftest::StreamOf(c.file);
+            image.LoadFromStream(*in);
+            if (optimised)
+                image.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables, 0);
+            const Bytes file = giftest::Saved(image);
+            const giflibtest::SlurpedFile g = giflibtest::SlurpWithGiflib(file);
+            ASSERT_EQ(g.error, "");
+            ASSERT_EQ(g.frames.size(), c.shown.size());
+            std::string delays;
+            for (size_t k = 0; k < c.shown.size(); ++k) {
+                const Control& want = controls[c.shown[k]];
+                EXPECT_EQ(g.frames[k].delay, want.delay) << k;
+                if (!optimised) { // the optimisation may drop a disposal or transparency no pixel needs
+                    EXPECT_EQ(g.frames[k].disposal, want.disposal) << k;
+                    EXPECT_EQ(g.frames[k].transparent, want.transparent) << k;
+                }
+                delays += std::to_string(want.delay) + ";";
+            }
+            const std::string path = dir.file("written.gif");
+            image.SaveToFile(path);
+            EXPECT_EQ(testsupport::Run("identify -format '%T;' '" + path + "' 2>&1").output, delays);
 
-    // Read back and written again, the file plays the same.
-    TGIFImage back;
-    auto ms = giftest::StreamOf(file);
-    back.LoadFromStream(*ms);
-    const giflibtest::SlurpedFile again = giflibtest::SlurpWithGiflib(giftest::Saved(back));
-    ASSERT_EQ(again.frames.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(again.frames[i].delay, g.frames[i].delay) << i;
-        EXPECT_EQ(again.frames[i].disposal, g.frames[i].disposal) << i;
-        EXPECT_EQ(again.frames[i].transparent, g.frames[i].transparent) << i;
+            // Read back and written again, it stays so.
+            TGIFImage back;
+            auto ms = giftest::StreamOf(file);
+            back.LoadFromStream(*ms);
+            const giflibtest::SlurpedFile again = giflibtest::SlurpWithGiflib(giftest::Saved(back));
+            ASSERT_EQ(again.frames.size(), g.frames.size());
+            for (size_t k = 0; k < g.frames.size(); ++k) {
+                EXPECT_EQ(again.frames[k].delay, g.frames[k].delay) << k;
+                EXPECT_EQ(again.frames[k].rgb, g.frames[k].rgb) << k;
+            }
+        }
     }
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,58 @@ TEST(NeuralNet, EqualDistancesFavourTheLowerNeuron) {
     EXPECT_EQ(FindWinningNeuron(net, 400, 400, 400), 1);
     EXPECT_EQ(net.freq, (std::vector<int32_t>{16416, 16353 + 64, 16353}));
     EXPECT_EQ(net.bias, (std::vector<int32_t>{-32768, 31744 - 65536, 31744}));
+}
+
+// The winner search of the training, step by step against the rule written as one plain loop: the
+// same nearest neuron and winner (the first of equals), and the same frequencies and biases after,
+// on networks full of ties and with biases of both signs.
+TEST(NeuralNet, WinnerSearchFollowsThePlainRule) {
+    const auto plainRule = [](TNeuralNet& net, int32_t b, int32_t g, int32_t r) {
+        int32_t bestDist = INT_MAX, bestBiasDist = INT_MAX;
+        int bestPos = -1, bestBiasPos = -1;
+        for (int i = 0; i < net.netSize; ++i) {
+            const auto& e = net.network[static_cast<size_t>(i)];
+            const int32_t dist = std::abs(e[0] - b) + std::abs(e[1] - g) + std::abs(e[2] - r);
+            if (dist < bestDist) {
+                bestDist = dist;
+                bestPos = i;
+            }
+            const int32_t bias = net.bias[static_cast<size_t>(i)];
+            const int32_t biasDist = dist - (bias < 0 ? -((-(bias + 1)) / 4096) - 1 : bias / 4096);
+            if (biasDist < bestBiasDist) {
+                bestBiasDist = biasDist;
+                bestBiasPos = i;
+            }
+            const auto f =
+                static_cast<int32_t>(static_cast<uint32_t>(net.freq[static_cast<size_t>(i)]) / 1024);
+            net.freq[static_cast<size_t>(i)] -= f;
+            net.bias[static_cast<size_t>(i)] += f * 1024;
+        }
+        net.freq[static_cast<size_t>(bestPos)] += 64;
+        net.bias[static_cast<size_t>(bestPos)] -= 65536;
+        return bestBiasPos;
+    };
+    testsupport::Lcg rnd(7);
+    for (int n : {1, 2, 7, 16, 128, 255, 256}) {
+        TNeuralNet fast;
+        fast.netSize = n;
+        for (int i = 0; i < n; ++i) {
+            // Few distinct values, so that distances and biased distances often tie.
+            const auto v = [&rnd] { return static_cast<int32_t>(rnd.Below(6)) * 800; };
+            fast.network.push_back({v(), v(), v(), i});
+            fast.bias.push_back(static_cast<int32_t>(rnd.Below(1 << 20)) - (1 << 19));
+            fast.freq.push_back(static_cast<int32_t>(rnd.Below(1 << 17)));
+        }
+        TNeuralNet plain = fast;
+        for (int k = 0; k < 3000; ++k) {
+            SCOPED_TRACE("N=" + std::to_string(n) + " sample " + std::to_string(k));
+            const auto c = [&rnd] { return static_cast<int32_t>(rnd.Below(9)) * 500; };
+            const int32_t b = c(), g = c(), r = c();
+            ASSERT_EQ(FindWinningNeuron(fast, b, g, r), plainRule(plain, b, g, r));
+            ASSERT_EQ(fast.freq, plain.freq);
+            ASSERT_EQ(fast.bias, plain.bias);
+        }
+    }
 }
 
 TEST(NeuralNet, SmallNetworksHaveNoNeighbourRadius) {
@@ -208,14 +261,22 @@ TEST(NeuralNet, SmallWhiteAreaOnALargeFrameStaysWhite) {
     }
 }
 
-// Which areas take over a neuron: a network of 16 neurons on the grey diagonal (0, 17, ..., 255; the
-// nearest two are 51 apart) and a grey picture of a neuron's colour with one or two areas of other colours.
-TEST(NeuralNet, OnlyFarSolidAreasTakeOverANeuron) {
+// Which far colours take over a neuron: a network of 16 neurons on the grey diagonal (0, 17, ..., 255;
+// the nearest two are 51 apart) and a grey picture of a neuron's colour with a few areas of other colours.
+TEST(NeuralNet, FarColoursOfAFewDozenPixelsTakeOverANeuron) {
     struct Area {
         int pixels;
         TBGR colour;
     };
-    const TBGR red{0, 0, 255}, blue{255, 0, 0};
+    const TBGR red{0, 0, 255}, blue{255, 0, 0}, green{0, 255, 0}, cyan{255, 255, 0}, magenta{255, 0, 255};
+    // Forty far colours of 20 pixels each, 64 apart in every channel: many, but each too few.
+    std::vector<Area> speckles;
+    for (int k = 0; speckles.size() < 40; ++k) {
+        const TBGR c{static_cast<uint8_t>(k % 4 * 64), static_cast<uint8_t>(k / 4 % 4 * 64),
+                     static_cast<uint8_t>(k / 16 % 4 * 64 + 63)};
+        if (c.b != c.g || c.g != c.r)
+            speckles.push_back({20, c});
+    }
     const struct {
         const char* what;
         int n;
@@ -223,11 +284,21 @@ TEST(NeuralNet, OnlyFarSolidAreasTakeOverANeuron) {
         std::vector<TBGR> kept; // colours that must have become neurons; no other neuron changes
     } cases[] = {
         {"a far area of 64 pixels", 16, {{64, red}}, {red}},
-        {"63 pixels are too few", 16, {{63, red}}, {}},
+        {"a far colour of 32 pixels, a few letters", 16, {{32, red}}, {red}},
+        {"31 pixels are too few", 16, {{31, red}}, {}},
+        {"neighbouring colours count together, kept as their mean",
+         16,
+         {{16, red}, {16, TBGR{0, 0, 224}}},
+         {TBGR{0, 0, 240}}},
+        {"colours 48 apart are no group", 16, {{16, red}, {16, TBGR{0, 0, 207}}}, {}},
+        {"many far colours, each too few", 16, speckles, {}},
         {"48 from a neuron is near enough", 16, {{500, TBGR{0, 0, 48}}}, {}},
         {"no two neurons nearer each other than the area is", 16, {{500, TBGR{0, 0, 50}}}, {}},
-        {"one in 16 neurons: the larger area wins", 16, {{80, red}, {100, blue}}, {blue}},
-        {"both areas in a network of 32", 32, {{80, red}, {100, blue}}, {blue, red}},
+        {"one in 4 neurons: the larger areas win",
+         16,
+         {{40, magenta}, {100, red}, {90, blue}, {80, green}, {70, cyan}},
+         {red, blue, green, cyan}},
+        {"all in a network of 32", 32, {{40, magenta}, {100, red}, {90, blue}}, {magenta, red, blue}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +319,7 @@ TEST(NeuralNet, OnlyFarSolidAreasTakeOverANeuron) {
             for (int k = 0; k < a.pixels; ++k, ++at)
                 img.SetPixel(at % 40, at / 40, a.colour);
 
-        KeepSolidColours(net, img);
+        KeepFarColours(net, img);
         std::vector<TBGR> changed;
         for (int i = 0; i < c.n; ++i) {
             const auto& e = net.network[static_cast<size_t>(i)];
@@ -261,5 +332,89 @@ TEST(NeuralNet, OnlyFarSolidAreasTakeOverANeuron) {
         for (const TBGR& k : c.kept)
             EXPECT_NE(std::find(changed.begin(), changed.end(), k), changed.end())
                 << int{k.r} << "," << int{k.g} << "," << int{k.b};
+    }
+}
+
+namespace {
+
+// Frame 25 of the ffmpeg tool's fractal source, 1280 x 720, with a white 16-pixel "(c) 2026 clip" at
+// the given drawtext place, through 4:2:0 chroma as a video clip holds it; and where the label's
+// strokes lie (the same text on black, not zero).
+struct LabelledFrame {
+    TImageBitmap picture;
+    std::vector<bool> label;
+};
+
+std::vector<LabelledFrame> LabelledFractalFrames(const std::vector<std::string>& places) {
+    constexpr int kW = 1280, kH = 720;
+    const testsupport::TempDir dir;
+    const std::string text = "drawtext=fontfile=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:"
+                             "text='(c) 2026 clip':fontsize=16:fontcolor=white:";
+    std::string graph = "[0]select=eq(n\\,25),split=" + std::to_string(places.size());
+    for (size_t i = 0; i < places.size(); ++i)
+        graph += "[f" + std::to_string(i) + "]";
+    graph += ";[1]split=" + std::to_string(places.size());
+    for (size_t i = 0; i < places.size(); ++i)
+        graph += "[m" + std::to_string(i) + "]";
+    std::string maps;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const std::string n = std::to_string(i);
+        graph += ";[f" + n + "]" + text + places[i] + ",format=yuv420p,format=bgr24[pf" + n + "];[m" + n +
+                 "]" + text + places[i] + ",format=gray[pm" + n + "]";
+        maps += " -map '[pf" + n + "]' -frames:v 1 -f rawvideo '" + dir.file("f" + n) + "' -map '[pm" + n +
+                "]' -frames:v 1 -f rawvideo '" + dir.file("m" + n) + "'";
+    }
+    const auto r =
+        testsupport::Run("ffmpeg -nostdin -v error -y -f lavfi -i mandelbrot=size=1280x720:rate=25 "
+                         "-f lavfi -i color=black:size=1280x720:rate=25 -filter_complex \"" +
+                         graph + "\"" + maps + " 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<LabelledFrame> frames;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const std::string pixels = testsupport::ReadFile(dir.file("f" + std::to_string(i)));
+        const std::string mask = testsupport::ReadFile(dir.file("m" + std::to_string(i)));
+        if (pixels.size() != size_t{kW} * kH * 3 || mask.size() != size_t{kW} * kH) {
+            ADD_FAILURE() << "no frame for " << places[i];
+            return {};
+        }
+        LabelledFrame f;
+        f.picture.Allocate(kW, kH, TIEPixelFormat::ie24RGB);
+        std::copy(pixels.begin(), pixels.end(), reinterpret_cast<char*>(f.picture.Bits()));
+        for (char m : mask)
+            f.label.push_back(m != 0);
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+bool IsWhite(TBGR c) {
+    return std::min({c.b, c.g, c.r}) >= 200;
+}
+
+} // namespace
+
+// The everyday watermark: a short white label on a colourful frame is far too small for the network to
+// learn, yet the white core of its strokes (every channel at least 200) stays white wherever it stands.
+TEST(NeuralNet, SmallWhiteLabelStaysWhiteWhereverItStands) {
+    const std::vector<std::string> places = {"x=10:y=10", "x=w-tw-10:y=10", "x=(w-tw)/2:y=(h-th)/2",
+                                             "x=(w-tw)/2:y=h-th-10"};
+    const std::vector<LabelledFrame> frames = LabelledFractalFrames(places);
+    ASSERT_EQ(frames.size(), places.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const TImageBitmap& img = frames[i].picture;
+        SCOPED_TRACE(places[i]);
+        std::array<TBGR, 256> pal{};
+        const auto net = CreateNeuralNet(img, pal.data(), 256, -1);
+        int core = 0, white = 0;
+        for (int y = 0; y < img.Height(); ++y)
+            for (int x = 0; x < img.Width(); ++x) {
+                const TBGR c = img.Pixel(x, y);
+                if (!frames[i].label[static_cast<size_t>(y * img.Width() + x)] || !IsWhite(c))
+                    continue;
+                ++core;
+                white += IsWhite(pal[static_cast<size_t>(NeuralNetIndex(*net, c))]) ? 1 : 0;
+            }
+        ASSERT_GT(core, 100);
+        EXPECT_GE(white * 100, core * 85) << white << " of " << core << " core pixels stay white";
     }
 }

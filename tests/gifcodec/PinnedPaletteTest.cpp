@@ -104,9 +104,10 @@ TEST(PinnedPalettes, SmallPicturesGiveTheirKnownPalettes) {
         {"noise", Engine::NeuralNet, 4, 0x903ba750f0138f80u, "be3f96", "c8be6e"},
         {"noise", Engine::NeuralNet, 16, 0xaa3480e62eb13051u, "1e3934", "d077d5"},
         {"noise", Engine::NeuralNet, 100, 0xacbfeb8f17288731u, "bf9677", "e5e38f"},
-        {"flat areas", Engine::NeuralNet, 4, 0x41d9f0cf6ab4168eu, "59c641", "736fa5"},
+        // At 4 colours one neuron may go to a far colour of 32 pixels or more; at 16, four.
+        {"flat areas", Engine::NeuralNet, 4, 0x96a8daced4a52635u, "59c641", "736fa5"},
         {"flat areas", Engine::NeuralNet, 16, 0x2dcaae163058eaadu, "000000", "f0f0f0"},
-        {"hues", Engine::NeuralNet, 16, 0x3a4efcb62193da16u, "283939", "f2e60c"},
+        {"hues", Engine::NeuralNet, 16, 0xc28a1ab14d2e2f3fu, "283939", "f2e60c"},
         {"hues", Engine::NeuralNet, 100, 0x28b85ac6e3dc1afeu, "287e73", "f3d919"},
     };
     for (const Pin& p : pins) {

@@ -144,6 +144,94 @@ TEST(LegacyFrameList, FramesBeyondTheBudgetGoToADiskStoreRemovedWithTheList) {
     EXPECT_EQ(OpenFilesIn(dir.path()), 0) << "destroying the list removes the store";
 }
 
+// Frames that are mostly runs of one colour (the masked frames of a still picture) are kept packed
+// at a fraction of their size and come back exactly; others are kept as they are.
+TEST(LegacyFrameList, FramesOfLongRunsAreKeptPackedAndComeBackExactly) {
+    const auto black = [](int w, int h) {
+        TImageBitmap b;
+        b.Allocate(w, h, TIEPixelFormat::ie24RGB);
+        return b;
+    };
+    const auto withPatch = [&black](int w, int h, int x0, int y0, int pw, int ph) {
+        TImageBitmap b = black(w, h);
+        const TImageBitmap patch = testsupport::MakePicture(testsupport::Picture::PhotoLike, pw, ph, 3);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+                b.SetPixel(x0 + x, y0 + y, patch.Pixel(x, y));
+        return b;
+    };
+    // Runs of 3, 4 and 5 pixels between single ones, then a long run, on every row.
+    TImageBitmap shortRuns = black(256, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x : {0, 4, 9, 15, 40, 63})
+            shortRuns.SetPixel(x, y, kWhite);
+    TImageBitmap withAlpha = black(50, 40);
+    withAlpha.EnsureAlphaChannel();
+    TImageBitmap wide = black(50, 40);
+    wide.ConvertTo(TIEPixelFormat::ie32RGB);
+    TImageBitmap paletted;
+    paletted.Allocate(50, 40, TIEPixelFormat::ie8p);
+    TImageBitmap withPalette = black(50, 40); // a palette that unpacking would not give back
+    withPalette.SetPaletteEntry(9, kWhite);
+    const struct {
+        const char* name;
+        TImageBitmap frame;
+        bool packed;
+    } cases[] = {
+        {"black, runs longer than a record", black(300, 250), true},
+        {"black with a picture inside", withPatch(300, 250, 37, 20, 60, 45), true},
+        {"picture at the edges", withPatch(120, 90, 0, 0, 120, 20), true},
+        {"one column", black(1, 65000), true},
+        {"short runs", shortRuns, true},
+        {"a whole picture", AnimationFrame(0, 120, 90, false), false},
+        {"alpha plane", withAlpha, false},
+        {"32-bit", wide, false},
+        {"paletted", paletted, false},
+        {"24-bit with a palette", withPalette, false},
+        {"a single pixel", black(1, 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMultiImageView list;
+        Append(list, c.frame);
+        Append(list, c.frame);
+        EXPECT_EQ(list.IsPacked(0), c.packed);
+        const int64_t raw =
+            int64_t{c.frame.Width()} * c.frame.Height() * BytesPerPixel(c.frame.PixelFormat()) +
+            (c.frame.HasAlphaChannel() ? int64_t{c.frame.Width()} * c.frame.Height() : 0);
+        if (c.packed)
+            EXPECT_LE(list.MemoryInUse(), 2 * raw / 4);
+        else
+            EXPECT_EQ(list.MemoryInUse(), 2 * raw);
+        TImageBitmap back;
+        list.GetImage(0, back);
+        EXPECT_TRUE(SameBitmap(back, c.frame));
+        TImageBitmap scratch = AnimationFrame(1, 7, 5, true);
+        EXPECT_TRUE(SameBitmap(list.ImageToRead(1, scratch), c.frame));
+        // Read again into the same scratch bitmap, which now has the frame's size.
+        EXPECT_TRUE(SameBitmap(list.ImageToRead(0, scratch), c.frame));
+        // Replaced by a frame that does not pack, and back: the memory count follows.
+        const int64_t inUse = list.MemoryInUse();
+        list.PutImage(0, AnimationFrame(2, 30, 20, false));
+        EXPECT_FALSE(list.IsPacked(0));
+        EXPECT_EQ(list.MemoryInUse(), inUse / 2 + 30 * 20 * 3);
+        list.PutImage(0, c.frame);
+        EXPECT_EQ(list.IsPacked(0), c.packed);
+        EXPECT_EQ(list.MemoryInUse(), inUse);
+    }
+    // A packed frame still goes to the disk store when even its packed form passes the budget.
+    testsupport::TempDir dir;
+    TempFolderScope scope(dir.path().string());
+    TMultiImageView small(100);
+    Append(small, withPatch(300, 250, 37, 20, 60, 45));
+    EXPECT_TRUE(small.IsOnDisk(0));
+    EXPECT_FALSE(small.IsPacked(0));
+    EXPECT_EQ(small.MemoryInUse(), 0);
+    TImageBitmap back;
+    small.GetImage(0, back);
+    EXPECT_TRUE(SameBitmap(back, withPatch(300, 250, 37, 20, 60, 45)));
+}
+
 TEST(LegacyFrameList, StoreThatCannotBeCreatedIsAnError) {
     TempFolderScope scope("/nonexistent-clipmint-folder");
     TMultiImageView list(0);

@@ -2,8 +2,11 @@
 // Widget tests: one QApplication for the whole test program (offscreen), and dialogs that answer from
 // a script and record what they were asked.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QThread>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -42,6 +45,17 @@ inline void PressKey(QWidget& control, int key) {
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
+}
+
+// Runs the event loop (timers included) until done() holds or 5 s have passed; whether it holds.
+inline bool RunEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return done();
 }
 
 // The window's control of that object name and class (the language files name every control the

@@ -4,6 +4,9 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
+#include <functional>
+#include <span>
 
 #include "app/core/VideoNavigation.h"
 #include "tests/app/WidgetInput.h"
@@ -145,16 +148,19 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 120);
     // A jump of more than one position (a click, Page Up/Down): exactly the picture there.
     f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(300); // 1.2 s: picture 30, between key pictures 24 and 36
+    w.Settle();
     EXPECT_EQ(w.Shown(), 30);
     EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 300);
     EXPECT_EQ(f.State.LastTrackPosition, 300);
     // End: the last picture, though no key picture follows 36.
     w.Key(Qt::Key_End);
+    w.Settle();
     EXPECT_EQ(w.Shown(), 49);
     EXPECT_EQ(f.Ctl<TLabel>("LabelPTS")->Caption(), "00:00:01.960 / 00:00:02.000");
     EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 490);
     // Home: to the start, and the previous-key button on the first picture does nothing.
     w.Key(Qt::Key_Home);
+    w.Settle();
     EXPECT_EQ(w.Shown(), 0);
     f.Ctl<TBitmapButton>("BtnPrvKeyFrame")->Click();
     EXPECT_EQ(w.Shown(), 0);
@@ -173,6 +179,7 @@ TEST(MainWindowNavigation, FailedScrubSyncsToTheCurrentTimeAndStepsWaitWhileBusy
     // to the picture of the current time.
     w.dec->decodeFails = true;
     f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(480);
+    w.Settle();
     EXPECT_EQ(w.dec->CurrentFrameTime(), kNoMediaTime);
     EXPECT_EQ(f.State.CurrentPts, 200000);
     EXPECT_EQ(f.Ctl<TLabel>("LabelPTS")->Caption(), "00:00:00.200 / 00:00:02.000");
@@ -209,6 +216,7 @@ TEST(MainWindowClip, MarksInAnyOrderAndGoingBackToThem) {
     EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->SelEnd(), 200);
     // Set Start before it.
     f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(100);
+    w.Settle();
     ASSERT_EQ(w.Shown(), 10);
     f.Ctl<TBitmapButton>("BtnNextFrame")->Click();
     f.Ctl<TBitmapButton>("BtnSetStart")->Click();
@@ -376,6 +384,7 @@ TEST(MainWindowNavigation, DraggingShowsKeyPicturesAndLettingGoThePictureAtTheTh
     // While the mouse holds the thumb: the key picture after the place; once let go: the picture there.
     int whileHeld = -1;
     apptest::DragThumb(f.Ctl<TTrackBar>("TrackBarPlay"), 300, [&] { whileHeld = w.Shown(); });
+    w.Settle();
     EXPECT_EQ(whileHeld, (picture / 12 + 1) * 12);
     EXPECT_EQ(w.Shown(), picture);
     EXPECT_EQ(f.State.CurrentPts, picture * 40000);
@@ -400,6 +409,7 @@ TEST(MainWindowNavigation, LettingGoOnTheSnappedThumbShowsThePictureThere) {
     ASSERT_EQ(bar->XToPosition(x), snapped) << "a pixel on the snapped thumb";
     apptest::MouseOnBar(bar, QEvent::MouseMove, x, Qt::LeftButton);
     apptest::MouseOnBar(bar, QEvent::MouseButtonRelease, x, Qt::NoButton);
+    w.Settle();
     EXPECT_EQ(w.Shown(), 36);
     EXPECT_EQ(bar->Position(), snapped);
 }
@@ -411,6 +421,7 @@ TEST(MainWindowNavigation, AWindowOpenedWhileTheThumbIsHeldEndsTheDrag) {
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
     f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(300);
+    w.Settle();
     ASSERT_EQ(w.Shown(), 30);
     // The button goes down on the thumb, then a modal window takes the mouse: the release never
     // reaches the track bar.
@@ -429,6 +440,7 @@ TEST(MainWindowNavigation, AWindowOpenedWhileTheThumbIsHeldEndsTheDrag) {
     EXPECT_FALSE(f.Ctl<TTrackBar>("TrackBarPlay")->Dragging());
     // Page Down afterwards shows the picture at the new place, not a key picture near it.
     w.Key(Qt::Key_PageDown);
+    w.Settle();
     const int target = 300 + f.Ctl<TTrackBar>("TrackBarPlay")->pageStep();
     const int picture = (target * 2000000 / 500 + 39999) / 40000;
     ASSERT_NE(picture % 12, 0) << "between key pictures";
@@ -440,6 +452,12 @@ namespace {
 
 TSpinEdit* Field(TFrmClipmintTestAccess& f, const char* name) {
     return f.Window().findChild<TSpinEdit*>(QString::fromLatin1(name));
+}
+
+// Types into a field and leaves it, as Tab does.
+void TypeAndLeave(TSpinEdit* edit, const QString& keys) {
+    TypeInto(edit, keys);
+    LoseFocus(edit);
 }
 
 } // namespace
@@ -512,4 +530,135 @@ TEST(MainWindowOptions, AWindowGoingWithAFieldBeingTypedInLeavesItFirst) {
     ClearWithBackspace(scale);
     ASSERT_EQ(scale->Text(), "");
     w.form.reset();
+}
+
+// Retyping the percentage passes through smaller ones (5 on the way to 50), whose limits cut the
+// custom window for a moment; the window comes back whole with the final value, stretched or cropped.
+TEST(MainWindowOptions, ACustomWindowSurvivesRetypingThePercentage) {
+    const std::pair<const char*, QString> fields[] = {
+        {"SpinEditWidth", "300"}, {"SpinEditHeight", "200"}, {"SpinEditX", "100"}, {"SpinEditY", "50"}};
+    for (const bool stretch : {true, false}) {
+        SCOPED_TRACE(stretch ? "stretched" : "cropped");
+        FakeVideoWindow w;
+        w.OpenSized(1280, 720);
+        TFrmClipmintTestAccess& f = *w.form;
+        TSpinEdit* scale = Field(f, "SpinEditScale");
+        TypeAndLeave(scale, "50");
+        f.Ctl<TCheckBox>("CheckBoxCustom")->SetChecked(true);
+        f.Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(stretch);
+        // Stretched, the offsets are off: width and height only.
+        const std::span<const std::pair<const char*, QString>> window(fields, stretch ? 2 : 4);
+        for (const auto& [name, value] : window)
+            TypeAndLeave(Field(f, name), value);
+        EXPECT_EQ(TypeInto(scale, "50"), (std::vector<QString>{"5", "50"}));
+        LoseFocus(scale);
+        for (const auto& [name, value] : window)
+            EXPECT_EQ(Field(f, name)->Text(), value) << name;
+        // Left at 5 % the window is cut to the picture; it comes back when the percentage allows it.
+        TypeAndLeave(scale, "5");
+        EXPECT_EQ(Field(f, "SpinEditWidth")->Text(), "64");
+        EXPECT_EQ(Field(f, "SpinEditHeight")->Text(), "36");
+        TypeAndLeave(scale, "50");
+        for (const auto& [name, value] : window)
+            EXPECT_EQ(Field(f, name)->Text(), value) << name;
+    }
+}
+
+// A scaled side below 10 lowers the size fields' minimum with their maximum; the minimum of 10 is back
+// as soon as the maximum allows it.
+TEST(MainWindowOptions, ASizeMinimumLoweredByATinyScaleComesBack) {
+    FakeVideoWindow w;
+    w.OpenSized(640, 360);
+    TFrmClipmintTestAccess& f = *w.form;
+    TSpinEdit* scale = Field(f, "SpinEditScale");
+    TypeAndLeave(scale, "1");
+    ASSERT_EQ(scale->Text(), "2");
+    ASSERT_EQ(Field(f, "SpinEditHeight")->Text(), "7");
+    TypeAndLeave(scale, "20");
+    f.Ctl<TCheckBox>("CheckBoxCustom")->SetChecked(true);
+    for (const char* name : {"SpinEditWidth", "SpinEditHeight"}) {
+        SCOPED_TRACE(name);
+        TSpinEdit* edit = Field(f, name);
+        ClearWithBackspace(edit);
+        LoseFocus(edit);
+        EXPECT_EQ(edit->Text(), "10");
+        EXPECT_EQ(edit->Min(), 10);
+    }
+}
+
+// Repeats of a held key (or quick clicks, or wheel steps) on a video with long gaps between key frames:
+// each shows a key frame near the thumb at once, and only the place where the thumb comes to rest is
+// decoded exactly, once. Here the repeats come in a burst, as they queue while the window is busy.
+TEST(MainWindowNavigation, HeldKeysClicksAndWheelStepsLeaveOneExactSeekWhereTheyStop) {
+    struct Case {
+        const char* name;
+        // Moves the thumb on by one step; returns the position it is to come to rest at.
+        std::function<int(TTrackBar*, int step)> move;
+        int steps;
+    };
+    const Case cases[] = {
+        {"held Page Down",
+         [](TTrackBar* bar, int step) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), step > 0);
+             QApplication::sendEvent(bar, &press);
+             return bar->Position();
+         },
+         20},
+        {"clicks",
+         [](TTrackBar* bar, int step) {
+             const int x = bar->PositionToX(40 + 7 * step);
+             apptest::MouseOnBar(bar, QEvent::MouseButtonPress, x, Qt::LeftButton);
+             apptest::MouseOnBar(bar, QEvent::MouseButtonRelease, x, Qt::NoButton);
+             return bar->XToPosition(x);
+         },
+         6},
+        {"wheel",
+         [](TTrackBar* bar, int) {
+             const QPointF at(bar->width() / 2, bar->height() / 2);
+             QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(bar, &wheel);
+             return bar->Position();
+         },
+         20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeVideoWindow w;
+        // 20 s, 40 ms a picture and a track position; a key picture every 10 s.
+        w.dec->pictures = testsupport::FakeVideoDecoder::Even(500, 40000, 250, 64, 48);
+        w.dec->duration = 20000000;
+        w.form->Window().show();
+        w.Open();
+        TTrackBar* bar = w.form->Ctl<TTrackBar>("TrackBarPlay");
+        w.dec->decodes = 0;
+        int rest = 0;
+        for (int step = 0; step < c.steps; ++step)
+            rest = c.move(bar, step);
+        ASSERT_GT(rest, 30);
+        EXPECT_LE(w.dec->decodes, c.steps) << "one picture a step: a key picture near the thumb";
+        EXPECT_NE(w.Shown(), rest);
+        w.Settle();
+        EXPECT_EQ(w.Shown(), rest);
+        EXPECT_EQ(bar->Position(), rest);
+        EXPECT_LE(w.dec->decodes, c.steps + rest + 2) << "one exact seek, from key picture 0";
+    }
+}
+
+// A step or a mark while the thumb settles first lets it settle: they start from the picture at the
+// thumb.
+TEST(MainWindowNavigation, AStepOrAMarkWhileTheThumbSettlesStartsFromThePictureThere) {
+    FakeVideoWindow w;
+    w.form->Window().show();
+    w.Open();
+    TFrmClipmintTestAccess& f = *w.form;
+    f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(300); // picture 30, between key pictures 24 and 36
+    ASSERT_EQ(w.Shown(), 36) << "a key picture near the thumb at once";
+    f.Ctl<TBitmapButton>("BtnSetStart")->Click();
+    EXPECT_EQ(f.State.ClipStart, 30 * 40000);
+    EXPECT_EQ(w.Shown(), 30);
+    f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(100); // picture 10
+    f.Ctl<TBitmapButton>("BtnNextFrame")->Click();
+    EXPECT_EQ(w.Shown(), 11);
+    EXPECT_FALSE(f.Window().TrackBarSettling());
 }

@@ -44,6 +44,10 @@ class RealVideoWindow : public ::testing::Test {
         QKeyEvent press(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(form->Ctl<TTrackBar>("TrackBarPlay"), &press);
     }
+    // Lets the track bar's thumb settle: the exact picture where it rests comes.
+    void Settle() {
+        EXPECT_TRUE(testsupport::RunEventsUntil([this] { return !form->Window().TrackBarSettling(); }));
+    }
 
     apptest::MainWindowFolder folder;
     TMainWindowPtr<TFrmClipmintTestAccess> form;
@@ -135,6 +139,7 @@ TEST_F(RealVideoWindow, StepsScrubsAndMarksLandOnExactPictures) {
 
     // A click far along the track: exactly the picture there, between key pictures.
     form->Ctl<TTrackBar>("TrackBarPlay")->SetPosition(330);
+    Settle();
     const int near = Shown();
     EXPECT_EQ(near, 33);
     EXPECT_FALSE(std::binary_search(keys.begin(), keys.end(), near));
@@ -182,6 +187,7 @@ TEST_F(RealVideoWindow, TrackBarReachesEveryPictureWithFewKeyFrames) {
         TTrackBar* bar = form->Window().findChild<TTrackBar*>(QStringLiteral("TrackBarPlay"));
         // Dragged to the middle and let go: the first picture at or after the thumb's time.
         apptest::DragThumb(bar, 250);
+        Settle();
         const int position = bar->XToPosition(bar->PositionToX(250));
         const TMediaTime target = TimeOfTrackPosition(position, bar->Max(), form->State.Duration);
         const int expected = static_cast<int>((target * c.rate + 999999) / 1000000);
@@ -191,11 +197,14 @@ TEST_F(RealVideoWindow, TrackBarReachesEveryPictureWithFewKeyFrames) {
             << "the thumb stays where it was let go, at the picture's place";
         // End: the last picture; Home: the first; Page Down: the picture a page on.
         Key(Qt::Key_End);
+        Settle();
         EXPECT_EQ(Shown(), c.pictures - 1);
         EXPECT_NEAR(form->State.CurrentPts, (c.pictures - 1) * 1000000.0 / c.rate, 1);
         Key(Qt::Key_Home);
+        Settle();
         EXPECT_EQ(Shown(), 0);
         Key(Qt::Key_PageDown);
+        Settle();
         const TMediaTime page = TimeOfTrackPosition(bar->pageStep(), bar->Max(), form->State.Duration);
         EXPECT_EQ(Shown(), static_cast<int>((page * c.rate + 999999) / 1000000));
         EXPECT_TRUE(folder.dialogs.messages.empty());

@@ -119,3 +119,25 @@ TEST_F(WatermarkWindow, ClosingTheMainWindowClosesThePreview) {
     w.form->Window().close();
     EXPECT_EQ(w.form->Preview.Window(), nullptr);
 }
+
+TEST_F(WatermarkWindow, PreviewOpensOnceAFailedFirstRenderIsPast) {
+    // A 7680 x 4320 video at 500 %: a frame of 38400 x 21600 is more than a picture may be.
+    TFrmClipmintTestAccess& f = *w.form;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(50, 40000, 12, 7680, 4320);
+    w.Open(QStringLiteral("8k.mp4"));
+    f.Ctl<TSpinEdit>("SpinEditScale")->SetValue(500);
+    const size_t before = w.MessageCount();
+    f.Ctl<TBitmapButton>("BtnPreview")->Click();
+    ASSERT_EQ(w.MessageCount(), before + 1);
+    EXPECT_EQ(w.LastMessage(), QStringLiteral("Image size 38400 x 21600 is out of range"));
+    EXPECT_EQ(f.Preview.Window(), nullptr) << "no hidden window counts as open";
+    // At 10 % the next click shows the preview, rendered.
+    f.Ctl<TSpinEdit>("SpinEditScale")->SetValue(10);
+    f.Ctl<TBitmapButton>("BtnPreview")->Click();
+    TFrmPreveiw* p = f.Preview.Window();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(
+        testsupport::PreviewControls(*p).LabelInfoVideo->Caption().contains(QStringLiteral("768x432")))
+        << testsupport::PreviewControls(*p).LabelInfoVideo->Caption().toStdString();
+}

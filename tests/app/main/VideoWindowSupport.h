@@ -12,7 +12,9 @@ namespace apptest {
 class ScriptedDecoder : public testsupport::FakeVideoDecoder {
   public:
     bool decodeFails = false;
+    int decodes = 0; // pictures decoded (asked for)
     bool Decode(int stream = clipmint::kFirstVideoStream) override {
+        ++decodes;
         return !decodeFails && FakeVideoDecoder::Decode(stream);
     }
 };
@@ -39,11 +41,20 @@ class FakeVideoWindow {
         folder.dialogs.files.push_back(file);
         form->Ctl<clipmint::TBitmapButton>("BtnOpen")->Click();
     }
+    // Opens a video of five pictures of that size (for the size options).
+    void OpenSized(int width, int height) {
+        dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, width, height);
+        Open();
+    }
     // Index of the picture the window shows (from the frame bitmap).
     int Shown() const { return form->FrameBitmap.IsEmpty() ? -1 : form->FrameBitmap.Bits()[0]; }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(form->Ctl<clipmint::TTrackBar>("TrackBarPlay"), &press);
+    }
+    // Lets the track bar's thumb settle: the exact picture where it rests comes.
+    void Settle() {
+        EXPECT_TRUE(testsupport::RunEventsUntil([this] { return !form->Window().TrackBarSettling(); }));
     }
     size_t MessageCount() const { return folder.dialogs.messages.size(); }
     QString LastMessage() const {

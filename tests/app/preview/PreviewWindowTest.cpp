@@ -4,12 +4,14 @@
 #include "app/core/AppDir.h"
 #include "app/core/Conversion.h"
 #include "app/preview/FrmPreveiw.h"
+#include "platform/core/Exceptions.h"
 #include "tests/app/ConversionSupport.h"
 #include "tests/app/preview/PreviewControls.h"
 #include "tests/support/HugeGeometryLanguage.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/WindowTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -143,6 +145,27 @@ TEST_F(PreviewFixture, SecondShowRendersInPlaceInTheSameWindow) {
     EXPECT_EQ(second.window.pos(), at);
     EXPECT_EQ(second.ImageView1->LayerAt(1).Width(), 80);
     EXPECT_EQ(second.ImageView1->LayerCount(), 2);
+}
+
+TEST_F(PreviewFixture, AWindowWhoseFirstRenderFailedIsGoneAndTheNextShowOpensOne) {
+    TPreviewSetup failing = PreviewSetup();
+    failing.Profile.BuildFrame = [](const TFrameBitmap&, TImageBitmap&, const TPreviewOptions&,
+                                    const TImageBitmap*) {
+        throw EOutOfRange("Image size 38400 x 21600 is out of range");
+    };
+    const auto previews = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<TFrmPreveiw*>(w) != nullptr;
+        return n;
+    };
+    EXPECT_THROW(preview.Show(failing, QStringLiteral("Gif preview"), 100, 80, Stretch(8)), EOutOfRange);
+    EXPECT_EQ(preview.Window(), nullptr);
+    EXPECT_EQ(previews(), 0) << "no hidden window is left behind";
+    preview.Show(PreviewSetup(), QStringLiteral("Gif preview"), 100, 80, Stretch(8));
+    ASSERT_NE(preview.Window(), nullptr);
+    EXPECT_TRUE(preview.Window()->isVisible());
+    EXPECT_EQ(PreviewControls(*preview.Window()).ImageView1->LayerAt(1).Width(), 64) << "rendered at once";
 }
 
 TEST_F(PreviewFixture, StretchCoversFromTheCornerAndCropSitsOverTheHatchedPicture) {

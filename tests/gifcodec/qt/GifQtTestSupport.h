@@ -1,34 +1,20 @@
 #pragma once
 // Shared by the drawing tests (which run under the one offscreen QApplication of QtTestSupport.h):
-// running the event loop the painters play from, and playing an image through a painter while keeping
-// the picture after every frame.
+// running the event loop the painters play from (ServeUntil.h), and playing an image through a painter
+// while keeping the picture after every frame.
 #include <QApplication>
 #include <QImage>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "gifcodec/GifImage.h"
 #include "gifcodec/qt/GifDrawing.h"
 #include "gifcodec/qt/GifPainter.h"
+#include "tests/gifcodec/qt/ServeUntil.h"
 #include "tests/support/QtTestSupport.h"
 
 namespace gifqttest {
-
-// Runs the event loop until the condition holds or about ten seconds went by; True when it holds.
-// Only a safety limit: no test depends on the time.
-template <typename Condition> bool ServeUntil(Condition done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Plays the image once onto a transparent canvas of its size and returns the canvas after every
 // painted frame. `threaded` runs the painter on its own thread.

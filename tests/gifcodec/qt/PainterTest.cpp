@@ -1,12 +1,19 @@
 // The painter's timing and control: computed waits, loops, speed, stopping, handlers, kept errors,
 // and what the painters do when what they use goes away. No test asserts how long anything took.
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "gifcodec/GifImage.h"
 #include "gifcodec/qt/GifCanvas.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Numeric.h"
 #include "tests/gifcodec/GifTestUtil.h"
 #include "tests/gifcodec/qt/GifQtTestSupport.h"
 #include "tests/support/ChildProcess.h"
@@ -60,6 +67,20 @@ void ServeAWhile(int ms = 50) {
     ServeUntil([&] { return std::chrono::steady_clock::now() > until; });
 }
 
+// Runs the painter child program (child/PainterChild.cpp) in the mode; its exit status and output.
+std::pair<int, std::string> RunPainterChild(const std::string& mode) {
+    const std::string program =
+        std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/gifcodec_painter_child";
+    FILE* pipe = ::popen((program + " " + mode + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {-1, "could not start " + program};
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    return {::pclose(pipe), output};
+}
+
 } // namespace
 
 TEST(PainterTiming, FrameDelaysInUnits) {
@@ -94,7 +115,10 @@ TEST(PainterTiming, WaitsFromDelaySpeedAndLag) {
         {10, 50, 0, 0, true, 240, 240},
         {10, 100, 150, 120, true, 105, 105}, // half of the 30 ms overrun comes off
         {10, 100, 20, 120, true, 170, 170},  // a frame that came early waits longer
-        {10, 0, 0, 7, true, -1, 7},          // speed 0: a threaded painter holds
+        // A frame that came a second late at 25 %: no wait, and no wait counted for the next frame.
+        {10, 25, 1480, 480, true, 0, 0},
+        {10, 25, 1480, 480, false, 1, 1}, // a synchronous painter waits at least 1 ms
+        {10, 0, 0, 7, true, -1, 7},       // speed 0: a threaded painter holds
         {10, 0, 0, 7, false, 12000, 7},
         {10, -5, 0, 7, true, -1, 7},
     };
@@ -104,6 +128,23 @@ TEST(PainterTiming, WaitsFromDelaySpeedAndLag) {
             << c.delay << " " << c.speed;
         EXPECT_EQ(lag, c.lagAfter);
     }
+}
+
+TEST(PainterTiming, ALateFrameOnlyDelaysItself) {
+    // Frames that come exactly when their waits end, one of them a second late: after it, the waits
+    // are the same as before at every speed.
+    for (int speed : {10, 25, 50, 100, 200, 1000})
+        for (bool threaded : {true, false}) {
+            int64_t lag = 0;
+            const int64_t pace = PainterWaitMs(10, speed, 0, lag, threaded);
+            EXPECT_EQ(pace, MulDiv(120, 100, speed)) << speed;
+            int64_t made = PainterWaitMs(10, speed, pace + 1000, lag, threaded);
+            EXPECT_EQ(made, threaded ? 0 : 1) << speed;
+            std::vector<int64_t> waits;
+            for (int frame = 0; frame < 20; ++frame)
+                waits.push_back(made = PainterWaitMs(10, speed, std::max<int64_t>(made, 0), lag, threaded));
+            EXPECT_EQ(waits, std::vector<int64_t>(20, pace)) << speed << " " << threaded;
+        }
 }
 
 TEST(PainterControl, LoopCountPlaysThatManyPasses) {
@@ -151,6 +192,39 @@ TEST(PainterControl, AfterFrameHandlerMovesTheActiveFrame) {
         // The last frame painted stays on the canvas.
         EXPECT_EQ(canvas->pixel(0, 0), QColor(ToQColor(giftest::ColorNo(3))).rgb());
     }
+}
+
+TEST(PainterControl, ALateFrameOnlyDelaysItself) {
+    // At 25 % each frame waits 240 ms; once, the event loop is blocked for a second. The frame after
+    // it comes at once, and the frames after that at their pace again. Only frames that come too
+    // early fail the test; a slow machine makes frames late, not early.
+    TGIFImage image;
+    FillImage(image, 2, 5);
+    image.PlaybackSpeed = 25;
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> painted;
+    image.AfterFrameHandler = [&](TGIFPainter&) {
+        painted.push_back(Clock::now());
+        if (painted.size() == 3)
+            QTimer::singleShot(0, qApp, [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
+    };
+    const auto canvas = Canvas();
+    const auto painter =
+        StartPainter(image, canvas, dfThreaded | dfAnimate | dfRepeat | dfRepeatForever, {0, 0, 4, 3}).lock();
+    ASSERT_NE(painter, nullptr);
+    painter->StartPlayback();
+    ASSERT_TRUE(ServeUntil([&] { return painted.size() >= 10; }));
+    painter->StopPlayback();
+    std::vector<int64_t> gaps;
+    std::string shown;
+    for (size_t i = 1; i < painted.size(); ++i) {
+        gaps.push_back(
+            std::chrono::duration_cast<std::chrono::milliseconds>(painted[i] - painted[i - 1]).count());
+        shown += std::to_string(gaps.back()) + " ";
+    }
+    ASSERT_GE(gaps[2], 1000) << shown; // the blocked loop
+    EXPECT_LE(std::count_if(gaps.begin() + 3, gaps.end(), [](int64_t gap) { return gap < 120; }), 1)
+        << "frame gaps in ms: " << shown;
 }
 
 TEST(PainterControl, SpeedZeroOrBelowHoldsAThreadedPainterUntilStopped) {
@@ -407,6 +481,21 @@ TEST(PainterLifetime, WhatAPainterUsesMayGoAtAnyPoint) {
                 ServeAWhile(20);
                 EXPECT_FALSE(when == When::NeverStarted && (ended || calledAfter > 0));
             }
+}
+
+// The application object's own life, in a child program: the test program has one for all tests.
+TEST(PainterLifetime, ImagePlayingWhenTheProgramEnds) {
+    for (const char* mode : {"exit", "exit-leaked"}) {
+        const auto [status, output] = RunPainterChild(mode);
+        EXPECT_EQ(status, 0) << mode << "\n" << output;
+    }
+}
+
+TEST(PainterControl, ThreadedDrawingWithoutAnApplicationObject) {
+    for (const char* mode : {"no-application", "application-goes"}) {
+        const auto [status, output] = RunPainterChild(mode);
+        EXPECT_EQ(status, 0) << mode << "\n" << output;
+    }
 }
 
 TEST(PainterControl, ImageGoingAwayStopsItsPainters) {

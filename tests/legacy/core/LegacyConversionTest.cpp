@@ -308,6 +308,47 @@ TEST(LegacyConversion, WrittenFileReadByGiflib) {
     EXPECT_EQ(host.stages.back(), TConversionStage::Compressing);
 }
 
+// Sizes that leave a side of nothing (a tiny video at a small scale, a width of 0) give frames and a
+// screen of at least one pixel each way, which decoders that nobody here wrote take without a word.
+TEST(LegacyConversion, NoSideOfTheGifIsEverZero) {
+    const struct {
+        const char* name;
+        TLegacyGeometry geometry;
+        int width, height;
+    } cases[] = {{"crop, width 0", {false, 100, 0, 5, 0, 0}, 1, 5},
+                 {"crop, both 0 (3 % of a small video)", {false, 3, 0, 0, 0, 0}, 1, 1},
+                 {"stretch, width 0", {true, 100, 0, 5, 0, 0}, 1, 5},
+                 {"stretch, height 0", {true, 50, 4, 0, 0, 0}, 4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int bits : {2, 8}) {
+            SCOPED_TRACE(bits);
+            testsupport::TempDir dir;
+            const std::string target = dir.file("clip.gif");
+            FakeVideoDecoder d;
+            Video(d, 3, 25, 1, 40);
+            ScriptedHost host(d);
+            TMultiImageView store;
+            TLegacyGifOptions o = Options(bits);
+            o.Geometry = c.geometry;
+            ASSERT_TRUE(ConvertLegacyClip(d, host, target, WholeClip(d), o, {}, store));
+            const std::string bytes = testsupport::ReadFile(target);
+            const auto gif = legacytest::ReadGifRecords(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+            ASSERT_EQ(gif.error, "");
+            EXPECT_EQ(gif.screenWidth, c.width);
+            EXPECT_EQ(gif.screenHeight, c.height);
+            ASSERT_EQ(gif.frames.size(), 3u);
+            for (const auto& f : gif.frames) {
+                EXPECT_EQ(f.width, c.width);
+                EXPECT_EQ(f.height, c.height);
+            }
+            const auto info = testsupport::Run("gifsicle --info '" + target + "' 2>&1");
+            EXPECT_EQ(info.exitCode, 0) << info.output;
+            EXPECT_EQ(info.output.find("warning"), std::string::npos) << info.output;
+        }
+    }
+}
+
 // A write that fails at the end raises and keeps the frames: the folder goes away while the frames
 // are collected.
 TEST(LegacyConversion, FailedWriteRaisesAndKeepsTheFrames) {

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -56,6 +57,54 @@ TEST(LegacyFrame, MaskMarksUnchangedPixelsBlackAndKeepsWhatTheViewerSees) {
     EXPECT_EQ(out.Pixel(2, 0), Rgb(10, 10, 10));
     EXPECT_EQ(current.Pixel(2, 0), Rgb(10, 10, 10));
     EXPECT_EQ(out.Pixel(3, 0), Rgb(3, 3, 3)); // outside the common area: no lift, no mask
+}
+
+// Rows that did not change at all are masked whole; that must give what the per-pixel rule gives,
+// also where such a row holds dark pixels that the lift moves beyond the tolerance, with a tolerance
+// that masks nothing, and for 32-bit frames.
+TEST(LegacyFrame, UnchangedRowsAreMaskedAsThePixelRuleSays) {
+    const auto pixelRule = [](const TImageBitmap& previous, TImageBitmap& current, TImageBitmap& out,
+                              int tolerance, int floor) {
+        out = current;
+        const TBGR lifted = Rgb(floor, floor, floor);
+        for (int y = 0; y < current.Height(); ++y)
+            for (int x = 0; x < current.Width(); ++x) {
+                if (IsDarkPixel(floor, current.Pixel(x, y))) {
+                    current.SetPixel(x, y, lifted);
+                    out.SetPixel(x, y, lifted);
+                }
+                if (IsWithinTolerance(current.Pixel(x, y), previous.Pixel(x, y), tolerance)) {
+                    out.SetPixel(x, y, TBGR{});
+                    current.SetPixel(x, y, previous.Pixel(x, y));
+                }
+            }
+    };
+    TImageBitmap previous;
+    previous.Allocate(17, 6, TIEPixelFormat::ie24RGB);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 17; ++x)
+            previous.SetPixel(x, y, Rgb(40 + 11 * x, 200 - 20 * y, 3 * x * y));
+    previous.SetPixel(5, 2, Rgb(3, 4, 5)); // dark, in a row that stays the same
+    TImageBitmap changed = previous;
+    for (int y : {1, 3, 5})
+        changed.SetPixel(y, y, Rgb(250, 1, 1));
+    changed.SetPixel(8, 4, Rgb(2, 2, 2)); // a dark pixel that appears
+    for (const int tolerance : {12, 0, -1})
+        for (const int floor : {10, 120})
+            for (const TIEPixelFormat format : {TIEPixelFormat::ie24RGB, TIEPixelFormat::ie32RGB}) {
+                SCOPED_TRACE("tolerance " + std::to_string(tolerance) + " floor " + std::to_string(floor) +
+                             (format == TIEPixelFormat::ie32RGB ? " 32-bit" : " 24-bit"));
+                TImageBitmap current = changed, expectedCurrent = changed, out, expectedOut;
+                current.ConvertTo(format);
+                expectedCurrent.ConvertTo(format);
+                MaskUnchangedPixels(previous, current, out, tolerance, floor);
+                pixelRule(previous, expectedCurrent, expectedOut, tolerance, floor);
+                for (int y = 0; y < 6; ++y)
+                    for (int x = 0; x < 17; ++x) {
+                        ASSERT_EQ(out.Pixel(x, y), expectedOut.Pixel(x, y)) << x << "," << y;
+                        ASSERT_EQ(current.Pixel(x, y), expectedCurrent.Pixel(x, y)) << x << "," << y;
+                    }
+            }
 }
 
 TEST(LegacyFrame, CropWindowBeyondTheScaledPictureIsBlack) {

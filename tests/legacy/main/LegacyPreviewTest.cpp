@@ -117,3 +117,37 @@ TEST_F(LegacyPreview, ShowsTheWholeFrameTheSavedGifStartsWith) {
 }
 
 } // namespace
+
+// A 7680 x 4320 video at 500 %: a frame of 38400 x 21600 is more than a picture may be. The render
+// fails with a message and leaves no hidden window counted as open, whichever control opened it; the
+// next change that can be rendered shows the preview.
+TEST_F(LegacyPreview, OpensOnceAFailedFirstRenderIsPast) {
+    const auto failAt500 = [&] {
+        w.dec->pictures = testsupport::FakeVideoDecoder::Even(250, 40000, 12, 7680, 4320);
+        w.Open(QStringLiteral("8k.mp4"));
+        const size_t before = w.folder.dialogs.messages.size();
+        w.form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(500);
+        ASSERT_EQ(w.folder.dialogs.messages.size(), before + 1);
+        EXPECT_EQ(w.folder.dialogs.messages.back().text,
+                  QStringLiteral("Image size 38400 x 21600 is out of range"));
+        EXPECT_EQ(w.form->Preview.Window(), nullptr) << "no hidden window counts as open";
+    };
+    const auto expectShown = [&](const char* opener) {
+        TFrmPreveiw* p = w.form->Preview.Window();
+        ASSERT_NE(p, nullptr) << opener;
+        EXPECT_TRUE(p->isVisible()) << opener;
+        p->close();
+    };
+    // The Scale field.
+    failAt500();
+    w.form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(10);
+    expectShown("the Scale field");
+    // The Stretch box, once a smaller video is open.
+    failAt500();
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(250, 40000, 12, 64, 48);
+    w.Open();
+    ASSERT_EQ(w.form->Preview.Window(), nullptr);
+    w.form->Ctl<TCheckBox>("CheckBoxStretch")
+        ->SetChecked(!w.form->Ctl<TCheckBox>("CheckBoxStretch")->Checked());
+    expectShown("the Stretch box");
+}

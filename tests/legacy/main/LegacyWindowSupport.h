@@ -88,6 +88,10 @@ class FakeLegacyWindow {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(form->Ctl<clipmint::TTrackBar>("TrackBarPlay"), &press);
     }
+    // Lets the track bar's thumb settle: the exact picture where it rests comes.
+    void Settle() {
+        EXPECT_TRUE(testsupport::RunEventsUntil([this] { return !form->Window().TrackBarSettling(); }));
+    }
     void Keys(int key, int times) {
         for (int i = 0; i < times; ++i)
             Key(key);

@@ -128,13 +128,16 @@ TEST(LegacyWindow, TrackBarShowsThePictureAtTheThumb) {
     ASSERT_EQ(bar->Max(), 250); // one position a picture
     // A jump (a click, Page Up/Down) shows the picture there, not the key picture after it (108).
     bar->SetPosition(100);
+    w.Settle();
     EXPECT_EQ(w.Shown(), 100);
     w.Key(Qt::Key_End);
+    w.Settle();
     EXPECT_EQ(w.Shown(), 249);
     EXPECT_EQ(bar->Position(), 250);
     // Dragged: key pictures while the mouse holds the thumb, the picture at the thumb once let go.
     int whileHeld = -1;
     apptest::DragThumb(bar, 150, [&] { whileHeld = w.Shown(); });
+    w.Settle();
     const int position = bar->XToPosition(bar->PositionToX(150));
     EXPECT_EQ(whileHeld % 12, 0);
     EXPECT_EQ(w.Shown(), position);
@@ -199,6 +202,16 @@ TEST(LegacyWindow, BlankSizeFieldsShowTheirMinimumWhenLeft) {
     EXPECT_EQ(apptest::TypeInto(scale, "1"), (std::vector<QString>{"1"}));
     apptest::LoseFocus(scale);
     EXPECT_EQ(scale->Text(), "5");
+    // The width and height have fixed limits: retyping the percentage leaves them as they were.
+    TSpinEdit* width = w.form->Window().findChild<TSpinEdit*>(QStringLiteral("SpinEditWidth"));
+    TSpinEdit* height = w.form->Window().findChild<TSpinEdit*>(QStringLiteral("SpinEditHeight"));
+    apptest::TypeInto(width, "300");
+    apptest::TypeInto(height, "200");
+    apptest::LoseFocus(height);
+    apptest::TypeInto(scale, "50");
+    apptest::LoseFocus(scale);
+    EXPECT_EQ(width->Text(), "300");
+    EXPECT_EQ(height->Text(), "200");
 }
 
 TEST(LegacyWindow, SectionCaptionsFollowTheLanguage) {

@@ -169,7 +169,8 @@ TEST(Resample, WindowEqualsScaleThenCrop) {
         double f;
         int left, top, w, h;
     } cases[] = {{2.0, 3, 2, 10, 7},  {1.37, 0, 0, 15, 11},  {0.6, 2, 1, 9, 9},
-                 {3.0, -2, -1, 8, 6}, {1.5, 20, 12, 10, 10}, {4.0, 0, 0, 1, 1}};
+                 {3.0, -2, -1, 8, 6}, {1.5, 20, 12, 10, 10}, {4.0, 0, 0, 1, 1},
+                 {1.0, 0, 0, 13, 9},  {1.0, 3, 2, 7, 5},     {1.0, -2, -1, 18, 12}};
     TImageBitmap src = MakePicture(Picture::PhotoLike, 13, 9, 8, TIEPixelFormat::ie32RGB);
     src.SetAlpha(4, 4, 10);
     for (const auto& c : cases) {

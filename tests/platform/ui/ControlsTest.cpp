@@ -48,6 +48,13 @@ TEST(SpinEdit, ValueFromTextClampingAndChangeEvents) {
     spin.SetMax(0); // a maximum below the minimum lowers the minimum too
     EXPECT_EQ(spin.Min(), 0);
     EXPECT_EQ(spin.Text(), "0");
+    // ... only while it stands there: the minimum set comes back with a larger maximum.
+    spin.SetMax(200);
+    EXPECT_EQ(spin.Min(), 1);
+    EXPECT_EQ(spin.Text(), "1");
+    spin.SetText("");
+    spin.SetBlankReadsMinimum(true);
+    EXPECT_EQ(spin.Value(), 1);
 }
 
 TEST(SpinEdit, EveryKeystrokeFiresChange) {
