@@ -1,44 +1,27 @@
 // The built programs themselves, started as a user starts them, under a file-size limit (ulimit -f): the
 // settings written when the window closes cannot grow, which must be an error like a full disk, not
 // the end of the process, and must leave no partial file behind.
-#include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
-#include <xcb/xcb.h>
-
-#include <gtest/gtest.h>
+#include "tests/desktop/DesktopSupport.h"
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
+using namespace desktoptest;
 
 namespace {
 
-template <class T> using XReply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    XReply<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-std::vector<uint32_t> Property(xcb_connection_t* c, xcb_window_t w, const char* name, xcb_atom_t type) {
+std::vector<uint32_t> Property(xcb_window_t w, const char* name, xcb_atom_t type) {
+    xcb_connection_t* c = Connection();
     XReply<xcb_get_property_reply_t> r(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, Atom(c, name), type, 0, 4096), nullptr),
-        &std::free);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, Atom(name), type, 0, 4096), nullptr), &std::free);
     if (!r || r->format != 32)
         return {};
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
@@ -46,10 +29,10 @@ std::vector<uint32_t> Property(xcb_connection_t* c, xcb_window_t w, const char* 
 }
 
 // The top-level windows of a process that the window manager lists.
-std::vector<xcb_window_t> WindowsOf(xcb_connection_t* c, xcb_window_t root, pid_t pid) {
+std::vector<xcb_window_t> WindowsOf(pid_t pid) {
     std::vector<xcb_window_t> own;
-    for (const uint32_t w : Property(c, root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
-        const auto p = Property(c, w, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+    for (const uint32_t w : Property(Root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+        const auto p = Property(w, "_NET_WM_PID", XCB_ATOM_CARDINAL);
         if (!p.empty() && pid_t(p[0]) == pid)
             own.push_back(w);
     }
@@ -57,17 +40,18 @@ std::vector<xcb_window_t> WindowsOf(xcb_connection_t* c, xcb_window_t root, pid_
 }
 
 // Asks the window manager to close the window, as its close button does.
-void RequestClose(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
+void RequestClose(xcb_window_t w) {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = w;
-    e.type = Atom(c, "_NET_CLOSE_WINDOW");
+    e.type = Atom("_NET_CLOSE_WINDOW");
     e.data.data32[0] = XCB_CURRENT_TIME;
     e.data.data32[1] = 2; // from a pager or a task bar: the user's own request
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(Connection(), 0, Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
-    xcb_flush(c);
+    xcb_flush(Connection());
 }
 
 struct TProgramRun {
@@ -77,18 +61,10 @@ struct TProgramRun {
     bool sawMessage = false; // a second window (the box that reports the failure) was shown
 };
 
-void SaveScreen(const std::string& name) {
-    QDir().mkpath(QStringLiteral(CLIPMINT_SCREENSHOT_DIR));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QStringLiteral(CLIPMINT_SCREENSHOT_DIR "/") + QString::fromStdString(name) + QStringLiteral(".png"));
-}
-
 // Starts a copy of the program in folder (so that it keeps its files there) with no file allowed to grow
 // past limit bytes and the system's default answer to a file growing past it, then closes every window
 // it shows (the main window, then any message box) until it ends.
 TProgramRun RunAndClose(const fs::path& program, rlim_t limit, const std::string& screenshot) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const pid_t child = ::fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_DFL);
@@ -104,7 +80,7 @@ TProgramRun RunAndClose(const fs::path& program, rlim_t limit, const std::string
             run.exited = true;
             break;
         }
-        const auto windows = WindowsOf(c, root, child);
+        const auto windows = WindowsOf(child);
         if (!windows.empty()) {
             if (!run.sawWindow)
                 std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let it settle once shown
@@ -112,10 +88,10 @@ TProgramRun RunAndClose(const fs::path& program, rlim_t limit, const std::string
             if (windows.size() > 1 && !run.sawMessage) {
                 run.sawMessage = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                SaveScreen(screenshot);
+                SaveScreen(QString::fromStdString(screenshot));
             }
             for (const xcb_window_t w : windows)
-                RequestClose(c, root, w);
+                RequestClose(w);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -123,7 +99,6 @@ TProgramRun RunAndClose(const fs::path& program, rlim_t limit, const std::string
         ::kill(child, SIGKILL);
         ::waitpid(child, &run.status, 0);
     }
-    xcb_disconnect(c);
     return run;
 }
 
@@ -136,11 +111,9 @@ void PrintTo(const TProgramCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FileSizeLimit : public ::testing::TestWithParam<TProgramCase> {};
+class FileSizeLimit : public DesktopTest, public ::testing::WithParamInterface<TProgramCase> {};
 
 TEST_P(FileSizeLimit, SettingsThatCannotGrowAtCloseAreAnErrorNotTheEndOfTheProgram) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X display with a window manager (run through run-on-xvfb)";
     const fs::path built(GetParam().path);
     const fs::path folder =
         fs::temp_directory_path() / ("clipmint-fsize-" + std::to_string(::getpid()) + "-" + GetParam().name);
