@@ -191,8 +191,9 @@ void TGIFPainter::StartPlayback() {
         return;
     playing_ = true;
     if (!Schedule(0)) {
-        const std::shared_ptr<TGIFPainter> self = shared_from_this();
-        Release();
+        // No timer to be had: the painter ends as with a departed application object, taking the
+        // image's own picture with it, so that a later drawing does not show it standing still.
+        EndWithApplication();
         RaiseGifError(gifmsg::sNoApplication);
     }
 }
@@ -270,9 +271,11 @@ void TGIFPainter::Step() {
     }
     stepping_ = false;
     if (!terminated_ && wait != kFinished && wait != kHold && !Schedule(wait)) {
-        // The application object went while the painter played: the next drawing says so.
+        // The application object went while the painter played: the next drawing says so, and then
+        // plays again rather than showing the picture this painter kept.
         keptError_ = std::make_exception_ptr(GIFException(gifmsg::sNoApplication));
-        terminated_ = true;
+        EndWithApplication();
+        return;
     }
     if (terminated_ || wait == kFinished)
         Release();
