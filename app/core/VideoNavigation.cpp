@@ -33,7 +33,7 @@ bool SeekTry(TVideoDecoder& d, int flags, TMediaTime target) {
 } // namespace
 
 int TrackSettleMs(int keyRepeatsPerSecond) {
-    // 150 ms is more than four repeats at the usual 25 to 30 a second and hardly seen after a click; a
+    // 150 ms is more than three repeats at the usual 25 to 30 a second and hardly seen after a click; a
     // slower repeat waits one and a half of its intervals, at most 600 ms.
     constexpr int kShortest = 150;
     constexpr int kLongest = 600;

@@ -35,8 +35,9 @@ int64_t SeekProgressTotal(TMediaTime target, TMediaTime from, double frameDurati
 
 // How long the track bar's thumb must stand still before the picture at its place is decoded exactly,
 // in milliseconds: longer than the interval between two repeats of a held key (keyRepeatsPerSecond, 0
-// when unknown), so that a held key only ever shows key frames and leaves one exact seek, where it
-// stops; short enough that a click shows its exact picture without a noticeable wait.
+// when unknown), so that a held key shows key frames while it repeats and leaves one exact seek where
+// it stops (and one after its first step, as the repeats start only after the keyboard's longer
+// delay); short enough that a click shows its exact picture without a noticeable wait.
 int TrackSettleMs(int keyRepeatsPerSecond);
 
 // The track-bar position of a time: max * time div duration, kept within 0..max; 0 when duration or

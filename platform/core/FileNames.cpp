@@ -38,12 +38,13 @@ TFolderFiles::TFolderFiles(const std::string& folder) : folder_(folder) {
 std::string TFolderFiles::Find(const std::string& name) const {
     if (!IsEntryName(name))
         return {};
+    // The name as given first: a folder that may be entered but not listed still gives its files.
+    if (FileExists(folder_ + name))
+        return folder_ + name;
     const auto it = entries_.find(LowerCaseAscii(name));
     if (it == entries_.end())
         return {};
     const std::vector<std::string>& names = it->second;
-    if (std::binary_search(names.begin(), names.end(), name) && FileExists(folder_ + name))
-        return folder_ + name;
     for (const std::string& entry : names)
         if (FileExists(folder_ + entry))
             return folder_ + entry;
