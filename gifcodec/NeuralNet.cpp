@@ -146,11 +146,6 @@ int32_t NearestNeuronDistance(const TNeuralNet& net, const TNeuralNet::TNeuron& 
     return best;
 }
 
-bool IsNearANeuron(const TNeuralNet& net, const TNeuralNet::TNeuron& c, int32_t limit) {
-    return std::any_of(net.network.begin(), net.network.end(),
-                       [&c, limit](const TNeuralNet::TNeuron& n) { return CityBlock(n, c) <= limit; });
-}
-
 // Two neurons; second > first. None (-1) when fewer than two are free.
 struct TNeuronPair {
     int32_t first = -1, second = -1;
@@ -269,7 +264,7 @@ void KeepFarColours(TNeuralNet& net, const TImageBitmap& source) {
     for (size_t i = 0; i < cells.size(); ++i) {
         if (cells[i].count == 0)
             continue;
-        if (IsNearANeuron(net, MeanOf(cells[i]), kFarColourDistance))
+        if (NearestNeuronDistance(net, MeanOf(cells[i])) <= kFarColourDistance)
             cells[i] = {};
         else
             far.push_back(i);

@@ -41,16 +41,20 @@ inline xcb_window_t Root() {
     return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root;
 }
 
-// The windows the window manager holds, bottom to top.
-inline std::vector<xcb_window_t> Stacking() {
+// A window's property of 32-bit values (windows, cardinals); empty when it has none.
+inline std::vector<uint32_t> WindowProperty(xcb_window_t w, const char* name, xcb_atom_t type) {
     xcb_connection_t* c = Connection();
-    const xcb_get_property_cookie_t ck =
-        xcb_get_property(c, 0, Root(), Atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096);
-    XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, ck, nullptr), &std::free);
+    XReply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, Atom(name), type, 0, 4096), nullptr), &std::free);
     if (!r || r->format != 32)
         return {};
-    const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
-    return {w, w + xcb_get_property_value_length(r.get()) / 4};
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+    return {v, v + xcb_get_property_value_length(r.get()) / 4};
+}
+
+// The windows the window manager holds, bottom to top.
+inline std::vector<xcb_window_t> Stacking() {
+    return WindowProperty(Root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
 }
 
 inline bool WindowManagerRuns() {

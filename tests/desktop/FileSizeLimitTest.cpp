@@ -18,21 +18,11 @@ using namespace desktoptest;
 
 namespace {
 
-std::vector<uint32_t> Property(xcb_window_t w, const char* name, xcb_atom_t type) {
-    xcb_connection_t* c = Connection();
-    XReply<xcb_get_property_reply_t> r(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, Atom(name), type, 0, 4096), nullptr), &std::free);
-    if (!r || r->format != 32)
-        return {};
-    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
-    return {v, v + xcb_get_property_value_length(r.get()) / 4};
-}
-
 // The top-level windows of a process that the window manager lists.
 std::vector<xcb_window_t> WindowsOf(pid_t pid) {
     std::vector<xcb_window_t> own;
-    for (const uint32_t w : Property(Root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
-        const auto p = Property(w, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+    for (const uint32_t w : WindowProperty(Root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+        const auto p = WindowProperty(w, "_NET_WM_PID", XCB_ATOM_CARDINAL);
         if (!p.empty() && pid_t(p[0]) == pid)
             own.push_back(w);
     }

@@ -99,6 +99,12 @@ std::vector<int> Blues(const TMultiImageView& store) {
     return b;
 }
 
+// The file written at path, read record by record with giflib.
+giflibtest::SlurpedFile ReadWrittenGif(const std::string& path) {
+    const std::string bytes = testsupport::ReadFile(path);
+    return legacytest::ReadGifRecords(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
 TEST(LegacyConversion, PicturesTakenAndDelaysFollowTheTables) {
     struct Case {
         const char* name;
@@ -297,8 +303,7 @@ TEST(LegacyConversion, WrittenFileReadByGiflib) {
     ScriptedHost host(d);
     TMultiImageView store;
     ASSERT_TRUE(ConvertLegacyClip(d, host, target, WholeClip(d), Options(6, 1, 100, false), {}, store));
-    const std::string bytes = testsupport::ReadFile(target);
-    const auto gif = legacytest::ReadGifRecords(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    const auto gif = ReadWrittenGif(target);
     ASSERT_EQ(gif.error, "");
     ASSERT_EQ(gif.frames.size(), 6u);
     EXPECT_EQ(gif.loopCount, 0);
@@ -332,8 +337,7 @@ TEST(LegacyConversion, NoSideOfTheGifIsEverZero) {
             TLegacyGifOptions o = Options(bits);
             o.Geometry = c.geometry;
             ASSERT_TRUE(ConvertLegacyClip(d, host, target, WholeClip(d), o, {}, store));
-            const std::string bytes = testsupport::ReadFile(target);
-            const auto gif = legacytest::ReadGifRecords(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+            const auto gif = ReadWrittenGif(target);
             ASSERT_EQ(gif.error, "");
             EXPECT_EQ(gif.screenWidth, c.width);
             EXPECT_EQ(gif.screenHeight, c.height);
