@@ -1,7 +1,8 @@
 #pragma once
 // TMainWindowState: what the main window knows besides its controls (the open video's facts, the
-// clip marks, the watermark position, the limits of the save questions and the busy and suppress
-// flags) with the rules on them. Both programs' windows hold one; tests drive it without widgets.
+// clip marks, the watermark position, the frame-count limit of the save question and the busy and
+// suppress flags) with the rules on them. The shared window holds one of its own and lets its program
+// read and change it only through named operations; tests drive it without widgets.
 #include <cstdint>
 
 #include "app/core/ClipMarks.h"
@@ -20,7 +21,6 @@ struct TMainWindowState {
     int32_t VideoHeight = 0;
     double FrameDurationMs = 0;
     int32_t MaxFrameCountAsk = 0;
-    int32_t MaxWHAsk = 0;
     int32_t WMPosX = 0;
     int32_t WMPosY = 0;
     bool TrackBarSync = false;

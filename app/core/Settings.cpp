@@ -47,9 +47,8 @@ std::string WatermarkPictureToLoad(const std::string& appDir, const TClipmintOpt
     return KeptWatermarkPicture(WatermarkPicturePath(appDir), options);
 }
 
-std::string SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
-                        const TWatermarkSaver& saveWatermark) {
-    TClipmintOptions values = options;
+void SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
+                 const TWatermarkSaver& saveWatermark) {
     const std::string picture = WatermarkPicturePath(appDir);
     std::function<void()> store;
     if (saveWatermark)
@@ -57,22 +56,9 @@ std::string SaveOptions(const std::string& appDir, const TClipmintOptions& optio
             CreateFolderFor(picture);
             saveWatermark(picture);
         };
-    std::string error;
-    try {
-        // The watermark is lost on failure; the other settings are still written.
-        if (const std::exception_ptr e =
-                KeepWatermarkPicture(values, hasWatermark, store, picture, kWatermarkKeyValue))
-            std::rethrow_exception(e);
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    try {
-        WriteOptionFile<TClipmintOptions>(appDir + kOptionsFileName, kOptionKeys, values);
-    } catch (const std::exception& e) {
-        if (error.empty())
-            error = e.what(); // the old file stays as it was
-    }
-    return error;
+    // The watermark is lost on failure; the other settings are still written.
+    WriteOptionsWithWatermark<TClipmintOptions>(appDir + kOptionsFileName, kOptionKeys, options, hasWatermark,
+                                                store, picture, kWatermarkKeyValue);
 }
 
 } // namespace clipmint

@@ -57,10 +57,9 @@ using TWatermarkSaver = std::function<void(const std::string& path)>;
 // the table; other keys and lines of the file stay. With a watermark (hasWatermark), the Temp folder
 // is made when it is missing and saveWatermark stores the picture at WatermarkPicturePath first;
 // without one, or when that fails, the keys record no watermark (position 0, 0, WM empty), and
-// without one a left-over picture is deleted. Options.ini is written either way. Returns the text of
-// the first error met (the picture's, else the settings file's), empty when everything was written;
-// never throws.
-std::string SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
-                        const TWatermarkSaver& saveWatermark);
+// without one a left-over picture is deleted. Options.ini is written either way. Then raises the first
+// error met (the picture's, else the settings file's), as both programs' saves do.
+void SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
+                 const TWatermarkSaver& saveWatermark);
 
 } // namespace clipmint

@@ -5,11 +5,12 @@
 // MaxFrameCountAsk, WMPosX, WMPosY, WM, Language, Version); its list takes the shared rows among its
 // own, in the order it writes them.
 #include <QString>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <span>
 #include <string>
 
-#include "app/core/MainWindowState.h"
 #include "app/core/SettingsTable.h"
 #include "platform/core/Stream.h"
 
@@ -59,26 +60,46 @@ std::exception_ptr KeepWatermarkPicture(O& values, bool hasWatermark, const std:
     return error;
 }
 
-// The options a main window keeps outside its option controls: the interface language and the
-// version shown in the title as texts, the save question's limit and the watermark position in its
-// state.
-template <typename O>
-void TakeWindowOptions(const O& options, QString& language, QString& version, TMainWindowState& state) {
-    language = QString::fromStdString(options.Language);
-    version = QString::fromStdString(options.Version);
-    state.MaxFrameCountAsk = options.MaxFrameCountAsk;
-    state.WMPosX = options.WMPosX;
-    state.WMPosY = options.WMPosY;
+// The options a main window keeps outside its option controls: the interface language and the version
+// shown in the title, the save question's frame-count limit and the watermark position.
+struct TWindowOptions {
+    QString Language;
+    QString Version;
+    int32_t MaxFrameCountAsk = 0;
+    int32_t WMPosX = 0;
+    int32_t WMPosY = 0;
+};
+
+template <typename O> TWindowOptions WindowOptionsOf(const O& options) {
+    return {QString::fromStdString(options.Language), QString::fromStdString(options.Version),
+            options.MaxFrameCountAsk, options.WMPosX, options.WMPosY};
 }
 
+template <typename O> void PutWindowOptions(const TWindowOptions& window, O& options) {
+    options.Language = window.Language.toStdString();
+    options.Version = window.Version.toStdString();
+    options.MaxFrameCountAsk = window.MaxFrameCountAsk;
+    options.WMPosX = window.WMPosX;
+    options.WMPosY = window.WMPosY;
+}
+
+// How both programs save their settings: the watermark part first (KeepWatermarkPicture), then the
+// settings file, written whatever became of the picture (safely: a failure leaves the old file as it
+// was). What could be written is; then the first error met is raised, the picture's, else the file's.
 template <typename O>
-void GiveWindowOptions(const QString& language, const QString& version, const TMainWindowState& state,
-                       O& options) {
-    options.Language = language.toStdString();
-    options.Version = version.toStdString();
-    options.MaxFrameCountAsk = state.MaxFrameCountAsk;
-    options.WMPosX = state.WMPosX;
-    options.WMPosY = state.WMPosY;
+void WriteOptionsWithWatermark(const std::string& fileName, TOptionListOf<O> keys, O values,
+                               bool hasWatermark, const std::function<void()>& store,
+                               const std::string& picturePath, const char* keyValue) {
+    const std::exception_ptr pictureError =
+        KeepWatermarkPicture(values, hasWatermark, store, picturePath, keyValue);
+    try {
+        WriteOptionFile<O>(fileName, keys, values);
+    } catch (...) {
+        if (!pictureError)
+            throw;
+    }
+    if (pictureError)
+        std::rethrow_exception(pictureError);
 }
 
 } // namespace clipmint

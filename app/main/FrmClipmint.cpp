@@ -14,6 +14,7 @@ TShellLayout ClipmintLayout() {
     TShellLayout l;
     l.helpButton = QRect(376, 36, 90, 36);
     l.commandRowDims = false;
+    l.busyDisablesControls = true;
     l.languageSwitch = false;
     l.videoPanel = QRect(12, 78, 455, 293);
     l.openPicture = QRect(40, 56, 128, 128);
@@ -36,6 +37,9 @@ TShellLayout ClipmintLayout() {
     l.endLabel = QRect(227, 25, 94, 21);
     l.goToEnd = QRect(323, 13, 24, 26);
     l.setEnd = QRect(347, 13, 100, 26);
+    l.watermarkViewParent = QStringLiteral("PanelGif");
+    l.watermarkView = QRect(208, 116, 244, 46);
+    l.watermarkViewFrame = kPanelBorder;
     l.helpPage = QStringLiteral("https://clipmint.app/help/");
     l.helpPageChinese = QStringLiteral("https://clipmint.app/zh/help/");
     l.homePage = QStringLiteral("https://clipmint.app/");
@@ -49,7 +53,7 @@ TShellLayout TFrmClipmint::Layout() {
     return ClipmintLayout();
 }
 
-TFrmClipmint::TFrmClipmint(TMainFormBase& form, TMainWindowKey) : form_(form) {}
+TFrmClipmint::TFrmClipmint(IMainShell& shell, TMainWindowKey) : shell_(shell) {}
 
 QString TFrmClipmint::ShellText(TShellText text) const {
     return ShellTextOf(Messages, text);
@@ -67,10 +71,10 @@ void TFrmClipmint::ShowVideoInfo(bool clear) {
     }
     const QString gap(6, QLatin1Char(' '));
     LabelVideoSize->SetCaption(
-        MsgText(&TMessages::MS_VideoWidth) + QStringLiteral(": ") + QString::number(form_.State.VideoWidth) +
+        MsgText(&TMessages::MS_VideoWidth) + QStringLiteral(": ") + QString::number(shell_.VideoWidth()) +
         gap + MsgText(&TMessages::MS_VideoHeight) + QStringLiteral(": ") +
-        QString::number(form_.State.VideoHeight) + gap + MsgText(&TMessages::MS_VideoDelay) +
-        QStringLiteral(": ") + QString::number(Round(1000.0 / form_.State.FrameDurationMs)) +
+        QString::number(shell_.VideoHeight()) + gap + MsgText(&TMessages::MS_VideoDelay) +
+        QStringLiteral(": ") + QString::number(Round(1000.0 / shell_.FrameDurationMs())) +
         QStringLiteral(" fps"));
 }
 

@@ -18,14 +18,14 @@ class TFrmClipmintTestAccess; // the tests' view of the window's controls and ha
 
 class TFrmClipmint : public IMainProgram {
   public:
-    TFrmClipmint(TMainFormBase& form, TMainWindowKey key);
+    TFrmClipmint(IMainShell& shell, TMainWindowKey key);
     // Where the shared controls stand in this program's window.
     static TShellLayout Layout();
 
   private:
     friend class TFrmClipmintTestAccess;
 
-    TMainFormBase& form_; // the shell window: the shared controls, the state and the shell's services
+    IMainShell& shell_; // the shell window: the shared controls, the video facts and the shell's services
 
     // ---- what the shell asks of the program
     void CreateOwnControls() override;
@@ -65,11 +65,6 @@ class TFrmClipmint : public IMainProgram {
     void BindWatermarkEvents();
     void BtnPreviewClick();
     void BtnWMClick();
-
-    // ---- working controls
-    // Disables (or enables again) the option and clip panels, the step buttons, the track bar, the
-    // time label and the Open, Save and Help buttons.
-    void SetBusy(bool disabled);
 
     // ---- saving the GIF
     // The frame-count and size warnings before saving (each line ends in CR LF); empty when none.
@@ -118,6 +113,8 @@ class TFrmClipmint : public IMainProgram {
 
     // The preview window this window opened, if any; it goes with the window.
     TPreviewHolder Preview;
+    // Above this width or height saving asks first (GIF/MaxWHAsk).
+    int32_t MaxWHAsk = 0;
     // The custom width, height and offsets the user set, for the size rule.
     TGifWindowRequest customWindow_;
 };

@@ -27,17 +27,17 @@ void TFrmClipmint::LoadMessages(const QString& fileName) {
 }
 
 void TFrmClipmint::AfterRelabel(const QString& name) {
-    const TMainFormBase::TControls& shell = form_.Shell();
+    const TShellControls& shell = shell_.Shell();
     const bool chinese = name == QLatin1String("Chinese");
     if (chinese)
-        form_.setFont(QFont(kClipmintChineseFont, 9));
+        shell_.Window().setFont(QFont(kClipmintChineseFont, 9));
     for (QWidget* w : std::initializer_list<QWidget*>{shell.BtnOpen, shell.BtnSave, shell.BtnHelp, LabelGif})
         SetBold(w, !chinese);
     for (QWidget* w : std::initializer_list<QWidget*>{
              shell.BtnOpen, shell.BtnSave, shell.BtnHelp, LabelGif, shell.LabelWait, shell.BtnCancel,
              shell.LabelTitle, shell.LabelLanguage, shell.BtnSetStart, shell.BtnSetEnd, LabelStep1,
              LabelStep2, LabelStep3, LabelStep4, BtnPreview, BtnWM})
-        SetFontNameAndSize(w, form_.font());
+        SetFontNameAndSize(w, shell_.Window().font());
     for (TLabel* l : {LabelGif, shell.LabelWait, LabelStep1, LabelStep2, LabelStep3, LabelStep4})
         l->AdjustBounds();
 

@@ -8,35 +8,35 @@ namespace clipmint {
 void TFrmClipmint::CreateOwnControls() {
     CreateEmptyStateHints();
     CreateOptionsPanel();
-    SaveDialog1 = form_.NewGifSaveDialog();
+    SaveDialog1 = shell_.NewGifSaveDialog();
     BindOptionEvents();
 }
 
 void TFrmClipmint::CreateEmptyStateHints() {
-    TPanel* panel = form_.Shell().PanelVideo;
+    TPanel* panel = shell_.Shell().PanelVideo;
     LabelVideoSize =
-        form_.NewLabel(panel, QStringLiteral("LabelVideoSize"), QPoint(22, 9), QStringLiteral("Video info"));
+        shell_.NewLabel(panel, QStringLiteral("LabelVideoSize"), QPoint(22, 9), QStringLiteral("Video info"));
     LabelVideoSize->SetTextColor(kCaptionBlue);
-    LabelStep1 = form_.NewLabel(panel, QStringLiteral("LabelStep1"), QPoint(188, 78),
-                                QStringLiteral("Step1 - Open a video file."));
-    LabelStep2 = form_.NewLabel(panel, QStringLiteral("LabelStep2"), QPoint(188, 100),
-                                QStringLiteral("Step2 - Set video clip start and end tags."));
-    LabelStep3 = form_.NewLabel(panel, QStringLiteral("LabelStep3"), QPoint(188, 122),
-                                QStringLiteral("Step3 - Set GIF options."));
-    LabelStep4 = form_.NewLabel(panel, QStringLiteral("LabelStep4"), QPoint(188, 144),
-                                QStringLiteral("Step4 - Save as GIF."));
+    LabelStep1 = shell_.NewLabel(panel, QStringLiteral("LabelStep1"), QPoint(188, 78),
+                                 QStringLiteral("Step1 - Open a video file."));
+    LabelStep2 = shell_.NewLabel(panel, QStringLiteral("LabelStep2"), QPoint(188, 100),
+                                 QStringLiteral("Step2 - Set video clip start and end tags."));
+    LabelStep3 = shell_.NewLabel(panel, QStringLiteral("LabelStep3"), QPoint(188, 122),
+                                 QStringLiteral("Step3 - Set GIF options."));
+    LabelStep4 = shell_.NewLabel(panel, QStringLiteral("LabelStep4"), QPoint(188, 144),
+                                 QStringLiteral("Step4 - Save as GIF."));
     // The hints stand beside the open picture, under the video shown once one is open.
     for (TLabel* l : {LabelStep1, LabelStep2, LabelStep3, LabelStep4}) {
         l->SetTextColor(QColor(40, 56, 80));
-        l->stackUnder(form_.Shell().PanelViewBk);
+        l->stackUnder(shell_.Shell().PanelViewBk);
     }
 }
 
 void TFrmClipmint::CreateOptionsPanel() {
-    PanelGif = new TPanel(&form_, QStringLiteral("PanelGif"));
+    PanelGif = new TPanel(&shell_.Window(), QStringLiteral("PanelGif"));
     PanelGif->setGeometry(12, 428, 455, 193);
     LabelGif =
-        form_.NewLabel(PanelGif, QStringLiteral("LabelGif"), QPoint(4, 0), QStringLiteral("GIF options"));
+        shell_.NewLabel(PanelGif, QStringLiteral("LabelGif"), QPoint(4, 0), QStringLiteral("GIF options"));
     LabelGif->SetTextColor(kCaptionBlue);
     SeparatorGif = new TSeparator(PanelGif, QStringLiteral("SeparatorGif"));
     SeparatorGif->setGeometry(7, 10, 400, 2);
@@ -44,7 +44,7 @@ void TFrmClipmint::CreateOptionsPanel() {
     // Captions left of a field end at x 80 whatever their text, centred on the field's row.
     const auto fieldLabel = [this](const QString& name, QPoint at, const QWidget* field,
                                    const QString& caption) {
-        return form_.NewFieldLabel(PanelGif, name, at, 80, field, caption);
+        return shell_.NewFieldLabel(PanelGif, name, at, 80, field, caption);
     };
     const auto spin = [this](const QString& name, QPoint at, double min, double value, double increment,
                              int tag) {
@@ -60,29 +60,29 @@ void TFrmClipmint::CreateOptionsPanel() {
     SpinEditScale = spin(QStringLiteral("SpinEditScale"), QPoint(83, 31), 1, 20, 5, 1);
     LabelGifSize =
         fieldLabel(QStringLiteral("LabelGifSize"), QPoint(-1, 28), SpinEditScale, QStringLiteral("Size"));
-    Label2 = form_.NewLabel(PanelGif, QStringLiteral("Label2"), QPoint(137, 35), QStringLiteral("%"));
+    Label2 = shell_.NewLabel(PanelGif, QStringLiteral("Label2"), QPoint(137, 35), QStringLiteral("%"));
     CheckBoxCustom = new TCheckBox(PanelGif, QStringLiteral("CheckBoxCustom"));
     CheckBoxCustom->setGeometry(158, 33, 62, 17);
     CheckBoxCustom->SetCaption(QStringLiteral("Custom"));
     LabelGifWidth =
-        form_.NewLabel(PanelGif, QStringLiteral("LabelGifWidth"), QPoint(223, 35), QStringLiteral("W"));
+        shell_.NewLabel(PanelGif, QStringLiteral("LabelGifWidth"), QPoint(223, 35), QStringLiteral("W"));
     SpinEditWidth = spin(QStringLiteral("SpinEditWidth"), QPoint(236, 31), 10, 10, 5, 3);
     LabelGifHeight =
-        form_.NewLabel(PanelGif, QStringLiteral("LabelGifHeight"), QPoint(292, 35), QStringLiteral("H"));
+        shell_.NewLabel(PanelGif, QStringLiteral("LabelGifHeight"), QPoint(292, 35), QStringLiteral("H"));
     SpinEditHeight = spin(QStringLiteral("SpinEditHeight"), QPoint(302, 31), 10, 10, 5, 3);
     CheckBoxStretch = new TCheckBox(PanelGif, QStringLiteral("CheckBoxStretch"));
     CheckBoxStretch->setGeometry(357, 33, 90, 17);
     CheckBoxStretch->SetCaption(QStringLiteral("Stretch"));
-    LabelX = form_.NewLabel(PanelGif, QStringLiteral("LabelX"), QPoint(227, 60), QStringLiteral("X"));
+    LabelX = shell_.NewLabel(PanelGif, QStringLiteral("LabelX"), QPoint(227, 60), QStringLiteral("X"));
     SpinEditX = spin(QStringLiteral("SpinEditX"), QPoint(236, 56), 0, 0, 5, 2);
-    LabelY = form_.NewLabel(PanelGif, QStringLiteral("LabelY"), QPoint(293, 60), QStringLiteral("Y"));
+    LabelY = shell_.NewLabel(PanelGif, QStringLiteral("LabelY"), QPoint(293, 60), QStringLiteral("Y"));
     SpinEditY = spin(QStringLiteral("SpinEditY"), QPoint(302, 56), 0, 0, 5, 2);
     RzSeparator1 = new TSeparator(PanelGif, QStringLiteral("RzSeparator1"));
     RzSeparator1->setGeometry(83, 83, 382, 2);
     SpinEditSpeed = spin(QStringLiteral("SpinEditSpeed"), QPoint(83, 92), 10, 100, 10, 0);
     LabelGifSpeed =
         fieldLabel(QStringLiteral("LabelGifSpeed"), QPoint(48, 96), SpinEditSpeed, QStringLiteral("Speed"));
-    Label3 = form_.NewLabel(PanelGif, QStringLiteral("Label3"), QPoint(137, 96), QStringLiteral("%"));
+    Label3 = shell_.NewLabel(PanelGif, QStringLiteral("Label3"), QPoint(137, 96), QStringLiteral("%"));
     ComboBoxFrameCount = new TComboBox(PanelGif, QStringLiteral("ComboBoxFrameCount"));
     ComboBoxFrameCount->setGeometry(83, 116, 110, 21);
     LabelGifFrame = fieldLabel(QStringLiteral("LabelGifFrame"), QPoint(-2, 113), ComboBoxFrameCount,
@@ -104,13 +104,12 @@ void TFrmClipmint::CreateOptionsPanel() {
     LabelGifLoop->setGeometry(83, 169, 110, 17);
     LabelGifLoop->SetCaption(QStringLiteral("Loop"));
 
-    BtnPreview = form_.NewButton(PanelGif, QStringLiteral("BtnPreview"), QRect(347, 0, 100, 24),
-                                 QStringLiteral("Gif preview"), TButtonStyle::Tool);
-    BtnWM = form_.NewButton(PanelGif, QStringLiteral("BtnWM"), QRect(206, 88, 100, 24),
-                            QStringLiteral("Watermark"), TButtonStyle::Tool);
+    BtnPreview = shell_.NewButton(PanelGif, QStringLiteral("BtnPreview"), QRect(347, 0, 100, 24),
+                                  QStringLiteral("Gif preview"), TButtonStyle::Tool);
+    BtnWM = shell_.NewButton(PanelGif, QStringLiteral("BtnWM"), QRect(206, 88, 100, 24),
+                             QStringLiteral("Watermark"), TButtonStyle::Tool);
     LabelPos =
-        form_.NewLabel(PanelGif, QStringLiteral("LabelPos"), QPoint(317, 97), QStringLiteral("X: 0  Y: 0"));
-    form_.NewWatermarkView(PanelGif, QRect(208, 116, 244, 46))->SetFrameColor(kPanelBorder);
+        shell_.NewLabel(PanelGif, QStringLiteral("LabelPos"), QPoint(317, 97), QStringLiteral("X: 0  Y: 0"));
 
     // The check boxes and the captions start disabled; they become usable with the panel.
     for (QWidget* w : std::initializer_list<QWidget*>{

@@ -1,7 +1,6 @@
 // The GIF option rules on the options panel: the size controls kept consistent with the video.
 #include "app/core/GifOptionRules.h"
 #include "app/main/FrmClipmint.h"
-#include "platform/core/FlagScope.h"
 #include "platform/core/Numeric.h"
 
 namespace clipmint {
@@ -23,7 +22,7 @@ void SetValueIfChanged(TSpinEdit* edit, int32_t value) {
 
 void TFrmClipmint::BindOptionEvents() {
     BindWatermarkEvents();
-    const TNotifyEvent sizeRule = form_.Handler([this] { SpinEditScaleChange(); });
+    const TNotifyEvent sizeRule = shell_.Handler([this] { SpinEditScaleChange(); });
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
         s->OnChange = sizeRule;
     // A blank size counts as the smallest and shows it when left; a percentage too small for the
@@ -32,21 +31,18 @@ void TFrmClipmint::BindOptionEvents() {
         s->SetBlankReadsMinimum(true);
     SpinEditScale->OnExit = sizeRule;
     CheckBoxCustom->OnClick = CheckBoxStretch->OnClick = sizeRule;
-    ComboBoxColor->OnChange = form_.Handler([this] { ComboBoxColorChange(); });
+    ComboBoxColor->OnChange = shell_.Handler([this] { ComboBoxColorChange(); });
 }
 
 void TFrmClipmint::SpinEditScaleChange() {
-    if (form_.State.SuppressChange)
+    // Without a video there is no size to follow.
+    if (shell_.ChangesSuppressed() || shell_.VideoWidth() <= 0 || shell_.VideoHeight() <= 0)
         return;
-    {
-        TFlagScope suppress(form_.State.SuppressChange);
-        // Without a video there is no size to follow.
-        if (form_.State.VideoWidth <= 0 || form_.State.VideoHeight <= 0)
-            return;
+    shell_.Suppressed([this] {
         // The fields as the user left them, before the new limits clamp them.
         const TGifWindow fields = SizeFields();
         const TGifSizeLimits limits =
-            ComputeGifSizeLimits(SpinEditScale->IntValue(), form_.State.VideoWidth, form_.State.VideoHeight,
+            ComputeGifSizeLimits(SpinEditScale->IntValue(), shell_.VideoWidth(), shell_.VideoHeight(),
                                  Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
         // While the percentage is typed, a value that is too small may be the start of a larger one
         // (1 of 100): it is raised when the field is left. A value too large is lowered at once. The
@@ -76,7 +72,7 @@ void TFrmClipmint::SpinEditScaleChange() {
         customWindow_.Shown(SizeFields());
         if (!custom)
             CheckBoxStretch->SetChecked(true);
-    }
+    });
     ComboBoxColorChange();
 }
 
@@ -88,7 +84,8 @@ TGifWindow TFrmClipmint::SizeFields() const {
 void TFrmClipmint::ComboBoxColorChange() {
     RenderPreview(CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
                   SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(),
-                  form_.State.WMPosX, form_.State.WMPosY, ComboBoxColor->ItemIndex() + 2);
+                  shell_.WatermarkPosition().x(), shell_.WatermarkPosition().y(),
+                  ComboBoxColor->ItemIndex() + 2);
 }
 
 } // namespace clipmint

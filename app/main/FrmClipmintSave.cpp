@@ -15,11 +15,12 @@ const std::string kCrLf = "\r\n";
 
 std::string TFrmClipmint::SaveWarnings(int32_t frameStep) const {
     std::string w;
-    const int64_t estimate = EstimateFrameCount(form_.State.ClipStart, form_.State.ClipEnd,
-                                                form_.State.FrameDurationMs, frameStep);
-    if (estimate > form_.State.MaxFrameCountAsk)
+    const TClipInfo clip = shell_.Clip();
+    const int64_t estimate =
+        EstimateFrameCount(clip.ClipStart, clip.ClipEnd, clip.FrameDurationMs, frameStep);
+    if (estimate > shell_.WindowOptions().MaxFrameCountAsk)
         w = ReplaceAll(Messages.MS_InfoFrame, "1%", std::to_string(estimate)) + kCrLf;
-    if (SpinEditWidth->IntValue() > form_.State.MaxWHAsk || SpinEditHeight->IntValue() > form_.State.MaxWHAsk)
+    if (SpinEditWidth->IntValue() > MaxWHAsk || SpinEditHeight->IntValue() > MaxWHAsk)
         w += Messages.MS_InfoWH + kCrLf;
     return w;
 }
@@ -30,9 +31,9 @@ void TFrmClipmint::SaveGif() {
     o.SpeedFactor = SpeedFactorOf(SpinEditSpeed->IntValue());
     const std::string warnings = SaveWarnings(o.FrameStep);
     if (!warnings.empty()) {
-        const TMsgResult answer = form_.Dialogs().MessageBox(
-            &form_, QString::fromStdString(warnings + Messages.MS_Continue), MsgText(&TMessages::MS_Info),
-            TMsgIcon::Question, TMsgButtons::YesNo, TMsgResult::Yes);
+        const TMsgResult answer = shell_.Dialogs().MessageBox(
+            &shell_.Window(), QString::fromStdString(warnings + Messages.MS_Continue),
+            MsgText(&TMessages::MS_Info), TMsgIcon::Question, TMsgButtons::YesNo, TMsgResult::Yes);
         if (answer != TMsgResult::Yes)
             return;
     }
@@ -41,25 +42,23 @@ void TFrmClipmint::SaveGif() {
     o.Geometry = {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
                   SpinEditHeight->IntValue(), SpinEditX->IntValue(),     SpinEditY->IntValue()};
     CheckGifSize(o); // a size no GIF frame can hold is refused before the dialog and the decoding
-    if (!SaveDialog1->Execute(form_.Dialogs(), &form_))
+    if (!SaveDialog1->Execute(shell_.Dialogs(), &shell_.Window()))
         return;
     const QString fileName = SaveDialog1->FileName();
     if (ConvertClipToGif(fileName, o))
-        form_.Dialogs().MessageBox(
-            &form_, MsgText(&TMessages::MS_Success) + QString::fromStdString(kCrLf) + fileName,
+        shell_.Dialogs().MessageBox(
+            &shell_.Window(), MsgText(&TMessages::MS_Success) + QString::fromStdString(kCrLf) + fileName,
             MsgText(&TMessages::MS_Info), TMsgIcon::Information, TMsgButtons::Ok, TMsgResult::Ok);
 }
 
 bool TFrmClipmint::ConvertClipToGif(const QString& fileName, const TGifOptions& options) {
     bool written = false;
-    form_.RunBusy([&] {
+    shell_.RunBusy([&] {
         // Busy before pending events run: a close request among them must find the conversion started.
         Application::ProcessMessages();
-        form_.ShowProgressPanel(false, MsgText(&TMessages::MS_Process1), 100, 0);
-        TMainFormBase::TConversionHost host(form_);
-        written = ConvertClip(form_.Decoder(), host, fileName.toStdString(),
-                              {form_.State.ClipStart, form_.State.ClipEnd, form_.State.FrameDurationMs},
-                              options, {&form_.WatermarkBitmap, form_.State.WMPosX, form_.State.WMPosY});
+        shell_.ShowProgressPanel(false, MsgText(&TMessages::MS_Process1), 100, 0);
+        written = ConvertClip(shell_.Decoder(), shell_.ConversionHost(), fileName.toStdString(),
+                              shell_.Clip(), options, shell_.Watermark());
     });
     return written;
 }

@@ -8,16 +8,16 @@
 namespace clipmint {
 
 void TFrmClipmint::BindWatermarkEvents() {
-    BtnPreview->OnClick = form_.Handler([this] { BtnPreviewClick(); });
-    BtnWM->OnClick = form_.Handler([this] { BtnWMClick(); });
+    BtnPreview->OnClick = shell_.Handler([this] { BtnPreviewClick(); });
+    BtnWM->OnClick = shell_.Handler([this] { BtnWMClick(); });
 }
 
 void TFrmClipmint::BtnPreviewClick() {
-    form_.ShowPreview(
+    shell_.ShowPreview(
         Preview, BtnPreview->Caption(),
         {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
-         SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), form_.State.WMPosX,
-         form_.State.WMPosY, ComboBoxColor->ItemIndex() + 2},
+         SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(),
+         shell_.WatermarkPosition().x(), shell_.WatermarkPosition().y(), ComboBoxColor->ItemIndex() + 2},
         [this] { BtnPreview->Click(); }, ClipmintPreviewProfile());
 }
 
@@ -36,11 +36,13 @@ void TFrmClipmint::BtnWMClick() {
     const TFrameGeometry geometry{CheckBoxStretch->Checked(), SpinEditScale->IntValue(),
                                   SpinEditWidth->IntValue(),  SpinEditHeight->IntValue(),
                                   SpinEditX->IntValue(),      SpinEditY->IntValue()};
-    if (!form_.RunWatermarkDialog(setup, BtnWM->Caption(), geometry))
+    if (!shell_.RunWatermarkDialog(setup, BtnWM->Caption(), geometry))
         return;
     // Either side on purpose, as Clipmint always did: a thin picture (2 x 50) is kept but counts as none.
-    form_.ShowEditedWatermark(form_.WatermarkBitmap.Width() > 2 || form_.WatermarkBitmap.Height() > 2);
-    LabelPos->SetCaption(WatermarkPositionText(form_.State.WMPosX, form_.State.WMPosY));
+    shell_.ShowEditedWatermark(shell_.WatermarkPicture().Width() > 2 ||
+                               shell_.WatermarkPicture().Height() > 2);
+    LabelPos->SetCaption(
+        WatermarkPositionText(shell_.WatermarkPosition().x(), shell_.WatermarkPosition().y()));
     ComboBoxColorChange(); // the preview, when open, shows the new watermark
 }
 

@@ -8,6 +8,7 @@
 #include <QStyleHints>
 #include <QWindow>
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/core/Languages.h"
 #include "app/core/VideoFile.h"
@@ -21,7 +22,7 @@ namespace clipmint {
 TMainFormBase::TMainFormBase(IDialogs& dialogs, const TMainWindowSetup& setup, TShellLayout layout,
                              TMainWindowKey)
     : TForm(dialogs, QStringLiteral("FrmClipmint")), layout_(std::move(layout)) {
-    AppDir = setup.appDir;
+    appDir_ = setup.appDir;
     FFEncoder = setup.makeEncoder ? setup.makeEncoder() : std::make_unique<TFFEncoder>();
     systemLanguage_ = setup.systemLanguage ? setup.systemLanguage
                                            : [] { return QString::fromStdString(GetSystemLanguageName()); };
@@ -60,6 +61,7 @@ void TMainFormBase::Start(std::unique_ptr<IMainProgram> program) {
     CreateVideoPanel();
     CreateMarks();
     program_->CreateOwnControls();
+    CreateWatermarkView();
     CreateComponents();
     BindEvents();
     started_ = true;
@@ -119,12 +121,39 @@ TFileDialog* TMainFormBase::NewGifSaveDialog() {
     return d;
 }
 
-TImage* TMainFormBase::NewWatermarkView(QWidget* parent, QRect geometry) {
+void TMainFormBase::CreateWatermarkView() {
+    QWidget* parent = this;
+    if (!layout_.watermarkViewParent.isEmpty()) {
+        parent = findChild<QWidget*>(layout_.watermarkViewParent);
+        if (!parent)
+            throw std::logic_error("The layout puts the watermark thumbnail in \"" +
+                                   layout_.watermarkViewParent.toStdString() +
+                                   "\", which the program's controls do not include");
+    }
     ui_.ImageWM = new TImage(parent, QStringLiteral("ImageWM"));
-    ui_.ImageWM->setGeometry(geometry);
+    ui_.ImageWM->setGeometry(layout_.watermarkView);
     ui_.ImageWM->SetBackground(kFormColor);
     ui_.ImageWM->SetFit(true);
-    return ui_.ImageWM;
+    if (layout_.watermarkViewFrame.isValid())
+        ui_.ImageWM->SetFrameColor(layout_.watermarkViewFrame);
+    // Without a video there is nothing to put a watermark on.
+    ui_.ImageWM->setEnabled(false);
+}
+
+void TMainFormBase::ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon) {
+    Dialogs().MessageBox(this, text, caption, icon, TMsgButtons::Ok, TMsgResult::Ok);
+}
+
+void TMainFormBase::TakeWindowOptions(const TWindowOptions& options) {
+    CurrentLanguage = options.Language;
+    AppVersion = options.Version;
+    State.MaxFrameCountAsk = options.MaxFrameCountAsk;
+    State.WMPosX = options.WMPosX;
+    State.WMPosY = options.WMPosY;
+}
+
+TWindowOptions TMainFormBase::WindowOptions() const {
+    return {CurrentLanguage, AppVersion, State.MaxFrameCountAsk, State.WMPosX, State.WMPosY};
 }
 
 void TMainFormBase::CreateCommandRow() {
@@ -346,7 +375,7 @@ void TMainFormBase::BindEvents() {
 
 void TMainFormBase::FormCreate() {
     LanguageNames.clear();
-    // AppDir comes with the window's setup: the program folder, or a test's folder.
+    // The program folder comes with the window's setup: the program's own, or a test's folder.
     State.Reset();
     TFFEncoder::MaskFloatingPointExceptions();
     FrameBitmap = TFrameBitmap();

@@ -4,9 +4,10 @@
 // switch, minimise and close), the drop shadow, the command row, the video panel with its navigation,
 // the clip marks, the progress panel, the watermark thumbnail and the language menu, built from the
 // program's TShellLayout; and the plumbing of settings, languages, opening, seeking, saving and the busy
-// time. It holds the program (IMainProgram), which supplies what differs: its own controls and
-// handlers, texts, settings, fonts, video facts and saving; the program reaches the shell through the
-// public part below. OpenMainWindow makes every main window with its program.
+// time, and which of the shared controls are enabled. It holds the program (IMainProgram), which
+// supplies what differs: its own controls and handlers, texts, settings, fonts, video facts and saving;
+// the program reaches the shell only through IMainShell. OpenMainWindow makes every main window with its
+// program.
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -26,6 +27,7 @@
 #include "app/preview/FrmPreveiw.h"
 #include "app/shell/FormShadow.h"
 #include "app/shell/MainProgram.h"
+#include "app/shell/MainShell.h"
 #include "app/shell/Skin.h"
 #include "app/watermark/WatermarkSetup.h"
 #include "platform/core/FrameBitmap.h"
@@ -110,12 +112,22 @@ struct TShellLayout {
     int stepTop = 0; // the previous-key, next and next-key buttons, 100 x 26 each, at these lefts
     int stepLefts[3] = {};
     QPoint progressPanel;
+    // While a conversion runs, the video panel's controls, the marks and the command row are disabled
+    // (else they stay as they are, their handlers refusing while busy).
+    bool busyDisablesControls = false;
 
     // The clip marks: with a panel rectangle they stand in a framed panel of their own (PanelCut), with
     // the clip's length above the marks' times; else on the window.
     QRect marksPanel;
     QRect clipLength;
     QRect setStart, goToStart, startLabel, endLabel, goToEnd, setEnd;
+
+    // The watermark thumbnail (ImageWM): its place in the control of that object name, which the
+    // program's CreateOwnControls makes (empty: on the window), and the colour of its frame (none when
+    // invalid).
+    QString watermarkViewParent;
+    QRect watermarkView;
+    QColor watermarkViewFrame;
 
     // The track bar: exact positions (truncated 64-bit arithmetic) and a thumb that snaps to the picture
     // shown, or positions rounded halves to even and a thumb that stays where the user put it.
@@ -139,7 +151,7 @@ class TMainWindowKey {
     friend TMainWindowPtr<P> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup);
 };
 
-class TMainFormBase final : public TForm {
+class TMainFormBase final : public TForm, public IMainShell {
     Q_OBJECT
   public:
     static constexpr int kClientWidth = 479;
@@ -158,121 +170,12 @@ class TMainFormBase final : public TForm {
     void setVisible(bool visible) override;
     // Whether the track bar's thumb is waiting to settle, its exact picture still to come (for tests).
     bool TrackBarSettling() const { return trackSettle_.isActive(); }
-
-    // ---- what the program reaches: the shared controls, the state and the shell's services
-
-    // The controls the shell builds, for the program's handlers.
-    struct TControls {
-        TImage* ImageBk = nullptr;
-        TImage* ImageBkPic = nullptr;
-        TLabel* LabelFormTop = nullptr;
-        TAALabel* LabelTitle = nullptr;
-        TImage* ImageLanguage = nullptr;
-        TAALabel* LabelLanguage = nullptr;
-        TLabel* Label1 = nullptr;
-        TBitmapButton* BtnSysMinSize = nullptr;
-        TBitmapButton* BtnSysClose = nullptr;
-        TBitmapButton* BtnOpen = nullptr;
-        TBitmapButton* BtnSave = nullptr;
-        TBitmapButton* BtnHelp = nullptr;
-        TPanel* PanelVideo = nullptr;
-        TImage* ImageViewBk = nullptr;
-        TPanel* PanelViewBk = nullptr;
-        TPanel* PanelPlayBk = nullptr;
-        TImage* ImagePlay = nullptr;
-        TLabel* LabelPTS = nullptr;
-        TTrackBar* TrackBarPlay = nullptr;
-        TBitmapButton* BtnPrvKeyFrame = nullptr;
-        TBitmapButton* BtnNextFrame = nullptr;
-        TBitmapButton* BtnNextKeyFrame = nullptr;
-        TPanel* PanelState = nullptr;
-        TLabel* LabelWait = nullptr;
-        TProgressBar* RzProgressBar1 = nullptr;
-        TBitmapButton* BtnCancel = nullptr;
-        TPanel* PanelCut = nullptr; // only with a marks panel
-        TLabel* LabelLen = nullptr; // only with a marks panel
-        TBitmapButton* BtnSetStart = nullptr;
-        TBitmapButton* BtnGoToStart = nullptr;
-        TLabel* LabelStart = nullptr;
-        TLabel* LabelEnd = nullptr;
-        TBitmapButton* BtnGoToEnd = nullptr;
-        TBitmapButton* BtnSetEnd = nullptr;
-        TImage* ImageWM = nullptr;
-        TFileDialog* OpenDialogVideo = nullptr;
-        TImageList* ImageListLanguage = nullptr;
-        TPopupMenu* PopupMenuLanguage = nullptr;
-    };
-    const TControls& Shell() const { return ui_; }
-
-    // ---- building controls
-    TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
-                             TButtonStyle style);
-    TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption);
-    // The caption of an option field: right-aligned, ending at right, its row running from the top of
-    // at to as far below the field's centre; it grows to the left with its text.
-    TLabel* NewFieldLabel(QWidget* parent, const QString& name, QPoint at, int right, const QWidget* field,
-                          const QString& caption);
-    // A label of fixed size with its text centred in the captions' blue (the time and the clip marks).
-    TLabel* NewFixedLabel(QWidget* parent, const QString& name, QRect r, const QString& caption);
-    // The save dialog of a GIF file: extension gif, asks before overwriting.
-    TFileDialog* NewGifSaveDialog();
-    // The watermark thumbnail (ImageWM) at the given place, empty.
-    TImage* NewWatermarkView(QWidget* parent, QRect geometry);
-
-    // ---- languages
-    void ApplyLanguage(const QString& name);
-
-    // ---- the watermark
-    bool HasWatermark() const { return IsWatermarkPicture(&WatermarkBitmap); }
-    // Loads the kept watermark picture at start-up; one that cannot be read means no watermark.
-    void LoadWatermarkPicture(const std::string& path);
-    // After the watermark dialog was confirmed: the thumbnail shows the new picture, or the watermark is
-    // cleared when keep says it is none.
-    void ShowEditedWatermark(bool keep);
-    // Opens the program's preview window beside this window, or renders the open one again, on the
-    // picture shown and the watermark; refresh is what its Refresh button does.
-    void ShowPreview(TPreviewHolder& preview, const QString& caption, const TPreviewOptions& options,
-                     std::function<void()> refresh, const TPreviewProfile& profile);
-    // Runs the watermark dialog on the picture shown, the watermark and its position, the setup's
-    // dialogs, folder and language set to the window's; true when the user confirmed it.
-    bool RunWatermarkDialog(TWatermarkSetup setup, const QString& caption, const TFrameGeometry& geometry);
-
-    // ---- opening and closing a video
-    TVideoDecoder& Decoder() { return FFEncoder->Decoder(); }
-    // The shared part of SetVideoLoaded: the thumbnail's background; without a video the track bar and
-    // the marks are cleared, with one the go-to buttons follow the marks.
-    void ShowVideoLoaded(bool loaded);
-    // A message box with an OK button.
-    void ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon);
-
-    // ---- navigation and seeking
-    // Accurate: the first picture at or after target, optionally with the seek message on failure
-    // and the progress panel's bar moving; fast: a key frame near target.
-    bool SeekTo(bool accurate, bool showMessage, int64_t target, bool showProgress);
-    void StepNextFrame();
-    void FocusTrackBar();
-
-    // ---- clip marks
-    bool IsClipMarked() const { return State.IsClipMarked(); }
-
-    // ---- the busy time of a conversion
-    // Runs work as a conversion: Busy set, Cancel cleared, the working controls disabled. Afterwards,
-    // whatever happened, the controls come back and Busy is cleared first; then the progress panel is
-    // hidden and the picture shown again in a try of their own, so that a failure there (the same
-    // shortage of memory once more) cannot leave the window busy for ever. The work's error passes
-    // on, else the clean-up's.
-    void RunBusy(const std::function<void()>& work);
-
-    // ---- the progress panel
-    // Shows the progress panel, then does what UpdateProgress does.
-    void ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done);
-    // total > 0: a new total (position 0); done >= 0: the position, else one step on; Cancel shown
-    // exactly when showCancel; then pending window messages run.
-    void UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done);
-    // Hides the progress panel and lets pending window messages run.
-    void HideProgressPanel();
+    // An event handler running fn inside the window's error guard, and the window's dialogs.
+    TNotifyEvent Handler(std::function<void()> fn) override { return TForm::Handler(std::move(fn)); }
+    IDialogs& Dialogs() const override { return TForm::Dialogs(); }
 
     // ---- the shared handlers the tests run directly (the shell's controls run them)
+    void ApplyLanguage(const QString& name);
     void LabelTitleClick();
     void LabelLanguageClick();
     QString HelpPageAddress() const;
@@ -284,6 +187,48 @@ class TMainFormBase final : public TForm {
     void BtnNextKeyFrameClick();
     void BtnSetStartClick();
     void BtnSetEndClick();
+
+  private:
+    template <class P> friend class TMainWindowPtr;
+    template <class P>
+    friend TMainWindowPtr<P> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup);
+    friend class TMainFormBaseTestAccess; // the tests' view of the state and the shell's services
+
+    // ---- IMainShell: what the program reaches
+    QWidget& Window() override { return *this; }
+    const TShellControls& Shell() const override { return ui_; }
+    TBitmapButton* NewButton(QWidget* parent, const QString& name, QRect geometry, const QString& caption,
+                             TButtonStyle style) override;
+    TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption) override;
+    TLabel* NewFieldLabel(QWidget* parent, const QString& name, QPoint at, int right, const QWidget* field,
+                          const QString& caption) override;
+    TFileDialog* NewGifSaveDialog() override;
+    void ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon) override;
+    QString AppDir() const override { return appDir_; }
+    void TakeWindowOptions(const TWindowOptions& options) override;
+    TWindowOptions WindowOptions() const override;
+    TVideoDecoder& Decoder() override { return FFEncoder->Decoder(); }
+    int32_t VideoWidth() const override { return State.VideoWidth; }
+    int32_t VideoHeight() const override { return State.VideoHeight; }
+    double FrameDurationMs() const override { return State.FrameDurationMs; }
+    TClipInfo Clip() const override { return State.Clip(); }
+    void SetTrackRange(int32_t max, int32_t pageSize, int32_t position) override;
+    bool ChangesSuppressed() const override { return State.SuppressChange; }
+    void Suppressed(const std::function<void()>& change) override;
+    const TImageBitmap& WatermarkPicture() const override { return WatermarkBitmap; }
+    QPoint WatermarkPosition() const override { return {State.WMPosX, State.WMPosY}; }
+    bool HasWatermark() const override { return IsWatermarkPicture(&WatermarkBitmap); }
+    TWatermark Watermark() const override { return {&WatermarkBitmap, State.WMPosX, State.WMPosY}; }
+    void LoadWatermarkPicture(const std::string& path) override;
+    void ShowEditedWatermark(bool keep) override;
+    bool RunWatermarkDialog(TWatermarkSetup setup, const QString& caption,
+                            const TFrameGeometry& geometry) override;
+    void ShowPreview(TPreviewHolder& preview, const QString& caption, const TPreviewOptions& options,
+                     std::function<void()> refresh, const TPreviewProfile& profile) override;
+    void RunBusy(const std::function<void()>& work) override;
+    IConversionHost& ConversionHost() override { return conversionHost_; }
+    void ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done) override;
+    void UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done) override;
 
     // The window as a conversion's surroundings: its seek with progress and message, its progress
     // panel with the stage texts, its Cancel and the GIF object's progress.
@@ -298,23 +243,6 @@ class TMainFormBase final : public TForm {
       private:
         TMainFormBase& form_;
     };
-
-    // ---- state
-    TMainWindowState State;
-    std::unique_ptr<TFormShadow> ShadowWindow;
-    std::unique_ptr<TFFEncoder> FFEncoder; // the media component, owner of the decoder
-    TFrameBitmap FrameBitmap;              // the last decoded frame, 32-bit B,G,R,A of the video size
-    // The watermark shown by ImageWM; there is one when it is wider and taller than 2 pixels.
-    TImageBitmap WatermarkBitmap;
-    QString AppDir;
-    QString CurrentLanguage;
-    QString AppVersion;
-    QStringList LanguageNames;
-
-  private:
-    template <class P> friend class TMainWindowPtr;
-    template <class P>
-    friend TMainWindowPtr<P> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup);
 
     // Takes the program, builds the controls (the program's among them), binds the events and runs the
     // start-up.
@@ -354,15 +282,30 @@ class TMainFormBase final : public TForm {
     void RefreshWatermarkView();
 
     // ---- opening and closing a video
-    // Closes the open video, opens the file and sorts it out: VideoOpened or VideoRefused. Returns the
-    // file's kind (app/core/VideoFile.h).
+    // Closes the open video, opens the file and sorts it out: a video is taken in (OpenedVideo), any
+    // other file refused (the program's VideoRefused). Returns the file's kind (app/core/VideoFile.h).
     int32_t OpenVideo(const QString& fileName);
     // Closes the open video, opens the file in the decoder and sorts it out.
     int32_t ProbeFile(const QString& fileName);
+    // The end of opening a video: its facts, the controls for it, its duration when the file has one, its
+    // first picture when it has a video stream, the program's part, and the focus on the track bar.
+    void OpenedVideo(const TVideoStreamInfo& video);
     void CloseVideo();
     void CloseMediaFile();
+    // The controls' state for an open video (steppable: the step buttons work too), or for none: the
+    // program's own controls, then the shared ones; the thumbnail's background; without a video the
+    // track bar and the marks are cleared, with one the go-to buttons follow the marks.
+    void SetVideoLoaded(bool loaded, bool steppable);
+    // Which shared controls are enabled, from whether a video is loaded and steppable and whether a
+    // conversion runs (see TShellLayout::busyDisablesControls).
+    void EnableSharedControls();
 
     // ---- navigation and seeking
+    // Accurate: the first picture at or after target, optionally with the seek message on failure
+    // and the progress panel's bar moving; fast: a key frame near target.
+    bool SeekTo(bool accurate, bool showMessage, int64_t target, bool showProgress);
+    void StepNextFrame();
+    void FocusTrackBar();
     void ShowCurrentFrame();
     void DrawFrameFitted(const TFrameBitmap& bitmap);
     void StepNextKeyFrame();
@@ -397,6 +340,7 @@ class TMainFormBase final : public TForm {
     void PanelPlayBkClick();
 
     // ---- clip marks
+    bool IsClipMarked() const { return State.IsClipMarked(); }
     void UpdateGoToButtons();
     // The labels and track-bar selection of the marks that changed, the go-to buttons and the length.
     void ShowClipMarks(bool start, bool end);
@@ -412,6 +356,8 @@ class TMainFormBase final : public TForm {
     void BtnSaveClick();
 
     // ---- the progress panel
+    // Hides the progress panel and lets pending window messages run.
+    void HideProgressPanel();
     // The GIF image object's progress while optimising and saving: only the bar moves.
     void GifProgress(TProgressStage stage, int percentDone);
     void BtnCancelClick();
@@ -423,18 +369,39 @@ class TMainFormBase final : public TForm {
     void CreateStepButtons();
     void CreateProgressPanel();
     void CreateMarks();
+    // The watermark thumbnail at the layout's place, once the program's controls stand; a layout that
+    // names a parent the program did not make is refused.
+    void CreateWatermarkView();
+    // A label of fixed size with its text centred in the captions' blue (the time and the clip marks).
+    TLabel* NewFixedLabel(QWidget* parent, const QString& name, QRect r, const QString& caption);
     void CreateComponents();
     void BindEvents();
 
+    // ---- state
+    TMainWindowState State;
+    std::unique_ptr<TFormShadow> ShadowWindow;
+    std::unique_ptr<TFFEncoder> FFEncoder; // the media component, owner of the decoder
+    TFrameBitmap FrameBitmap;              // the last decoded frame, 32-bit B,G,R,A of the video size
+    // The watermark shown by ImageWM; there is one when it is wider and taller than 2 pixels.
+    TImageBitmap WatermarkBitmap;
+    QString appDir_;
+    QString CurrentLanguage;
+    QString AppVersion;
+    QStringList LanguageNames;
+
     const TShellLayout layout_;
     std::unique_ptr<IMainProgram> program_; // what differs between the programs
-    TControls ui_;
+    TShellControls ui_;
+    TConversionHost conversionHost_{*this};
     std::function<QString()> systemLanguage_;
     bool started_ = false;
     bool centred_ = false;
     bool closed_ = false;
     bool destroyed_ = false;
     bool settingsSaved_ = false;
+    // Whether the open video's controls work (a video is loaded), and its step buttons too.
+    bool videoLoaded_ = false;
+    bool steppable_ = false;
     int refusedCloses_ = 0;
     QPoint dragOffset_;
     bool manualDrag_ = false;
@@ -483,11 +450,11 @@ template <class P> class TMainWindowPtr {
     P* program_ = nullptr;
 };
 
-// Builds the shell window from the program's layout, then the program on it (P(TMainFormBase&,
+// Builds the shell window from the program's layout, then the program on it (P(IMainShell&,
 // TMainWindowKey)), binds the events and runs the start-up.
 template <class P> TMainWindowPtr<P> OpenMainWindow(IDialogs& dialogs, const TMainWindowSetup& setup) {
     auto window = std::make_unique<TMainFormBase>(dialogs, setup, P::Layout(), TMainWindowKey());
-    auto program = std::make_unique<P>(*window, TMainWindowKey());
+    auto program = std::make_unique<P>(static_cast<IMainShell&>(*window), TMainWindowKey());
     P& p = *program;
     window->Start(std::move(program));
     return TMainWindowPtr<P>(std::move(window), p);

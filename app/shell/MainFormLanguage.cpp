@@ -16,13 +16,13 @@ const QColor kFlagTransparent(255, 0, 255);
 } // namespace
 
 QString TMainFormBase::LanguageFile(const QString& name) const {
-    const std::string found = FindLanguageFile(AppDir.toStdString(), name.toStdString(), ".isl");
+    const std::string found = FindLanguageFile(appDir_.toStdString(), name.toStdString(), ".isl");
     return QString::fromStdString(found);
 }
 
 void TMainFormBase::BuildLanguageMenu() {
     const QImage defaultFlag = ui_.ImageLanguage->Picture();
-    for (const TLanguage& lang : ReadLanguageIndex(AppDir.toStdString())) {
+    for (const TLanguage& lang : ReadLanguageIndex(appDir_.toStdString())) {
         const QString name = QString::fromStdString(lang.Name);
         const int index = static_cast<int>(LanguageNames.size());
         QImage flag;

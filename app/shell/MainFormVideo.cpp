@@ -55,7 +55,7 @@ void TMainFormBase::BtnOpenClick() {
         return;
     // The libraries are loaded on the first Open, before the dialog; a failure is tried again next time.
     if (!FFEncoder->CodecLibrariesLoaded() &&
-        !FFEncoder->LoadCodecLibraries(QFile::encodeName(AppDir + "LibAV").toStdString())) {
+        !FFEncoder->LoadCodecLibraries(QFile::encodeName(appDir_ + "LibAV").toStdString())) {
         ShowMessageBox(program_->ShellText(TShellText::LibraryFailed), program_->ShellText(TShellText::Error),
                        TMsgIcon::Error);
         return;
@@ -78,10 +78,29 @@ int32_t TMainFormBase::OpenVideo(const QString& fileName) {
     }
     TVideoStreamInfo video;
     Decoder().DescribeVideoStream(video);
+    OpenedVideo(video);
+    return kind;
+}
+
+void TMainFormBase::OpenedVideo(const TVideoStreamInfo& video) {
     State.VideoWidth = video.Width;
     State.VideoHeight = video.Height;
+    State.FrameDurationMs = FrameDurationOfRate(video.FrameRateNum, video.FrameRateDen);
+    program_->ShowVideoInfo(false);
+    // A still picture, a file of unknown length or one without pictures to step through is loaded
+    // only as far as it goes.
+    TVideoDecoder& d = Decoder();
+    const std::string demuxer = d.DemuxerName();
+    TFileInfo file;
+    const bool durationKnown = d.DescribeFile(file) && file.Duration != kNoMediaTime;
+    const bool hasVideo = d.CountOfVideoStreams() > 0;
+    SetVideoLoaded(durationKnown && demuxer != "image2", hasVideo && demuxer != "mp3");
+    if (durationKnown)
+        State.Duration = file.Duration;
+    if (hasVideo)
+        StepNextFrame();
     program_->VideoOpened(video);
-    return kind;
+    FocusTrackBar();
 }
 
 int32_t TMainFormBase::ProbeFile(const QString& fileName) {
@@ -102,7 +121,7 @@ void TMainFormBase::CloseVideo() {
     ui_.ImagePlay->SetPicture(empty);
     ui_.PanelViewBk->hide();
     State.ForgetVideo();
-    program_->SetVideoLoaded(false);
+    SetVideoLoaded(false, false);
     ShowClipLength();
     ui_.LabelPTS->SetCaption(TimeLabelText());
 }
@@ -113,7 +132,13 @@ QString TMainFormBase::TimeLabelText() const {
     return TimeText(State.CurrentPts) + QStringLiteral(" / ") + TimeText(State.Duration);
 }
 
-void TMainFormBase::ShowVideoLoaded(bool loaded) {
+void TMainFormBase::SetVideoLoaded(bool loaded, bool steppable) {
+    TFlagScope suppress(State.SuppressChange);
+    videoLoaded_ = loaded;
+    steppable_ = loaded && steppable;
+    program_->SetVideoLoaded(loaded);
+    EnableSharedControls();
+    ui_.ImageWM->setEnabled(loaded);
     ui_.ImageWM->SetBackground(loaded ? QColor(Qt::white) : kFormColor);
     if (!loaded) {
         ui_.TrackBarPlay->SetPosition(0);
@@ -130,8 +155,42 @@ void TMainFormBase::ShowVideoLoaded(bool loaded) {
     }
 }
 
-void TMainFormBase::ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon) {
-    Dialogs().MessageBox(this, text, caption, icon, TMsgButtons::Ok, TMsgResult::Ok);
+void TMainFormBase::EnableSharedControls() {
+    const bool working = !(State.Busy && layout_.busyDisablesControls);
+    const bool video = videoLoaded_ && working;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_.TrackBarPlay, ui_.LabelPTS})
+        w->setEnabled(video);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui_.BtnPrvKeyFrame, ui_.BtnNextFrame, ui_.BtnNextKeyFrame})
+        w->setEnabled(video && steppable_);
+    if (ui_.PanelCut) {
+        ui_.PanelCut->SetEnabled(video);
+    } else {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{ui_.BtnSetStart, ui_.BtnSetEnd, ui_.LabelStart, ui_.LabelEnd})
+            w->setEnabled(video);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_.BtnOpen, ui_.BtnSave, ui_.BtnHelp})
+        w->setEnabled(working);
+}
+
+void TMainFormBase::SetTrackRange(int32_t max, int32_t pageSize, int32_t position) {
+    TTrackBar* track = ui_.TrackBarPlay;
+    const bool enabled = track->isEnabled();
+    track->setEnabled(false);
+    {
+        TFlagScope suppress(State.SuppressChange);
+        track->SetMax(max);
+        track->setPageStep(pageSize);
+        track->SetPosition(position);
+    }
+    State.LastTrackPosition = track->Position();
+    track->setEnabled(enabled);
+}
+
+void TMainFormBase::Suppressed(const std::function<void()>& change) {
+    TFlagScope suppress(State.SuppressChange);
+    change();
 }
 
 // ---- navigation and seeking
@@ -486,6 +545,7 @@ void TMainFormBase::RunBusy(const std::function<void()>& work) {
     std::exception_ptr failure;
     try {
         program_->SetWorkingControlsEnabled(false);
+        EnableSharedControls();
         work();
     } catch (...) {
         failure = std::current_exception();
@@ -493,6 +553,7 @@ void TMainFormBase::RunBusy(const std::function<void()>& work) {
     State.Busy = false;
     try {
         program_->SetWorkingControlsEnabled(true);
+        EnableSharedControls();
     } catch (...) {
         failure = failure ? failure : std::current_exception();
     }
@@ -590,7 +651,7 @@ void TMainFormBase::ShowPreview(TPreviewHolder& preview, const QString& caption,
     TPreviewSetup setup;
     setup.Dialogs = &Dialogs();
     setup.Owner = this;
-    setup.AppDir = AppDir;
+    setup.AppDir = appDir_;
     setup.Language = CurrentLanguage;
     setup.Refresh = std::move(refresh);
     setup.Picture = [this]() -> const TFrameBitmap& { return FrameBitmap; };
@@ -603,7 +664,7 @@ bool TMainFormBase::RunWatermarkDialog(TWatermarkSetup setup, const QString& cap
                                        const TFrameGeometry& geometry) {
     SettleTrackBar();
     setup.Dialogs = &Dialogs();
-    setup.AppDir = AppDir;
+    setup.AppDir = appDir_;
     setup.Language = CurrentLanguage;
     return EditWatermark(setup, caption, FrameBitmap, WatermarkBitmap, geometry, State.WMPosX, State.WMPosY);
 }

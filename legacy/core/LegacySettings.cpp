@@ -72,18 +72,14 @@ void SaveLegacyOptions(const std::string& appDir, const TLegacyOptions& options,
                        const std::function<void(const std::string& path)>& saveWatermark) {
     // The picture goes first: when it cannot be written, the settings say there is no watermark
     // rather than pointing at an older picture, and the error is still shown.
-    TLegacyOptions values = options;
     const std::string picture = LegacyWatermarkPicturePath(appDir);
-    const std::exception_ptr pictureError = KeepWatermarkPicture(
-        values, hasWatermark,
+    WriteOptionsWithWatermark<TLegacyOptions>(
+        appDir + kLegacyOptionsFileName, kOptionKeys, options, hasWatermark,
         [&] {
             if (saveWatermark)
                 saveWatermark(picture);
         },
         picture, kLegacyWatermarkKeyValue);
-    WriteOptionFile<TLegacyOptions>(appDir + kLegacyOptionsFileName, kOptionKeys, values);
-    if (pictureError)
-        std::rethrow_exception(pictureError);
 }
 
 TLegacyMessages::TLegacyMessages() {

@@ -55,10 +55,11 @@ TLegacyOptions LoadLegacyOptions(const std::string& appDir);
 // The watermark picture to load at start-up, or empty (no watermark).
 std::string LegacyWatermarkPictureToLoad(const std::string& appDir, const TLegacyOptions& options);
 
-// Writes appDir + "Options.ini" safely (a temporary file, then a rename; other keys and lines stay)
-// and then the watermark picture: with one (hasWatermark) saveWatermark stores it at
+// Writes the watermark picture and appDir + "Options.ini" safely (a temporary file, then a rename; other
+// keys and lines stay): with a watermark (hasWatermark) saveWatermark stores it at
 // LegacyWatermarkPicturePath; without one the keys record none and a left-over picture is deleted.
-// Raises the error of whatever could not be written (the caller shows it).
+// Options.ini is written either way. Then raises the first error met (the picture's, else the settings
+// file's), as both programs' saves do; the caller shows it.
 void SaveLegacyOptions(const std::string& appDir, const TLegacyOptions& options, bool hasWatermark,
                        const std::function<void(const std::string& path)>& saveWatermark);
 

@@ -4,7 +4,6 @@
 #include "legacy/main/FrmClipmint.h"
 
 #include "app/core/VideoFile.h"
-#include "platform/core/FlagScope.h"
 #include "platform/core/Numeric.h"
 
 namespace clipmint::legacy {
@@ -36,6 +35,8 @@ TShellLayout LegacyLayout() {
     l.setEnd = QRect(242, 402, 100, 26);
     l.endLabel = QRect(343, 405, 94, 21);
     l.goToEnd = QRect(438, 402, 24, 26);
+    l.watermarkViewParent = QStringLiteral("PanelWM");
+    l.watermarkView = QRect(1, 1, 247, 46);
     l.roundedTrack = true;
     l.timeWithDuration = false;
     l.timeOnlyWithoutPicture = true;
@@ -52,7 +53,7 @@ TShellLayout TFrmClipmint::Layout() {
     return LegacyLayout();
 }
 
-TFrmClipmint::TFrmClipmint(TMainFormBase& form, TMainWindowKey) : form_(form) {
+TFrmClipmint::TFrmClipmint(IMainShell& shell, TMainWindowKey) : shell_(shell) {
     FrameStore.OnProgress = [this](TMultiImageIO*, int percent) { GifProgress(percent); };
 }
 
@@ -72,10 +73,10 @@ void TFrmClipmint::LayoutSeparators() {
 void TFrmClipmint::ShowVideoInfo(bool clear) {
     const QString gap(6, QLatin1Char(' '));
     const QString na = MsgText(&TLegacyMessages::MS_NAStr);
-    const QString width = clear ? na : QString::number(form_.State.VideoWidth);
-    const QString height = clear ? na : QString::number(form_.State.VideoHeight);
+    const QString width = clear ? na : QString::number(shell_.VideoWidth());
+    const QString height = clear ? na : QString::number(shell_.VideoHeight());
     const QString delay =
-        clear ? na : QString::number(Round(FrameDurationSec * 1000.0)) + QStringLiteral("ms");
+        clear ? na : QString::number(Round(shell_.FrameDurationMs())) + QStringLiteral("ms");
     LabelVideoSize->SetCaption(MsgText(&TLegacyMessages::MS_VideoWidth) + QStringLiteral(": ") + width + gap +
                                MsgText(&TLegacyMessages::MS_VideoHeight) + QStringLiteral(": ") + height +
                                gap + MsgText(&TLegacyMessages::MS_VideoDelay) + QStringLiteral(": ") + delay);
@@ -87,76 +88,37 @@ void TFrmClipmint::VideoRefused() {
     // A refused file leaves the window without a video, and says nothing.
     FrameCountEstimate = 0;
     FrameDurationSec = -1.0;
-    SetVideoLoaded(false, false);
 }
 
 void TFrmClipmint::VideoOpened(const TVideoStreamInfo& opened) {
-    FrameCountEstimate = 0;
     // The file's kind guarantees a positive frame rate.
     FrameDurationSec = static_cast<double>(opened.FrameRateDen) / opened.FrameRateNum;
-    form_.State.FrameDurationMs = FrameDurationSec * 1000.0;
-    ShowVideoInfo(false);
-    TVideoDecoder& d = form_.Decoder();
-    const std::string demuxer = d.DemuxerName();
+    TVideoDecoder& d = shell_.Decoder();
     TFileInfo file;
     const bool durationKnown = d.DescribeFile(file) && file.Duration != kNoMediaTime;
-    const bool isMp3 = demuxer == "mp3";
     const bool hasVideo = d.CountOfVideoStreams() > 0;
-    SetVideoLoaded(durationKnown && demuxer != "image2", hasVideo && !isMp3);
-    if (durationKnown)
-        form_.State.Duration = file.Duration;
-    TVideoStreamInfo video;
-    if (!hasVideo || !d.DescribeVideoStream(video))
-        video = {};
+    const TVideoStreamInfo video = hasVideo ? opened : TVideoStreamInfo{};
     FrameCountEstimate =
-        EstimatePictureCount(isMp3, hasVideo, video.FrameRateNum, video.FrameRateDen, video.Duration,
-                             durationKnown ? file.Duration : -1, FrameCountEstimate);
-    if (hasVideo)
-        form_.StepNextFrame();
+        EstimatePictureCount(d.DemuxerName() == "mp3", hasVideo, video.FrameRateNum, video.FrameRateDen,
+                             video.Duration, durationKnown ? file.Duration : -1, 0);
     UpdateTrackRange();
-    form_.FocusTrackBar();
-    {
-        TFlagScope suppress(form_.State.SuppressChange);
-        CheckBoxStretchClick();
-    }
+    shell_.Suppressed([this] { CheckBoxStretchClick(); });
 }
 
 void TFrmClipmint::UpdateTrackRange() {
-    TTrackBar* track = form_.Shell().TrackBarPlay;
-    const bool enabled = track->isEnabled();
-    track->setEnabled(false);
-    {
-        TFlagScope suppress(form_.State.SuppressChange);
-        const TTrackRange r = UpdatedTrackRange(FrameCountEstimate, track->Max(), track->Position());
-        track->SetMax(r.Max);
-        track->setPageStep(r.PageSize);
-        track->SetPosition(r.Position);
-    }
-    form_.State.LastTrackPosition = track->Position();
-    track->setEnabled(enabled);
+    const TTrackBar* track = shell_.Shell().TrackBarPlay;
+    const TTrackRange r = UpdatedTrackRange(FrameCountEstimate, track->Max(), track->Position());
+    shell_.SetTrackRange(r.Max, r.PageSize, r.Position);
 }
 
 void TFrmClipmint::SetVideoLoaded(bool loaded) {
-    SetVideoLoaded(loaded, loaded && steppable_);
-}
-
-void TFrmClipmint::SetVideoLoaded(bool loaded, bool steppable) {
-    TFlagScope suppress(form_.State.SuppressChange);
-    steppable_ = steppable;
-    const TMainFormBase::TControls& shell = form_.Shell();
-    shell.TrackBarPlay->setEnabled(loaded);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{shell.BtnPrvKeyFrame, shell.BtnNextFrame, shell.BtnNextKeyFrame})
-        w->setEnabled(loaded && steppable);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             shell.LabelPTS, shell.BtnSetStart, shell.BtnSetEnd, shell.LabelStart, shell.LabelEnd,
-             SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditSpeed, CheckBoxStretch, SpinEditQuality,
-             LabelGifLoop, ComboBoxFrameCount, ComboBoxColor})
+    for (QWidget* w : std::initializer_list<QWidget*>{SpinEditScale, SpinEditWidth, SpinEditHeight,
+                                                      SpinEditSpeed, CheckBoxStretch, SpinEditQuality,
+                                                      LabelGifLoop, ComboBoxFrameCount, ComboBoxColor})
         w->setEnabled(loaded);
     CheckBoxStretchClick();
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM, shell.ImageWM})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM})
         w->setEnabled(loaded);
-    form_.ShowVideoLoaded(loaded);
 }
 
 } // namespace clipmint::legacy

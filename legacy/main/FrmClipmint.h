@@ -19,14 +19,14 @@ class TFrmClipmintTestAccess; // the tests' view of the window's controls and ha
 
 class TFrmClipmint : public IMainProgram {
   public:
-    TFrmClipmint(TMainFormBase& form, TMainWindowKey key);
+    TFrmClipmint(IMainShell& shell, TMainWindowKey key);
     // Where the shared controls stand in this program's window.
     static TShellLayout Layout();
 
   private:
     friend class TFrmClipmintTestAccess;
 
-    TMainFormBase& form_; // the shell window: the shared controls, the state and the shell's services
+    IMainShell& shell_; // the shell window: the shared controls, the video facts and the shell's services
 
     // ---- what the shell asks of the program
     void CreateOwnControls() override;
@@ -55,8 +55,6 @@ class TFrmClipmint : public IMainProgram {
     }
 
     // ---- opening a video
-    // The controls' state for an open video (steppable: the step buttons work too), or for none.
-    void SetVideoLoaded(bool loaded, bool steppable);
     // The track bar's range follows FrameCountEstimate, one position a picture.
     void UpdateTrackRange();
 
@@ -81,7 +79,6 @@ class TFrmClipmint : public IMainProgram {
     double FrameDurationSec = -1.0;
     int32_t FrameCountEstimate = 0;
     TMultiImageView FrameStore;
-    bool steppable_ = false;
 
     // ---- Clipmint Legacy's own controls
     TLabel* LabelVideo = nullptr;

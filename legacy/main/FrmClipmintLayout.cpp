@@ -36,35 +36,36 @@ TSeparator* SectionLine(QWidget* parent, const QString& name, QPoint at) {
 void TFrmClipmint::CreateOwnControls() {
     CreateSectionCaptions();
     CreateGifSection();
-    SaveDialog1 = form_.NewGifSaveDialog();
+    SaveDialog1 = shell_.NewGifSaveDialog();
     BindOptionEvents();
 }
 
 void TFrmClipmint::CreateSectionCaptions() {
-    LabelVideo = SectionCaption(&form_, QStringLiteral("LabelVideo"), QPoint(12, 75),
+    LabelVideo = SectionCaption(&shell_.Window(), QStringLiteral("LabelVideo"), QPoint(12, 75),
                                 QStringLiteral("Original video"));
-    SeparatorVideo = SectionLine(&form_, QStringLiteral("SeparatorVideo"), QPoint(12, 84));
-    LabelVideoSize =
-        form_.NewLabel(&form_, QStringLiteral("LabelVideoSize"), QPoint(12, 95), QStringLiteral("N/A"));
-    LabelClip =
-        SectionCaption(&form_, QStringLiteral("LabelClip"), QPoint(12, 380), QStringLiteral("Cut Clip"));
-    SeparatorClip = SectionLine(&form_, QStringLiteral("SeparatorClip"), QPoint(12, 390));
+    SeparatorVideo = SectionLine(&shell_.Window(), QStringLiteral("SeparatorVideo"), QPoint(12, 84));
+    LabelVideoSize = shell_.NewLabel(&shell_.Window(), QStringLiteral("LabelVideoSize"), QPoint(12, 95),
+                                     QStringLiteral("N/A"));
+    LabelClip = SectionCaption(&shell_.Window(), QStringLiteral("LabelClip"), QPoint(12, 380),
+                               QStringLiteral("Cut Clip"));
+    SeparatorClip = SectionLine(&shell_.Window(), QStringLiteral("SeparatorClip"), QPoint(12, 390));
 }
 
 void TFrmClipmint::CreateGifSection() {
-    LabelGif = SectionCaption(&form_, QStringLiteral("LabelGif"), QPoint(12, 431), QStringLiteral("GIF"));
-    SeparatorGif = SectionLine(&form_, QStringLiteral("SeparatorGif"), QPoint(12, 440));
-    PanelGif = new TPanel(&form_, QStringLiteral("PanelGif"));
+    LabelGif =
+        SectionCaption(&shell_.Window(), QStringLiteral("LabelGif"), QPoint(12, 431), QStringLiteral("GIF"));
+    SeparatorGif = SectionLine(&shell_.Window(), QStringLiteral("SeparatorGif"), QPoint(12, 440));
+    PanelGif = new TPanel(&shell_.Window(), QStringLiteral("PanelGif"));
     PanelGif->setGeometry(8, 447, 465, 176);
 
     const auto label = [this](const QString& name, QPoint at, const QString& caption) {
-        return form_.NewLabel(PanelGif, name, at, caption);
+        return shell_.NewLabel(PanelGif, name, at, caption);
     };
     // The captions of the fields: right-aligned, ending 3 pixels before what they name, centred on its
     // row; they grow to the left with their text.
     const auto fieldLabel = [this](const QString& name, QPoint at, int right, const QWidget* field,
                                    const QString& caption) {
-        return form_.NewFieldLabel(PanelGif, name, at, right, field, caption);
+        return shell_.NewFieldLabel(PanelGif, name, at, right, field, caption);
     };
     // Every spin edit starts disabled, takes a blank field and typing.
     const auto spin = [this](const QString& name, QPoint at, double min, double max, double value,
@@ -94,8 +95,8 @@ void TFrmClipmint::CreateGifSection() {
         return c;
     };
 
-    BtnPreview = form_.NewButton(PanelGif, QStringLiteral("BtnPreview"), QRect(10, 2, 100, 24),
-                                 QStringLiteral("Preview"), TButtonStyle::Tool);
+    BtnPreview = shell_.NewButton(PanelGif, QStringLiteral("BtnPreview"), QRect(10, 2, 100, 24),
+                                  QStringLiteral("Preview"), TButtonStyle::Tool);
     SpinEditScale = spin(QStringLiteral("SpinEditScale"), QPoint(83, 30), 5, 500, 20, 5);
     LabelVideoScale = fieldLabel(QStringLiteral("LabelVideoScale"), QPoint(-1, 28), kFieldCaptionRight,
                                  SpinEditScale, QStringLiteral("Video size"));
@@ -141,14 +142,13 @@ void TFrmClipmint::CreateGifSection() {
     Label2 = label(QStringLiteral("Label2"), QPoint(137, 149), QStringLiteral("%"));
     LabelGifLoop = check(QStringLiteral("LabelGifLoop"), QRect(208, 147, 110, 17), QStringLiteral("Loop"));
 
-    BtnWM = form_.NewButton(PanelGif, QStringLiteral("BtnWM"), QRect(206, 66, 100, 24),
-                            QStringLiteral("Watermark"), TButtonStyle::Tool);
+    BtnWM = shell_.NewButton(PanelGif, QStringLiteral("BtnWM"), QRect(206, 66, 100, 24),
+                             QStringLiteral("Watermark"), TButtonStyle::Tool);
     LabelPos = label(QStringLiteral("LabelPos"), QPoint(317, 75), QStringLiteral("X: 0  Y: 0"));
     PanelWM = new TPanel(PanelGif, QStringLiteral("PanelWM"));
     PanelWM->setGeometry(208, 94, 249, 48);
     PanelWM->SetFace(kFormColor, kPanelBorder, 0);
-    TImage* thumbnail = form_.NewWatermarkView(PanelWM, QRect(1, 1, 247, 46));
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM, thumbnail})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM})
         w->setEnabled(false);
 }
 

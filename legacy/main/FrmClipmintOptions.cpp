@@ -3,25 +3,24 @@
 #include "app/core/SharedSettings.h"
 #include "app/language/WindowLanguage.h"
 #include "legacy/main/FrmClipmint.h"
-#include "platform/core/FlagScope.h"
 
 namespace clipmint::legacy {
 
 void TFrmClipmint::BindOptionEvents() {
-    const TNotifyEvent change = form_.Handler([this] { SpinEditScaleChange(); });
+    const TNotifyEvent change = shell_.Handler([this] { SpinEditScaleChange(); });
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
         s->OnChange = change;
     // A blank size counts as the smallest (as the conversion takes it) and shows it when left.
     for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight})
         s->SetBlankReadsMinimum(true);
     ComboBoxColor->OnChange = change;
-    CheckBoxStretch->OnClick = form_.Handler([this] { CheckBoxStretchClick(); });
-    BtnPreview->OnClick = form_.Handler([this] { BtnPreviewClick(); });
-    BtnWM->OnClick = form_.Handler([this] { BtnWMClick(); });
+    CheckBoxStretch->OnClick = shell_.Handler([this] { CheckBoxStretchClick(); });
+    BtnPreview->OnClick = shell_.Handler([this] { BtnPreviewClick(); });
+    BtnWM->OnClick = shell_.Handler([this] { BtnWMClick(); });
 }
 
 void TFrmClipmint::SpinEditScaleChange() {
-    if (!form_.State.SuppressChange)
+    if (!shell_.ChangesSuppressed())
         BtnPreviewClick();
 }
 
@@ -29,38 +28,39 @@ void TFrmClipmint::CheckBoxStretchClick() {
     const bool offsets = !CheckBoxStretch->Checked() && CheckBoxStretch->isEnabled();
     SpinEditX->setEnabled(offsets);
     SpinEditY->setEnabled(offsets);
-    if (!form_.State.SuppressChange)
+    if (!shell_.ChangesSuppressed())
         BtnPreviewClick();
 }
 
 // ---- settings
 
 void TFrmClipmint::LoadOptions() {
-    const std::string dir = form_.AppDir.toStdString();
+    const std::string dir = shell_.AppDir().toStdString();
     const TLegacyOptions o = LoadLegacyOptions(dir);
-    TFlagScope suppress(form_.State.SuppressChange);
-    SpinEditScale->SetValue(o.Scale);
-    SpinEditWidth->SetValue(o.Width);
-    SpinEditHeight->SetValue(o.Height);
-    CheckBoxStretch->SetChecked(o.Stretch);
-    CheckBoxStretchClick();
-    SpinEditX->SetValue(o.MarginX);
-    SpinEditY->SetValue(o.MarginY);
-    SpinEditSpeed->SetValue(o.Speed);
-    ComboBoxFrameCount->SetItemIndex(o.FrameCount);
-    ComboBoxColor->SetItemIndex(o.Color);
-    LabelGifLoop->SetChecked(o.Loop);
-    SpinEditQuality->SetValue(o.Quality);
-    TakeWindowOptions(o, form_.CurrentLanguage, form_.AppVersion, form_.State);
-    LabelPos->SetCaption(WatermarkPositionText(form_.State.WMPosX, form_.State.WMPosY));
-    const std::string picture = LegacyWatermarkPictureToLoad(dir, o);
-    if (!picture.empty())
-        form_.LoadWatermarkPicture(picture);
+    shell_.Suppressed([&] {
+        SpinEditScale->SetValue(o.Scale);
+        SpinEditWidth->SetValue(o.Width);
+        SpinEditHeight->SetValue(o.Height);
+        CheckBoxStretch->SetChecked(o.Stretch);
+        CheckBoxStretchClick();
+        SpinEditX->SetValue(o.MarginX);
+        SpinEditY->SetValue(o.MarginY);
+        SpinEditSpeed->SetValue(o.Speed);
+        ComboBoxFrameCount->SetItemIndex(o.FrameCount);
+        ComboBoxColor->SetItemIndex(o.Color);
+        LabelGifLoop->SetChecked(o.Loop);
+        SpinEditQuality->SetValue(o.Quality);
+        shell_.TakeWindowOptions(WindowOptionsOf(o));
+        LabelPos->SetCaption(WatermarkPositionText(o.WMPosX, o.WMPosY));
+        const std::string picture = LegacyWatermarkPictureToLoad(dir, o);
+        if (!picture.empty())
+            shell_.LoadWatermarkPicture(picture);
+    });
 }
 
 void TFrmClipmint::SaveOptions() {
     TLegacyOptions o;
-    GiveWindowOptions(form_.CurrentLanguage, form_.AppVersion, form_.State, o);
+    PutWindowOptions(shell_.WindowOptions(), o);
     o.Scale = SpinEditScale->IntValue();
     o.Width = SpinEditWidth->IntValue();
     o.Height = SpinEditHeight->IntValue();
@@ -72,9 +72,10 @@ void TFrmClipmint::SaveOptions() {
     o.Color = ComboBoxColor->ItemIndex();
     o.Loop = LabelGifLoop->Checked();
     o.Quality = SpinEditQuality->IntValue();
-    const TImageBitmap& wm = form_.WatermarkBitmap;
-    // The settings file is written whole or not at all; an error passes to the caller, who reports it.
-    SaveLegacyOptions(form_.AppDir.toStdString(), o, form_.HasWatermark(),
+    const TImageBitmap& wm = shell_.WatermarkPicture();
+    // The settings file is written whole or not at all; what could be written is, and an error passes to
+    // the caller, who reports it.
+    SaveLegacyOptions(shell_.AppDir().toStdString(), o, shell_.HasWatermark(),
                       [&wm](const std::string& path) { wm.SaveImageFile(path); });
 }
 
@@ -97,12 +98,12 @@ void TFrmClipmint::LoadMessages(const QString& fileName) {
 }
 
 void TFrmClipmint::AfterRelabel(const QString& name) {
-    const TMainFormBase::TControls& shell = form_.Shell();
+    const TShellControls& shell = shell_.Shell();
     const bool chinese = name == QLatin1String("Chinese");
     if (chinese)
-        form_.setFont(QFont(kLegacyChineseFont, 9));
-    const QString family = form_.font().family();
-    const int size = form_.font().pointSize();
+        shell_.Window().setFont(QFont(kLegacyChineseFont, 9));
+    const QString family = shell_.Window().font().family();
+    const int size = shell_.Window().font().pointSize();
     SetFont(shell.LabelTitle, family, chinese ? 10 : size, shell.LabelTitle->font().bold());
     SetFont(shell.LabelLanguage, family, chinese || name == QLatin1String("Japanese") ? 10 : size,
             shell.LabelLanguage->font().bold());

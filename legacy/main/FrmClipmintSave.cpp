@@ -26,32 +26,32 @@ TLegacyGifOptions TFrmClipmint::GifOptions() const {
 void TFrmClipmint::SaveGif() {
     const TLegacyGifOptions options = GifOptions();
     // A crop window wholly outside the picture would give frames of nothing but the dark floor.
-    if (CropMissesPicture(options.Geometry, form_.State.VideoWidth, form_.State.VideoHeight)) {
-        form_.ShowMessageBox(MsgText(&TLegacyMessages::MS_InfoMargin), MsgText(&TLegacyMessages::MS_Info),
-                             TMsgIcon::Information);
+    if (CropMissesPicture(options.Geometry, shell_.VideoWidth(), shell_.VideoHeight())) {
+        shell_.ShowMessageBox(MsgText(&TLegacyMessages::MS_InfoMargin), MsgText(&TLegacyMessages::MS_Info),
+                              TMsgIcon::Information);
         return;
     }
-    const int64_t n =
-        EstimateClipFrames(form_.State.ClipStart, form_.State.ClipEnd, FrameDurationSec, options.FrameStep);
-    if (n > form_.State.MaxFrameCountAsk) {
-        const TMsgResult answer = form_.Dialogs().MessageBox(
-            &form_, QString::fromStdString(FrameCountQuestion(Messages.MS_InfoFrame, n)),
+    const TClipInfo clip = shell_.Clip();
+    const int64_t n = EstimateClipFrames(clip.ClipStart, clip.ClipEnd, FrameDurationSec, options.FrameStep);
+    if (n > shell_.WindowOptions().MaxFrameCountAsk) {
+        const TMsgResult answer = shell_.Dialogs().MessageBox(
+            &shell_.Window(), QString::fromStdString(FrameCountQuestion(Messages.MS_InfoFrame, n)),
             MsgText(&TLegacyMessages::MS_Info), TMsgIcon::Question, TMsgButtons::YesNo, TMsgResult::Yes);
         if (answer != TMsgResult::Yes)
             return;
     }
-    if (!SaveDialog1->Execute(form_.Dialogs(), &form_))
+    if (!SaveDialog1->Execute(shell_.Dialogs(), &shell_.Window()))
         return;
     ConvertClipToGif(SaveDialog1->FileName(), options);
 }
 
 void TFrmClipmint::ConvertClipToGif(const QString& fileName, const TLegacyGifOptions& options) {
-    form_.RunBusy([&] {
-        form_.ShowProgressPanel(false, MsgText(&TLegacyMessages::MS_Process1), 100, 0);
-        TMainFormBase::TConversionHost host(form_);
-        ConvertLegacyClip(form_.Decoder(), host, fileName.toStdString(),
-                          {form_.State.ClipStart, form_.State.ClipEnd, FrameDurationSec}, options,
-                          {&form_.WatermarkBitmap, form_.State.WMPosX, form_.State.WMPosY}, FrameStore);
+    shell_.RunBusy([&] {
+        shell_.ShowProgressPanel(false, MsgText(&TLegacyMessages::MS_Process1), 100, 0);
+        const TClipInfo clip = shell_.Clip();
+        ConvertLegacyClip(shell_.Decoder(), shell_.ConversionHost(), fileName.toStdString(),
+                          {clip.ClipStart, clip.ClipEnd, FrameDurationSec}, options, shell_.Watermark(),
+                          FrameStore);
     });
 }
 
@@ -60,8 +60,8 @@ void TFrmClipmint::SetWorkingControlsEnabled(bool enabled) {
 }
 
 void TFrmClipmint::GifProgress(int percent) {
-    if (form_.Shell().BtnCancel->isHidden())
-        form_.UpdateProgress(false, MsgText(&TLegacyMessages::MS_Process3), -1, percent);
+    if (shell_.Shell().BtnCancel->isHidden())
+        shell_.UpdateProgress(false, MsgText(&TLegacyMessages::MS_Process3), -1, percent);
 }
 
 } // namespace clipmint::legacy

@@ -35,13 +35,13 @@ TPreviewProfile LegacyPreviewProfile() {
 } // namespace
 
 TPreviewOptions TFrmClipmint::PreviewOptions() const {
-    return {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
-            SpinEditHeight->IntValue(), SpinEditX->IntValue(),     SpinEditY->IntValue(),
-            form_.State.WMPosX,         form_.State.WMPosY,        ComboBoxColor->ItemIndex() + 2};
+    return {CheckBoxStretch->Checked(),     SpinEditScale->IntValue(),      SpinEditWidth->IntValue(),
+            SpinEditHeight->IntValue(),     SpinEditX->IntValue(),          SpinEditY->IntValue(),
+            shell_.WatermarkPosition().x(), shell_.WatermarkPosition().y(), ComboBoxColor->ItemIndex() + 2};
 }
 
 void TFrmClipmint::BtnPreviewClick() {
-    form_.ShowPreview(
+    shell_.ShowPreview(
         Preview, BtnPreview->Caption(), PreviewOptions(), [this] { BtnPreviewClick(); },
         LegacyPreviewProfile());
 }
@@ -69,10 +69,11 @@ void TFrmClipmint::BtnWMClick() {
     const TFrameGeometry geometry{CheckBoxStretch->Checked(), SpinEditScale->IntValue(),
                                   SpinEditWidth->IntValue(),  SpinEditHeight->IntValue(),
                                   SpinEditX->IntValue(),      SpinEditY->IntValue()};
-    if (!form_.RunWatermarkDialog(setup, BtnWM->Caption(), geometry))
+    if (!shell_.RunWatermarkDialog(setup, BtnWM->Caption(), geometry))
         return;
-    form_.ShowEditedWatermark(form_.HasWatermark());
-    LabelPos->SetCaption(WatermarkPositionText(form_.State.WMPosX, form_.State.WMPosY));
+    shell_.ShowEditedWatermark(shell_.HasWatermark());
+    LabelPos->SetCaption(
+        WatermarkPositionText(shell_.WatermarkPosition().x(), shell_.WatermarkPosition().y()));
     SpinEditScaleChange();
 }
 

@@ -95,7 +95,7 @@ TEST(Settings, SaveKeepsHandAddedKeysAndLinesAndAddsNewKeysAtTheEndOfTheirSectio
     o.Version = "overwritten?";
     o.MaxWHAsk = 1;
     o.Language = "German";
-    EXPECT_EQ(SaveOptions(Folder(dir), o, false, nullptr), "");
+    EXPECT_NO_THROW(SaveOptions(Folder(dir), o, false, nullptr));
     EXPECT_EQ(ReadFile(path),
               "; tuned by hand\r\n[GIF]\r\nVersion=9.9\r\nMaxWHAsk=800\r\nScale=35\r\nMine=1\r\n"
               "Speed=100\r\nFrameCount=3\r\nColor=4\r\nLoop=1\r\nWMPosX=0\r\nWMPosY=0\r\nWM=\r\n\r\n"
@@ -111,7 +111,7 @@ TEST(Settings, WatermarkPictureIsSavedOnlyWithAWatermark) {
     TClipmintOptions o;
     o.WMPosX = -5;
     o.WMPosY = 7;
-    ASSERT_EQ(SaveOptions(Folder(dir), o, true, WritePicture("PNG")), "");
+    ASSERT_NO_THROW(SaveOptions(Folder(dir), o, true, WritePicture("PNG")));
     EXPECT_EQ(ReadFile(dir.file("Temp/wp.png")), "PNG");
     EXPECT_EQ(ReadFile(dir.file("Options.ini")),
               "[GIF]\r\nScale=20\r\nSpeed=100\r\nFrameCount=3\r\nColor=4\r\n"
@@ -122,7 +122,7 @@ TEST(Settings, WatermarkPictureIsSavedOnlyWithAWatermark) {
     EXPECT_EQ(WatermarkPictureToLoad(Folder(dir), loaded), dir.file("Temp/wp.png"));
 
     // Without a watermark: position 0, 0, WM empty, and the picture is deleted.
-    ASSERT_EQ(SaveOptions(Folder(dir), loaded, false, WritePicture("unused")), "");
+    ASSERT_NO_THROW(SaveOptions(Folder(dir), loaded, false, WritePicture("unused")));
     EXPECT_FALSE(fs::exists(dir.path() / "Temp/wp.png"));
     loaded = LoadOptions(Folder(dir));
     EXPECT_EQ(loaded.WM, "");
@@ -137,7 +137,7 @@ TEST(Settings, AMissingTempFolderIsMadeForTheWatermark) {
     TempDir dir;
     TClipmintOptions o;
     o.WMPosX = 3;
-    ASSERT_EQ(SaveOptions(Folder(dir), o, true, WritePicture("PNG")), "");
+    ASSERT_NO_THROW(SaveOptions(Folder(dir), o, true, WritePicture("PNG")));
     EXPECT_EQ(ReadFile(dir.file("Temp/wp.png")), "PNG");
     const TClipmintOptions back = LoadOptions(Folder(dir));
     EXPECT_EQ(back.WM, "Temp\\wp.png");
@@ -153,7 +153,12 @@ TEST(Settings, ATempFolderThatCannotBeMadeLosesOnlyTheWatermarkAndSaysWhy) {
     o.Language = "German";
     o.Scale = 60;
     o.WMPosX = 3;
-    const std::string error = SaveOptions(Folder(dir), o, true, WritePicture("PNG"));
+    std::string error;
+    try {
+        SaveOptions(Folder(dir), o, true, WritePicture("PNG"));
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
     EXPECT_NE(error.find("Cannot create folder \"" + dir.file("Temp") + "\""), std::string::npos) << error;
     const TClipmintOptions back = LoadOptions(Folder(dir));
     EXPECT_EQ(back.Language, "German");
@@ -187,14 +192,14 @@ TEST(Settings, AnUnwritableOrOversizedFileIsLeftAsItWas) {
     TempDir dir;
     // Options.ini is a folder: nothing can replace it.
     fs::create_directory(dir.path() / "Options.ini");
-    EXPECT_NE(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr), "");
+    EXPECT_ANY_THROW(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr));
     fs::remove(dir.path() / "Options.ini");
 
     const std::string path = dir.file("Options.ini");
     { std::ofstream(path, std::ios::binary) << "[GIF]\nScale=77\n"; }
     fs::resize_file(path, 9 * 1024 * 1024);
     EXPECT_EQ(LoadOptions(Folder(dir)).Scale, 20);
-    EXPECT_NE(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr), "");
+    EXPECT_ANY_THROW(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr));
     EXPECT_EQ(fs::file_size(path), 9u * 1024 * 1024);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1); // no temporary file left
 }
@@ -236,7 +241,7 @@ TEST(SettingsFile, BytesWrittenStayAsTheyAre) {
     const testsupport::CodePageScope cp1252("CP1252");
     TempDir dir;
     const std::string path = dir.file("Options.ini");
-    ASSERT_EQ(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr), "");
+    ASSERT_NO_THROW(SaveOptions(Folder(dir), TClipmintOptions(), false, nullptr));
     EXPECT_EQ(ReadFile(path), apptest::kFirstStartOptionsFile);
 
     fs::remove(path);
@@ -253,7 +258,7 @@ TEST(SettingsFile, BytesWrittenStayAsTheyAre) {
     o.MaxWHAsk = INT32_MAX;
     o.WMPosX = INT32_MIN;
     o.WMPosY = INT32_MAX;
-    ASSERT_EQ(SaveOptions(Folder(dir), o, true, WritePicture("PNG")), "");
+    ASSERT_NO_THROW(SaveOptions(Folder(dir), o, true, WritePicture("PNG")));
     EXPECT_EQ(ReadFile(path), "[GIF]\r\n"
                               "Scale=1\r\n"
                               "Speed=500\r\n"
@@ -282,7 +287,7 @@ TEST(SettingsFile, BytesWrittenStayAsTheyAre) {
     o.Scale = 500;
     o.Speed = 10;
     o.Language = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
-    ASSERT_EQ(SaveOptions(Folder(dir), o, false, nullptr), "");
+    ASSERT_NO_THROW(SaveOptions(Folder(dir), o, false, nullptr));
     EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF; kept by hand\n"
                               "[gif]\n"
                               "version=3.5 \xC3\xA9"

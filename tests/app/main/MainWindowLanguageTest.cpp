@@ -195,7 +195,7 @@ TEST(MainWindowSettings, OptionsGoToTheControlsAndBack) {
     EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxColor")->ItemIndex(), 6);
     EXPECT_FALSE(form->Ctl<TCheckBox>("LabelGifLoop")->Checked());
     EXPECT_FALSE(form->Ctl<TCheckBox>("CheckBoxCustom")->Checked());
-    EXPECT_EQ(form->State.MaxWHAsk, 321);
+    EXPECT_EQ(form->MaxWHAsk, 321);
     EXPECT_EQ(form->State.MaxFrameCountAsk, 100);
     EXPECT_EQ(form->Ctl<TLabel>("LabelPos")->Caption(), "X: -5  Y: 7");
     EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 9.9");

@@ -59,7 +59,7 @@ TEST(MainWindowSave, QuestionsAtAndJustOverTheirLimits) {
     const std::string wh = f.Messages.MS_InfoWH + "\r\n";
     for (const Case& c : {Case{26, 40, ""}, Case{25, 40, more}, Case{26, 39, wh}, Case{25, 29, more + wh}}) {
         f.State.MaxFrameCountAsk = c.maxFrames;
-        f.State.MaxWHAsk = c.maxWH;
+        f.MaxWHAsk = c.maxWH;
         EXPECT_EQ(f.SaveWarnings(1), c.text) << c.maxFrames << " " << c.maxWH;
     }
     // A question answered No stops before the save dialog; Yes goes on to it.

@@ -9,6 +9,7 @@
 #include "app/core/AppDir.h"
 #include "app/main/FrmClipmint.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/shell/ShellTestAccess.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/WindowTestSupport.h"
 
@@ -17,22 +18,25 @@ namespace clipmint {
 // The tests' view of the main window: the program's controls, state and handlers, which it keeps to
 // itself, and the shell window's it stands on.
 class TFrmClipmintTestAccess : public TFrmClipmint {
-  public:
-    TFrmClipmintTestAccess(TMainFormBase& form, TMainWindowKey key)
-        : TFrmClipmint(form, key), AppDir(form.AppDir), AppVersion(form.AppVersion),
-          CurrentLanguage(form.CurrentLanguage), FFEncoder(form.FFEncoder), FrameBitmap(form.FrameBitmap),
-          LanguageNames(form.LanguageNames), ShadowWindow(form.ShadowWindow), State(form.State),
-          WatermarkBitmap(form.WatermarkBitmap) {}
-    // The shell window.
-    TMainFormBase& Window() const { return form_; }
-    // A control by its object name (and type), as the language files address it.
-    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(form_, name); }
+    using A = TMainFormBaseTestAccess;
 
+  public:
+    TFrmClipmintTestAccess(IMainShell& shell, TMainWindowKey key)
+        : TFrmClipmint(shell, key), AppDir(A::AppDir(Window())), AppVersion(A::AppVersion(Window())),
+          CurrentLanguage(A::CurrentLanguage(Window())), FFEncoder(A::FFEncoder(Window())),
+          FrameBitmap(A::FrameBitmap(Window())), LanguageNames(A::LanguageNames(Window())),
+          ShadowWindow(A::ShadowWindow(Window())), State(A::State(Window())),
+          WatermarkBitmap(A::WatermarkBitmap(Window())) {}
+    // The shell window.
+    TMainFormBase& Window() const { return static_cast<TMainFormBase&>(shell_); }
+    // A control by its object name (and type), as the language files address it.
+    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(Window(), name); }
+
+    using TFrmClipmint::MaxWHAsk;
     using TFrmClipmint::Messages;
     using TFrmClipmint::MsgText;
     using TFrmClipmint::Preview;
     using TFrmClipmint::SaveWarnings;
-    using TFrmClipmint::SetBusy;
 
     // The shell's state and handlers.
     QString& AppDir;
@@ -44,30 +48,31 @@ class TFrmClipmintTestAccess : public TFrmClipmint {
     std::unique_ptr<TFormShadow>& ShadowWindow;
     TMainWindowState& State;
     TImageBitmap& WatermarkBitmap;
-    QString HelpPageAddress() const { return form_.HelpPageAddress(); }
-    QString HomePageAddress() const { return form_.HomePageAddress(); }
-    void ApplyLanguage(const QString& name) { form_.ApplyLanguage(name); }
-    void BtnNextFrameClick() { form_.BtnNextFrameClick(); }
-    void BtnNextKeyFrameClick() { form_.BtnNextKeyFrameClick(); }
-    void BtnOpenClick() { form_.BtnOpenClick(); }
-    void BtnPrvKeyFrameClick() { form_.BtnPrvKeyFrameClick(); }
-    void BtnSetEndClick() { form_.BtnSetEndClick(); }
-    void BtnSetStartClick() { form_.BtnSetStartClick(); }
-    TVideoDecoder& Decoder() { return form_.Decoder(); }
-    TMenuItem* FindLanguageMenuItem(const QString& name) const { return form_.FindLanguageMenuItem(name); }
-    bool HasWatermark() const { return form_.HasWatermark(); }
-    void HideProgressPanel() { form_.HideProgressPanel(); }
-    bool IsClipMarked() const { return form_.IsClipMarked(); }
-    void LabelLanguageClick() { form_.LabelLanguageClick(); }
-    void LabelTitleClick() { form_.LabelTitleClick(); }
+    QString HelpPageAddress() const { return Window().HelpPageAddress(); }
+    QString HomePageAddress() const { return Window().HomePageAddress(); }
+    void ApplyLanguage(const QString& name) { Window().ApplyLanguage(name); }
+    void BtnNextFrameClick() { Window().BtnNextFrameClick(); }
+    void BtnNextKeyFrameClick() { Window().BtnNextKeyFrameClick(); }
+    void BtnOpenClick() { Window().BtnOpenClick(); }
+    void BtnPrvKeyFrameClick() { Window().BtnPrvKeyFrameClick(); }
+    void BtnSetEndClick() { Window().BtnSetEndClick(); }
+    void BtnSetStartClick() { Window().BtnSetStartClick(); }
+    TVideoDecoder& Decoder() { return shell_.Decoder(); }
+    TMenuItem* FindLanguageMenuItem(const QString& name) const { return Window().FindLanguageMenuItem(name); }
+    bool HasWatermark() const { return shell_.HasWatermark(); }
+    void HideProgressPanel() { A::HideProgressPanel(Window()); }
+    bool IsClipMarked() const { return A::IsClipMarked(Window()); }
+    void LabelLanguageClick() { Window().LabelLanguageClick(); }
+    void LabelTitleClick() { Window().LabelTitleClick(); }
     bool SeekTo(bool accurate, bool showMessage, int64_t target, bool showProgress) {
-        return form_.SeekTo(accurate, showMessage, target, showProgress);
+        return A::SeekTo(Window(), accurate, showMessage, target, showProgress);
     }
     void ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done) {
-        form_.ShowProgressPanel(showCancel, text, total, done);
+        shell_.ShowProgressPanel(showCancel, text, total, done);
     }
+    void SetBusy(bool busy) { A::SetBusy(Window(), busy); }
     void UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done) {
-        form_.UpdateProgress(showCancel, text, total, done);
+        shell_.UpdateProgress(showCancel, text, total, done);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "app/core/AppDir.h"
 #include "legacy/main/FrmClipmint.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/shell/ShellTestAccess.h"
 #include "tests/support/FakeVideoDecoder.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/WindowTestSupport.h"
@@ -18,14 +19,17 @@ namespace clipmint::legacy {
 // The tests' view of the legacy window: the program's controls, state and handlers, and the shell
 // window's it stands on.
 class TFrmClipmintTestAccess : public TFrmClipmint {
+    using A = TMainFormBaseTestAccess;
+
   public:
-    TFrmClipmintTestAccess(TMainFormBase& form, TMainWindowKey key)
-        : TFrmClipmint(form, key), AppVersion(form.AppVersion), CurrentLanguage(form.CurrentLanguage),
-          FrameBitmap(form.FrameBitmap), State(form.State), WatermarkBitmap(form.WatermarkBitmap) {}
+    TFrmClipmintTestAccess(IMainShell& shell, TMainWindowKey key)
+        : TFrmClipmint(shell, key), AppVersion(A::AppVersion(Window())),
+          CurrentLanguage(A::CurrentLanguage(Window())), FrameBitmap(A::FrameBitmap(Window())),
+          State(A::State(Window())), WatermarkBitmap(A::WatermarkBitmap(Window())) {}
     // The shell window.
-    TMainFormBase& Window() const { return form_; }
+    TMainFormBase& Window() const { return static_cast<TMainFormBase&>(shell_); }
     // A control by its object name (and type), as the language files address it.
-    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(form_, name); }
+    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(Window(), name); }
 
     using TFrmClipmint::FrameCountEstimate;
     using TFrmClipmint::FrameDurationSec;
@@ -39,8 +43,8 @@ class TFrmClipmintTestAccess : public TFrmClipmint {
     TFrameBitmap& FrameBitmap;
     TMainWindowState& State;
     TImageBitmap& WatermarkBitmap;
-    void ApplyLanguage(const QString& name) { form_.ApplyLanguage(name); }
-    TVideoDecoder& Decoder() { return form_.Decoder(); }
+    void ApplyLanguage(const QString& name) { Window().ApplyLanguage(name); }
+    TVideoDecoder& Decoder() { return shell_.Decoder(); }
 };
 
 } // namespace clipmint::legacy
