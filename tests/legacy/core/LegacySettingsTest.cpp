@@ -103,6 +103,14 @@ TEST(LegacySettings, SaveFailureRaisesAndLeavesNoHalfFile) {
                                        [](const std::string&) { throw std::runtime_error("disk full"); }));
     EXPECT_EQ(LoadLegacyOptions(Dir(dir)).Scale, 20);
     EXPECT_EQ(LegacyWatermarkPictureToLoad(Dir(dir), LoadLegacyOptions(Dir(dir))), "");
+    // When neither can be written, the first error met is raised, as Clipmint's save does: the picture's.
+    try {
+        SaveLegacyOptions(Dir(dir) + "missing/", TLegacyOptions(), true,
+                          [](const std::string&) { throw std::runtime_error("disk full"); });
+        ADD_FAILURE() << "saved";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "disk full");
+    }
 }
 
 // The bytes of the legacy Options.ini as the program writes them, pinned: a fresh file with the
