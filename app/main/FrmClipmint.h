@@ -109,7 +109,6 @@ class TFrmClipmint : public IMainProgram {
     TBitmapButton* BtnPreview = nullptr;
     TBitmapButton* BtnWM = nullptr;
     TLabel* LabelPos = nullptr;
-    TFileDialog* SaveDialog1 = nullptr;
 
     // The preview window this window opened, if any; it goes with the window.
     TPreviewHolder Preview;

@@ -8,7 +8,6 @@ namespace clipmint {
 void TFrmClipmint::CreateOwnControls() {
     CreateEmptyStateHints();
     CreateOptionsPanel();
-    SaveDialog1 = shell_.NewGifSaveDialog();
     BindOptionEvents();
 }
 

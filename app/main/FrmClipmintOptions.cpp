@@ -23,12 +23,9 @@ void SetValueIfChanged(TSpinEdit* edit, int32_t value) {
 void TFrmClipmint::BindOptionEvents() {
     BindWatermarkEvents();
     const TNotifyEvent sizeRule = shell_.Handler([this] { SpinEditScaleChange(); });
-    for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
-        s->OnChange = sizeRule;
-    // A blank size counts as the smallest and shows it when left; a percentage too small for the
-    // video is raised only when the user leaves the field (see SpinEditScaleChange).
-    for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight})
-        s->SetBlankReadsMinimum(true);
+    BindSizeFields(SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY, sizeRule);
+    // A percentage too small for the video is raised only when the user leaves the field (see
+    // SpinEditScaleChange).
     SpinEditScale->OnExit = sizeRule;
     CheckBoxCustom->OnClick = CheckBoxStretch->OnClick = sizeRule;
     ComboBoxColor->OnChange = shell_.Handler([this] { ComboBoxColorChange(); });

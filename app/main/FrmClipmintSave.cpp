@@ -42,9 +42,9 @@ void TFrmClipmint::SaveGif() {
     o.Geometry = {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
                   SpinEditHeight->IntValue(), SpinEditX->IntValue(),     SpinEditY->IntValue()};
     CheckGifSize(o); // a size no GIF frame can hold is refused before the dialog and the decoding
-    if (!SaveDialog1->Execute(shell_.Dialogs(), &shell_.Window()))
+    if (!shell_.Shell().SaveDialog1->Execute(shell_.Dialogs(), &shell_.Window()))
         return;
-    const QString fileName = SaveDialog1->FileName();
+    const QString fileName = shell_.Shell().SaveDialog1->FileName();
     if (ConvertClipToGif(fileName, o))
         shell_.Dialogs().MessageBox(
             &shell_.Window(), MsgText(&TMessages::MS_Success) + QString::fromStdString(kCrLf) + fileName,

@@ -113,14 +113,6 @@ TLabel* TMainFormBase::NewFixedLabel(QWidget* parent, const QString& name, QRect
     return l;
 }
 
-TFileDialog* TMainFormBase::NewGifSaveDialog() {
-    auto* d = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
-    d->SetDefaultExt(QStringLiteral("gif"));
-    d->SetFilter(QStringLiteral("GIF Image (*.gif)|*.gif"));
-    d->SetAskOverwrite(true);
-    return d;
-}
-
 void TMainFormBase::CreateWatermarkView() {
     QWidget* parent = this;
     if (!layout_.watermarkViewParent.isEmpty()) {
@@ -330,6 +322,10 @@ void TMainFormBase::CreateComponents() {
     ui_.OpenDialogVideo = new TFileDialog(this, QStringLiteral("OpenDialogVideo"), false);
     ui_.OpenDialogVideo->SetFilter(QString::fromStdString(VideoFileFilterText()));
     ui_.OpenDialogVideo->SetMustExist(true);
+    ui_.SaveDialog1 = new TFileDialog(this, QStringLiteral("SaveDialog1"), true);
+    ui_.SaveDialog1->SetDefaultExt(QStringLiteral("gif"));
+    ui_.SaveDialog1->SetFilter(QStringLiteral("GIF Image (*.gif)|*.gif"));
+    ui_.SaveDialog1->SetAskOverwrite(true);
     ui_.ImageListLanguage = new TImageList(this, QStringLiteral("ImageListLanguage"), 18, 13);
     ui_.PopupMenuLanguage = new TPopupMenu(this, QStringLiteral("PopupMenuLanguage"));
     ui_.PopupMenuLanguage->SetImages(ui_.ImageListLanguage);

@@ -202,7 +202,6 @@ class TMainFormBase final : public TForm, public IMainShell {
     TLabel* NewLabel(QWidget* parent, const QString& name, QPoint at, const QString& caption) override;
     TLabel* NewFieldLabel(QWidget* parent, const QString& name, QPoint at, int right, const QWidget* field,
                           const QString& caption) override;
-    TFileDialog* NewGifSaveDialog() override;
     void ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon) override;
     QString AppDir() const override { return appDir_; }
     void TakeWindowOptions(const TWindowOptions& options) override;

@@ -64,6 +64,7 @@ struct TShellControls {
     TBitmapButton* BtnSetEnd = nullptr;
     TImage* ImageWM = nullptr;
     TFileDialog* OpenDialogVideo = nullptr;
+    TFileDialog* SaveDialog1 = nullptr; // the GIF file to save: extension gif, asks before overwriting
     TImageList* ImageListLanguage = nullptr;
     TPopupMenu* PopupMenuLanguage = nullptr;
 };
@@ -85,8 +86,6 @@ class IMainShell {
     // at to as far below the field's centre; it grows to the left with its text.
     virtual TLabel* NewFieldLabel(QWidget* parent, const QString& name, QPoint at, int right,
                                   const QWidget* field, const QString& caption) = 0;
-    // The save dialog of a GIF file: extension gif, asks before overwriting.
-    virtual TFileDialog* NewGifSaveDialog() = 0;
     // A message box with an OK button.
     virtual void ShowMessageBox(const QString& text, const QString& caption, TMsgIcon icon) = 0;
 
@@ -153,5 +152,15 @@ class IMainShell {
   protected:
     ~IMainShell() = default;
 };
+
+// The size and offset fields both programs have: every change runs change, and a blank size counts as
+// the smallest (as the conversion takes it) and shows it when left.
+inline void BindSizeFields(TSpinEdit* scale, TSpinEdit* width, TSpinEdit* height, TSpinEdit* x, TSpinEdit* y,
+                           const TNotifyEvent& change) {
+    for (TSpinEdit* s : {scale, width, height, x, y})
+        s->OnChange = change;
+    for (TSpinEdit* s : {scale, width, height})
+        s->SetBlankReadsMinimum(true);
+}
 
 } // namespace clipmint

@@ -119,7 +119,6 @@ class TFrmClipmint : public IMainProgram {
     TLabel* LabelPos = nullptr;
     TSeparator* RzSeparator1 = nullptr;
     TPanel* PanelWM = nullptr;
-    TFileDialog* SaveDialog1 = nullptr;
 
     // The preview window this window opened, if any; it goes with the window.
     TPreviewHolder Preview;

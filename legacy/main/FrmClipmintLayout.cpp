@@ -36,7 +36,6 @@ TSeparator* SectionLine(QWidget* parent, const QString& name, QPoint at) {
 void TFrmClipmint::CreateOwnControls() {
     CreateSectionCaptions();
     CreateGifSection();
-    SaveDialog1 = shell_.NewGifSaveDialog();
     BindOptionEvents();
 }
 

@@ -8,11 +8,7 @@ namespace clipmint::legacy {
 
 void TFrmClipmint::BindOptionEvents() {
     const TNotifyEvent change = shell_.Handler([this] { SpinEditScaleChange(); });
-    for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY})
-        s->OnChange = change;
-    // A blank size counts as the smallest (as the conversion takes it) and shows it when left.
-    for (TSpinEdit* s : {SpinEditScale, SpinEditWidth, SpinEditHeight})
-        s->SetBlankReadsMinimum(true);
+    BindSizeFields(SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY, change);
     ComboBoxColor->OnChange = change;
     CheckBoxStretch->OnClick = shell_.Handler([this] { CheckBoxStretchClick(); });
     BtnPreview->OnClick = shell_.Handler([this] { BtnPreviewClick(); });

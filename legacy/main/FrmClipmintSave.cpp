@@ -40,9 +40,9 @@ void TFrmClipmint::SaveGif() {
         if (answer != TMsgResult::Yes)
             return;
     }
-    if (!SaveDialog1->Execute(shell_.Dialogs(), &shell_.Window()))
+    if (!shell_.Shell().SaveDialog1->Execute(shell_.Dialogs(), &shell_.Window()))
         return;
-    ConvertClipToGif(SaveDialog1->FileName(), options);
+    ConvertClipToGif(shell_.Shell().SaveDialog1->FileName(), options);
 }
 
 void TFrmClipmint::ConvertClipToGif(const QString& fileName, const TLegacyGifOptions& options) {
