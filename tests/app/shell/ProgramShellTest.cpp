@@ -1,6 +1,7 @@
 // What the shell does the same way for every program, tested through each: the tab order around the
-// program's own rows, a help page that cannot be opened, a language that moves and sizes the window
-// to the ends of the range, and a conversion whose failure repeats in the clean-up.
+// program's own rows, a help page that cannot be opened, settings that cannot be written at the close, a
+// language that moves and sizes the window to the ends of the range, and a conversion whose failure repeats
+// in the clean-up.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,6 +89,28 @@ TYPED_TEST(ProgramShell, LanguageGeometryAtTheEndsOfTheRangeIsKeptWithinTheScree
         EXPECT_TRUE(form->Window().isVisible());
         testsupport::ExpectGeometryBounded(form->Window(), "BtnOpen");
     }
+}
+
+// Settings that cannot be written are reported when the window closes, while it still stands, and
+// never from its destructor.
+TYPED_TEST(ProgramShell, SettingsThatCannotBeWrittenAreReportedWhenTheWindowCloses) {
+    apptest::ProgramWindowFolder<TypeParam> folder;
+    auto form = folder.Open();
+    form->Window().show();
+    // A folder in the file's place: the settings cannot be written.
+    std::filesystem::create_directories(folder.dir.path() / "Options.ini");
+    EXPECT_TRUE(form->Window().close());
+    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
+    EXPECT_NE(folder.dialogs.messages[0].text.indexOf("Options.ini"), -1)
+        << folder.dialogs.messages[0].text.toStdString();
+    form.reset();
+    EXPECT_EQ(folder.dialogs.messages.size(), 1u);
+
+    // Destroyed without being closed: the settings are still written, with nowhere to report a failure.
+    auto unclosed = folder.Open();
+    unclosed.reset();
+    EXPECT_EQ(folder.dialogs.messages.size(), 1u);
 }
 
 // A conversion whose failure repeats in the clean-up (copying the picture out of the decoder runs out

@@ -58,26 +58,6 @@ TEST(LegacyWindow, SettingsAreReadAndWrittenInTheProgramFolder) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "wp.png"));
 }
 
-// Settings that cannot be written are reported when the window closes, while it still stands, and
-// never from its destructor.
-TEST(LegacyWindow, SettingsThatCannotBeWrittenAreReportedWhenTheWindowCloses) {
-    legacytest::LegacyWindowFolder folder;
-    auto form = folder.Open();
-    form->Window().show();
-    // A folder in the file's place: the settings cannot be written.
-    std::filesystem::create_directories(folder.dir.path() / "Options.ini");
-    EXPECT_TRUE(form->Window().close());
-    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
-    EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
-    form.reset();
-    EXPECT_EQ(folder.dialogs.messages.size(), 1u);
-
-    // Destroyed without being closed: the settings are still written, with nowhere to report a failure.
-    auto unclosed = folder.Open();
-    unclosed.reset();
-    EXPECT_EQ(folder.dialogs.messages.size(), 1u);
-}
-
 TEST(LegacyWindow, OpenedVideoSizesTheTrackBarToItsPictures) {
     legacytest::FakeLegacyWindow w;
     w.Open();
