@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -32,8 +31,8 @@ struct Clipmint : apptest::ClipmintProgram {
     }
 };
 struct Legacy : legacytest::LegacyProgram {
-    // Legacy shows what the conversion threw as it is.
-    static std::string OutOfMemoryMessage() { return std::bad_alloc().what(); }
+    // Legacy shows the window's own words for what the conversion threw.
+    static std::string OutOfMemoryMessage() { return "Out of memory"; }
     static std::vector<std::string> MarksAndOptions() {
         return {"BtnSetStart",   "BtnGoToStart",  "BtnSetEnd",          "BtnGoToEnd",      "BtnPreview",
                 "SpinEditScale", "SpinEditWidth", "SpinEditHeight",     "CheckBoxStretch", "SpinEditX",
