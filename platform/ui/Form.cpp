@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <exception>
+#include <new>
 
 #include "platform/ui/Buttons.h"
 
@@ -39,6 +40,9 @@ void ShowException(IDialogs& dialogs, QWidget* parent, const QString& message) {
 void Guarded(IDialogs& dialogs, QWidget* parent, const std::function<void()>& fn) {
     try {
         fn();
+    } catch (const std::bad_alloc&) {
+        // What the library says ("std::bad_alloc") tells a user nothing.
+        Application::ShowException(dialogs, parent, QStringLiteral("Out of memory"));
     } catch (const std::exception& e) {
         Application::ShowException(dialogs, parent, QString::fromUtf8(e.what()));
     } catch (...) {

@@ -79,10 +79,10 @@ inline std::vector<std::string> TabOrder(QWidget& window) {
 
 // Where Tab starts in both main windows: the command row, the video panel's controls, the progress
 // panel's Cancel; the clip marks follow, then the program's own controls.
-inline std::vector<std::string> MainWindowTabOrder(std::initializer_list<std::string> marksAndOptions) {
+inline std::vector<std::string> MainWindowTabOrder(const std::vector<std::string>& marksAndOptions) {
     std::vector<std::string> names = {"BtnOpen",        "BtnSave",      "BtnHelp",         "TrackBarPlay",
                                       "BtnPrvKeyFrame", "BtnNextFrame", "BtnNextKeyFrame", "BtnCancel"};
-    names.insert(names.end(), marksAndOptions);
+    names.insert(names.end(), marksAndOptions.begin(), marksAndOptions.end());
     return names;
 }
 

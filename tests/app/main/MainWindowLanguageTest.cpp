@@ -4,7 +4,6 @@
 
 #include "platform/core/CodePage.h"
 #include "tests/app/main/MainWindowSupport.h"
-#include "tests/support/HugeGeometryLanguage.h"
 
 using namespace clipmint;
 
@@ -67,8 +66,8 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
     f.Options("[LANGUAGE]\nDefault=German\n");
     auto form = f.Open();
     form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(4);
-    EXPECT_EQ(form->CurrentLanguage, "German");
-    EXPECT_EQ(form->LanguageNames, QStringList({"English", "German"})); // no .isl: not listed
+    EXPECT_EQ(form->Shell().CurrentLanguage, "German");
+    EXPECT_EQ(form->Shell().LanguageNames, QStringList({"English", "German"})); // no .isl: not listed
     EXPECT_EQ(form->Ctl<TBitmapButton>("BtnOpen")->Caption(), "Öffnen");
     EXPECT_EQ(form->Ctl<TLabel>("LabelStart")->Caption(), "k. A.");
     EXPECT_EQ(form->MsgText(&TMessages::MS_Info), "Information"); // missing keys keep the defaults
@@ -78,7 +77,7 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
     EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxColor")->Items().at(6), "256 Farben");
     EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxColor")->ItemIndex(), 4); // the selection survives the new items
     EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxFrameCount")->ItemIndex(), 3);
-    TMenuItem* item = form->FindLanguageMenuItem("German");
+    TMenuItem* item = form->Window().FindLanguageMenuItem("German");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->objectName(), "PM_German");
     EXPECT_EQ(item->text(), "Deutsch");
@@ -91,14 +90,14 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
     EXPECT_EQ(form->Ctl<TImage>("ImageViewBk")->x(), form->Ctl<TPanel>("PanelViewBk")->x());
     EXPECT_EQ(form->Ctl<TLabel>("LabelStep3")->y(),
               form->Ctl<TLabel>("LabelStep2")->y() + form->Ctl<TLabel>("LabelStep2")->height() + 6);
-    EXPECT_FALSE(form->State.SuppressChange);
+    EXPECT_FALSE(form->Shell().State.SuppressChange);
 
     form->Window().show();
     apptest::Screenshot(form.Window(), "main-window-german.png");
 
     // Switching back through the menu relabels what English names and keeps the rest.
-    form->FindLanguageMenuItem("English")->trigger();
-    EXPECT_EQ(form->CurrentLanguage, "English");
+    form->Window().FindLanguageMenuItem("English")->trigger();
+    EXPECT_EQ(form->Shell().CurrentLanguage, "English");
     EXPECT_EQ(form->Ctl<TBitmapButton>("BtnOpen")->Caption(), "Open");
     EXPECT_EQ(form->Ctl<TLabel>("LabelStart")->Caption(), "k. A."); // clip labels change only with the marks
     EXPECT_TRUE(form->Ctl<TLabel>("LabelStep2")->WordWrap() || form->Ctl<TLabel>("LabelStep2")->AutoSize());
@@ -127,19 +126,6 @@ TEST(MainWindowLanguage, RelabellingStopsAtABadLineAndIgnoresWhatItCannotSet) {
     EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 3.0.0.0");
 }
 
-TEST(MainWindowLanguage, GeometryAtTheEndsOfTheRangeIsKeptWithinTheScreenRange) {
-    // Chosen at start-up, a language that moves and sizes the window and a button to the ends of the
-    // 32-bit range: the window shows, every position and size bounded.
-    Folder f;
-    testsupport::AddHugeGeometryLanguage(f.dir.path());
-    f.Options("[LANGUAGE]\nDefault=Huge\n");
-    auto form = f.Open();
-    ASSERT_EQ(form->CurrentLanguage, "Huge");
-    form->Window().show();
-    EXPECT_TRUE(form->Window().isVisible());
-    testsupport::ExpectGeometryBounded(form->Window(), "BtnOpen");
-}
-
 TEST(MainWindowLanguage, StartUpLanguageChoice) {
     struct Case {
         const char* index;
@@ -163,7 +149,7 @@ TEST(MainWindowLanguage, StartUpLanguageChoice) {
         if (*c.options)
             f.Options(c.options);
         auto form = f.Open(c.systemLang);
-        EXPECT_EQ(form->CurrentLanguage, c.language) << c.options << " / " << c.systemLang;
+        EXPECT_EQ(form->Shell().CurrentLanguage, c.language) << c.options << " / " << c.systemLang;
         EXPECT_EQ(form->Ctl<TBitmapButton>("BtnOpen")->Caption(), c.openCaption)
             << c.options << " / " << c.systemLang;
         // Message texts are never blank, even when no language file was applied.
@@ -175,8 +161,8 @@ TEST(MainWindowLanguage, NoLanguageFilesKeepsTheDesignTexts) {
     Folder f;
     std::filesystem::remove_all(f.dir.path() / "Languages");
     auto form = f.Open();
-    EXPECT_EQ(form->CurrentLanguage, "English");
-    EXPECT_TRUE(form->LanguageNames.isEmpty());
+    EXPECT_EQ(form->Shell().CurrentLanguage, "English");
+    EXPECT_TRUE(form->Shell().LanguageNames.isEmpty());
     EXPECT_EQ(form->Ctl<TBitmapButton>("BtnSave")->Caption(), "Save as GIF");
     EXPECT_EQ(form->Ctl<TLabel>("LabelStart")->Caption(), "N/A");
     EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint");
@@ -196,7 +182,7 @@ TEST(MainWindowSettings, OptionsGoToTheControlsAndBack) {
     EXPECT_FALSE(form->Ctl<TCheckBox>("LabelGifLoop")->Checked());
     EXPECT_FALSE(form->Ctl<TCheckBox>("CheckBoxCustom")->Checked());
     EXPECT_EQ(form->MaxWHAsk, 321);
-    EXPECT_EQ(form->State.MaxFrameCountAsk, 100);
+    EXPECT_EQ(form->Shell().State.MaxFrameCountAsk, 100);
     EXPECT_EQ(form->Ctl<TLabel>("LabelPos")->Caption(), "X: -5  Y: 7");
     EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 9.9");
 
@@ -217,22 +203,22 @@ TEST(MainWindowSettings, WatermarkPictureKeptBetweenRuns) {
     WriteWatermark(f.Wp(), 3, 3);
     {
         auto form = f.Open();
-        ASSERT_TRUE(form->HasWatermark());
+        ASSERT_TRUE(form->Shell().HasWatermark());
         EXPECT_FALSE(form->Ctl<TImage>("ImageWM")->Picture().isNull());
-        form->State.WMPosX = 9;
+        form->Shell().State.WMPosX = 9;
     }
     EXPECT_TRUE(std::filesystem::exists(f.Wp()));
     EXPECT_NE(f.OptionsText().find("WMPosX=9"), std::string::npos);
     {
         auto form = f.Open();
-        ASSERT_TRUE(form->HasWatermark());
-        form->WatermarkBitmap.Allocate(2, 50, TIEPixelFormat::ie24RGB); // too thin to count
+        ASSERT_TRUE(form->Shell().HasWatermark());
+        form->Shell().WatermarkBitmap.Allocate(2, 50, TIEPixelFormat::ie24RGB); // too thin to count
     }
     EXPECT_FALSE(std::filesystem::exists(f.Wp()));
     EXPECT_NE(f.OptionsText().find("WM=\n"), std::string::npos);
     // A stray picture is not loaded while WM says there is none.
     WriteWatermark(f.Wp(), 3, 3);
-    EXPECT_FALSE(f.Open()->HasWatermark());
+    EXPECT_FALSE(f.Open()->Shell().HasWatermark());
 }
 
 // A corrupt kept picture means no watermark and start-up goes on; a Temp folder removed meanwhile is
@@ -243,10 +229,10 @@ TEST(MainWindowSettings, CorruptWatermarkLosesOnlyThePictureAndAMissingTempIsMad
     apptest::Write(f.Wp(), "\x89PNG\r\n\x1a\nnot really a picture");
     {
         auto form = f.Open();
-        EXPECT_FALSE(form->HasWatermark());
+        EXPECT_FALSE(form->Shell().HasWatermark());
         EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 3.0.0.0"); // start-up went on
         std::filesystem::remove_all(f.dir.path() / "Temp");
-        form->WatermarkBitmap.Allocate(3, 3, TIEPixelFormat::ie24RGB);
+        form->Shell().WatermarkBitmap.Allocate(3, 3, TIEPixelFormat::ie24RGB);
         form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(33);
     }
     const std::string ini = f.OptionsText();
@@ -271,14 +257,14 @@ TEST(MainWindowLanguage, FlagsFromTheLanguagesFolder) {
     third.save(QString::fromStdString((f.dir.path() / "Languages/third.BMP").string()),
                "BMP"); // any letter case
     auto form = f.Open();
-    ASSERT_EQ(form->LanguageNames.size(), 4);
+    ASSERT_EQ(form->Shell().LanguageNames.size(), 4);
     // English's flag, two from the wide picture, Third's, and the default flag for NoFlag.
     ASSERT_EQ(form->Ctl<TImageList>("ImageListLanguage")->Count(), 5);
     EXPECT_EQ(form->Ctl<TImageList>("ImageListLanguage")->Image(3).pixelColor(5, 5), QColor(0, 0, 255));
     EXPECT_EQ(qAlpha(form->Ctl<TImageList>("ImageListLanguage")->Image(3).pixel(0, 0)),
               0); // $FF00FF is transparent
     // Image index = position among the languages: the wide flag shifts the later ones by one.
-    EXPECT_EQ(form->FindLanguageMenuItem("Third")->ImageIndex(), 2);
+    EXPECT_EQ(form->Window().FindLanguageMenuItem("Third")->ImageIndex(), 2);
     EXPECT_EQ(form->Ctl<TImageList>("ImageListLanguage")->Image(2).pixelColor(5, 5), QColor(255, 0, 0));
 }
 
@@ -286,11 +272,11 @@ TEST(MainWindowLanguage, LanguageMenuIsNotOfferedWhileBusy) {
     Folder f;
     auto form = f.Open();
     form->Window().show();
-    form->State.Busy = true;
-    form->LabelLanguageClick();
+    form->Shell().State.Busy = true;
+    form->Window().LabelLanguageClick();
     EXPECT_FALSE(form->Ctl<TPopupMenu>("PopupMenuLanguage")->isVisible());
-    form->State.Busy = false;
-    form->LabelLanguageClick();
+    form->Shell().State.Busy = false;
+    form->Window().LabelLanguageClick();
     EXPECT_TRUE(form->Ctl<TPopupMenu>("PopupMenuLanguage")->isVisible());
     form->Ctl<TPopupMenu>("PopupMenuLanguage")->hide();
 }

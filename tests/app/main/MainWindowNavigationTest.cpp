@@ -127,7 +127,7 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     w.Key(Qt::Key_Up);
     EXPECT_EQ(w.Shown(), 1);
     EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 10);
-    EXPECT_EQ(f.State.LastTrackPosition, 10);
+    EXPECT_EQ(f.Shell().State.LastTrackPosition, 10);
     w.Key(Qt::Key_Plus);
     EXPECT_EQ(w.Shown(), 2);
     w.Key(Qt::Key_Down);
@@ -138,7 +138,7 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     w.Key(Qt::Key_Right);
     EXPECT_EQ(w.Shown(), 12);
     EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 120);
-    EXPECT_EQ(f.State.LastTrackPosition, 10) << "only scrubbing writes the last position";
+    EXPECT_EQ(f.Shell().State.LastTrackPosition, 10) << "only scrubbing writes the last position";
     w.Key(Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(w.Shown(), 13);
     w.Key(Qt::Key_Left, Qt::ShiftModifier);
@@ -151,7 +151,7 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     w.Settle();
     EXPECT_EQ(w.Shown(), 30);
     EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 300);
-    EXPECT_EQ(f.State.LastTrackPosition, 300);
+    EXPECT_EQ(f.Shell().State.LastTrackPosition, 300);
     // End: the last picture, though no key picture follows 36.
     w.Key(Qt::Key_End);
     w.Settle();
@@ -164,7 +164,7 @@ TEST(MainWindowNavigation, KeysStepScrubAndSnapTheThumb) {
     EXPECT_EQ(w.Shown(), 0);
     f.Ctl<TBitmapButton>("BtnPrvKeyFrame")->Click();
     EXPECT_EQ(w.Shown(), 0);
-    EXPECT_EQ(f.State.CurrentPts, 0);
+    EXPECT_EQ(f.Shell().State.CurrentPts, 0);
 }
 
 TEST(MainWindowNavigation, FailedScrubSyncsToTheCurrentTimeAndStepsWaitWhileBusy) {
@@ -174,28 +174,28 @@ TEST(MainWindowNavigation, FailedScrubSyncsToTheCurrentTimeAndStepsWaitWhileBusy
     for (int i = 0; i < 5; ++i)
         f.Ctl<TBitmapButton>("BtnNextFrame")->Click();
     ASSERT_EQ(w.Shown(), 5);
-    ASSERT_EQ(f.State.CurrentPts, 200000);
+    ASSERT_EQ(f.Shell().State.CurrentPts, 200000);
     // The seek is accepted but no picture comes: the decoder holds no time, and the thumb goes back
     // to the picture of the current time.
     w.dec->decodeFails = true;
     f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(480);
     w.Settle();
     EXPECT_EQ(w.dec->CurrentFrameTime(), kNoMediaTime);
-    EXPECT_EQ(f.State.CurrentPts, 200000);
+    EXPECT_EQ(f.Shell().State.CurrentPts, 200000);
     EXPECT_EQ(f.Ctl<TLabel>("LabelPTS")->Caption(), "00:00:00.200 / 00:00:02.000");
     EXPECT_EQ(f.Ctl<TTrackBar>("TrackBarPlay")->Position(), 50);
-    EXPECT_EQ(f.State.LastTrackPosition, 50);
+    EXPECT_EQ(f.Shell().State.LastTrackPosition, 50);
 
     w.dec->decodeFails = false;
-    f.State.Busy = true;
-    f.BtnNextFrameClick();
-    f.BtnNextKeyFrameClick();
-    f.BtnPrvKeyFrameClick();
-    f.BtnSetStartClick();
-    f.BtnSetEndClick();
-    EXPECT_EQ(f.State.CurrentPts, 200000);
-    EXPECT_FALSE(f.IsClipMarked());
-    f.State.Busy = false;
+    f.Shell().State.Busy = true;
+    f.Window().BtnNextFrameClick();
+    f.Window().BtnNextKeyFrameClick();
+    f.Window().BtnPrvKeyFrameClick();
+    f.Window().BtnSetStartClick();
+    f.Window().BtnSetEndClick();
+    EXPECT_EQ(f.Shell().State.CurrentPts, 200000);
+    EXPECT_FALSE(f.Shell().IsClipMarked());
+    f.Shell().State.Busy = false;
 }
 
 TEST(MainWindowClip, MarksInAnyOrderAndGoingBackToThem) {
@@ -233,12 +233,12 @@ TEST(MainWindowClip, MarksInAnyOrderAndGoingBackToThem) {
     // Set End before the start pulls the start along.
     f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(0);
     f.Ctl<TBitmapButton>("BtnSetEnd")->Click();
-    EXPECT_EQ(f.State.ClipStart, 0);
-    EXPECT_EQ(f.State.ClipEnd, 0);
+    EXPECT_EQ(f.Shell().State.ClipStart, 0);
+    EXPECT_EQ(f.Shell().State.ClipEnd, 0);
     EXPECT_EQ(f.Ctl<TLabel>("LabelStart")->Caption(), "00:00:00.000");
     // A clip stays "set" when a language file gives N/A another text, and a go-to seek that fails says so.
     f.Messages.MS_NAStr = "00:00:00.000";
-    EXPECT_TRUE(f.IsClipMarked());
+    EXPECT_TRUE(f.Shell().IsClipMarked());
     w.dec->pictures.clear();
     f.Ctl<TBitmapButton>("BtnGoToStart")->Click();
     EXPECT_EQ(w.LastMessage(), "Can not seek to the point!");
@@ -342,19 +342,19 @@ TEST(MainWindowProgress, AccurateSeekMovesTheBarAndBusyDisablesTheWorkingControl
     w.dec->duration = 8000000;
     w.Open();
     TFrmClipmintTestAccess& f = *w.form;
-    f.ShowProgressPanel(true, "Processing......", 100, 5);
+    f.Shell().ShowProgressPanel(true, "Processing......", 100, 5);
     EXPECT_TRUE(f.Ctl<TPanel>("PanelState")->isVisibleTo(f.Ctl<TPanel>("PanelVideo")));
     EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnCancel")->isVisibleTo(f.Ctl<TPanel>("PanelState")));
     EXPECT_EQ(f.Ctl<TProgressBar>("RzProgressBar1")->PartsComplete(), 5);
     // From key picture 0 to picture 75 (3 s): 3 s at 40 ms = 75 pictures to decode, one step each.
-    EXPECT_TRUE(f.SeekTo(true, true, 75 * 40000, true));
+    EXPECT_TRUE(f.Shell().SeekTo(true, true, 75 * 40000, true));
     EXPECT_EQ(f.Ctl<TProgressBar>("RzProgressBar1")->TotalParts(), 75);
     EXPECT_EQ(f.Ctl<TProgressBar>("RzProgressBar1")->PartsComplete(), 75);
     EXPECT_EQ(f.Ctl<TLabel>("LabelWait")->Caption(), "Locating......");
     EXPECT_FALSE(f.Ctl<TBitmapButton>("BtnCancel")->isVisibleTo(f.Ctl<TPanel>("PanelState")));
-    f.UpdateProgress(false, "x", -1, -1);
+    f.Shell().UpdateProgress(false, "x", -1, -1);
     EXPECT_EQ(f.Ctl<TProgressBar>("RzProgressBar1")->PartsComplete(), 75) << "never beyond the total";
-    f.HideProgressPanel();
+    f.Shell().HideProgressPanel();
     EXPECT_FALSE(f.Ctl<TPanel>("PanelState")->isVisibleTo(f.Ctl<TPanel>("PanelVideo")));
 
     f.SetBusy(true);
@@ -387,7 +387,7 @@ TEST(MainWindowNavigation, DraggingShowsKeyPicturesAndLettingGoThePictureAtTheTh
     w.Settle();
     EXPECT_EQ(whileHeld, (picture / 12 + 1) * 12);
     EXPECT_EQ(w.Shown(), picture);
-    EXPECT_EQ(f.State.CurrentPts, picture * 40000);
+    EXPECT_EQ(f.Shell().State.CurrentPts, picture * 40000);
     EXPECT_EQ(bar->Position(), picture * 10);
 }
 
@@ -655,7 +655,7 @@ TEST(MainWindowNavigation, AStepOrAMarkWhileTheThumbSettlesStartsFromThePictureT
     f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(300); // picture 30, between key pictures 24 and 36
     ASSERT_EQ(w.Shown(), 36) << "a key picture near the thumb at once";
     f.Ctl<TBitmapButton>("BtnSetStart")->Click();
-    EXPECT_EQ(f.State.ClipStart, 30 * 40000);
+    EXPECT_EQ(f.Shell().State.ClipStart, 30 * 40000);
     EXPECT_EQ(w.Shown(), 30);
     f.Ctl<TTrackBar>("TrackBarPlay")->SetPosition(100); // picture 10
     f.Ctl<TBitmapButton>("BtnNextFrame")->Click();

@@ -39,7 +39,7 @@ class RealVideoWindow : public ::testing::Test {
         form->Ctl<TBitmapButton>("BtnOpen")->Click();
         return folder.dialogs.messages.size() == before;
     }
-    int Shown() const { return testsupport::ReadIndex(form->FrameBitmap); }
+    int Shown() const { return testsupport::ReadIndex(form->Shell().FrameBitmap); }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(form->Ctl<TTrackBar>("TrackBarPlay"), &press);
@@ -93,20 +93,20 @@ TEST_F(RealVideoWindow, EachKindOfFileAcceptedOrRefused) {
         if (c.accepted) {
             EXPECT_TRUE(VideoFilterLists(folder.dialogs.fileRequests.back().filter, c.file))
                 << "the Video files filter shows the file";
-            EXPECT_EQ(form->State.VideoWidth, 64);
-            EXPECT_EQ(form->State.VideoHeight, 48);
+            EXPECT_EQ(form->Shell().State.VideoWidth, 64);
+            EXPECT_EQ(form->Shell().State.VideoHeight, 48);
             EXPECT_TRUE(form->Ctl<TLabel>("LabelVideoSize")->Caption().endsWith(c.info))
                 << form->Ctl<TLabel>("LabelVideoSize")->Caption().toStdString();
             EXPECT_EQ(Shown(), 0);
-            EXPECT_EQ(form->State.CurrentPts, 0);
+            EXPECT_EQ(form->Shell().State.CurrentPts, 0);
             EXPECT_TRUE(form->Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
         } else {
             ASSERT_EQ(folder.dialogs.messages.size(), before + 1);
             EXPECT_EQ(folder.dialogs.messages.back().text, "Can not open the file!");
-            EXPECT_EQ(form->State.VideoWidth, -1);
+            EXPECT_EQ(form->Shell().State.VideoWidth, -1);
             EXPECT_FALSE(form->Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
             EXPECT_TRUE(form->Ctl<TBitmapButton>("BtnOpen")->isEnabled());
-            EXPECT_EQ(form->Decoder().CountOfVideoStreams(), 0) << "nothing left open";
+            EXPECT_EQ(form->Shell().Decoder().CountOfVideoStreams(), 0) << "nothing left open";
         }
     }
 }
@@ -159,7 +159,7 @@ TEST_F(RealVideoWindow, StepsScrubsAndMarksLandOnExactPictures) {
     EXPECT_EQ(Shown(), k1 + 1);
     form->Ctl<TBitmapButton>("BtnGoToEnd")->Click();
     EXPECT_EQ(Shown(), end);
-    EXPECT_EQ(form->State.CurrentPts, end * 40000);
+    EXPECT_EQ(form->Shell().State.CurrentPts, end * 40000);
     EXPECT_TRUE(folder.dialogs.messages.empty());
 }
 
@@ -189,23 +189,24 @@ TEST_F(RealVideoWindow, TrackBarReachesEveryPictureWithFewKeyFrames) {
         apptest::DragThumb(bar, 250);
         Settle();
         const int position = bar->XToPosition(bar->PositionToX(250));
-        const TMediaTime target = TimeOfTrackPosition(position, bar->Max(), form->State.Duration);
+        const TMediaTime target = TimeOfTrackPosition(position, bar->Max(), form->Shell().State.Duration);
         const int expected = static_cast<int>((target * c.rate + 999999) / 1000000);
         EXPECT_EQ(Shown(), expected);
-        EXPECT_GT(form->State.CurrentPts, 0);
+        EXPECT_GT(form->Shell().State.CurrentPts, 0);
         EXPECT_LE(std::abs(bar->Position() - position), bar->Max() / c.pictures + 1)
             << "the thumb stays where it was let go, at the picture's place";
         // End: the last picture; Home: the first; Page Down: the picture a page on.
         Key(Qt::Key_End);
         Settle();
         EXPECT_EQ(Shown(), c.pictures - 1);
-        EXPECT_NEAR(form->State.CurrentPts, (c.pictures - 1) * 1000000.0 / c.rate, 1);
+        EXPECT_NEAR(form->Shell().State.CurrentPts, (c.pictures - 1) * 1000000.0 / c.rate, 1);
         Key(Qt::Key_Home);
         Settle();
         EXPECT_EQ(Shown(), 0);
         Key(Qt::Key_PageDown);
         Settle();
-        const TMediaTime page = TimeOfTrackPosition(bar->pageStep(), bar->Max(), form->State.Duration);
+        const TMediaTime page =
+            TimeOfTrackPosition(bar->pageStep(), bar->Max(), form->Shell().State.Duration);
         EXPECT_EQ(Shown(), static_cast<int>((page * c.rate + 999999) / 1000000));
         EXPECT_TRUE(folder.dialogs.messages.empty());
     }

@@ -19,18 +19,6 @@ using testsupport::TempDir;
 
 namespace {
 
-// The fake video (50 pictures at 25 per second) marked from picture `from` to picture `to`.
-void Mark(FakeVideoWindow& w, int from, int to) {
-    w.Open();
-    for (int i = 0; i < from; ++i)
-        w.form->Ctl<TBitmapButton>("BtnNextFrame")->Click();
-    w.form->Ctl<TBitmapButton>("BtnSetStart")->Click();
-    for (int i = from; i < to; ++i)
-        w.form->Ctl<TBitmapButton>("BtnNextFrame")->Click();
-    w.form->Ctl<TBitmapButton>("BtnSetEnd")->Click();
-    ASSERT_TRUE(w.form->IsClipMarked());
-}
-
 TEST(MainWindowSave, NeedsAVideoAndAClip) {
     FakeVideoWindow w;
     w.form->Ctl<TBitmapButton>("BtnSave")->Click();
@@ -44,7 +32,7 @@ TEST(MainWindowSave, NeedsAVideoAndAClip) {
 
 TEST(MainWindowSave, QuestionsAtAndJustOverTheirLimits) {
     FakeVideoWindow w;
-    Mark(w, 0, 49); // 1.96 s: whole seconds 1, so Round(1 / 40 x 1000) + 1 = 26 frames
+    w.OpenAndMark(0, 49); // 1.96 s: whole seconds 1, so Round(1 / 40 x 1000) + 1 = 26 frames
     TFrmClipmintTestAccess& f = *w.form;
     f.Ctl<TComboBox>("ComboBoxFrameCount")->SetItemIndex(0); // every picture
     f.Ctl<TSpinEdit>("SpinEditScale")->SetValue(100);
@@ -58,12 +46,12 @@ TEST(MainWindowSave, QuestionsAtAndJustOverTheirLimits) {
     const std::string more = "More than 26 frames, too many frames can make Gif files too large.\r\n";
     const std::string wh = f.Messages.MS_InfoWH + "\r\n";
     for (const Case& c : {Case{26, 40, ""}, Case{25, 40, more}, Case{26, 39, wh}, Case{25, 29, more + wh}}) {
-        f.State.MaxFrameCountAsk = c.maxFrames;
+        f.Shell().State.MaxFrameCountAsk = c.maxFrames;
         f.MaxWHAsk = c.maxWH;
         EXPECT_EQ(f.SaveWarnings(1), c.text) << c.maxFrames << " " << c.maxWH;
     }
     // A question answered No stops before the save dialog; Yes goes on to it.
-    f.State.MaxFrameCountAsk = 25;
+    f.Shell().State.MaxFrameCountAsk = 25;
     const size_t dialogs = w.folder.dialogs.fileRequests.size();
     f.Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(w.MessageCount(), 1u);
@@ -93,7 +81,7 @@ TEST(MainWindowSave, TheClipIsDecidedByTheMarksNotByTheLabels) {
 
 TEST(MainWindowSave, NameWithoutExtensionAsksBeforeReplacingTheGif) {
     FakeVideoWindow w;
-    Mark(w, 0, 3);
+    w.OpenAndMark(0, 3);
     TempDir dir;
     const std::string out = dir.file("clip.gif");
     testsupport::Run("printf old > '" + out + "'");
@@ -147,7 +135,7 @@ TEST(MainWindowSave, TheProgressBarShowsNoTextAndTheCommandButtonsLookUnchangedW
 void CancelWhenShown(TFrmClipmintTestAccess& f) {
     auto* timer = new QTimer(&f.Window());
     QObject::connect(timer, &QTimer::timeout, timer, [&f, timer] {
-        if (f.State.Busy && !f.Ctl<TBitmapButton>("BtnCancel")->isHidden()) {
+        if (f.Shell().State.Busy && !f.Ctl<TBitmapButton>("BtnCancel")->isHidden()) {
             timer->stop();
             f.Ctl<TBitmapButton>("BtnCancel")->Click();
         }
@@ -158,7 +146,7 @@ void CancelWhenShown(TFrmClipmintTestAccess& f) {
 TEST(MainWindowSave, CancelAnsweredYesWritesNothingAndNoGoesOn) {
     for (bool yes : {true, false}) {
         FakeVideoWindow w;
-        Mark(w, 0, 40);
+        w.OpenAndMark(0, 40);
         TFrmClipmintTestAccess& f = *w.form;
         TempDir dir;
         const std::string out = dir.file("clip.gif");
@@ -172,7 +160,7 @@ TEST(MainWindowSave, CancelAnsweredYesWritesNothingAndNoGoesOn) {
         if (!yes) {
             EXPECT_EQ(w.LastMessage().toStdString(), f.Messages.MS_Success + "\r\n" + out);
         }
-        EXPECT_FALSE(f.State.Busy);
+        EXPECT_FALSE(f.Shell().State.Busy);
         EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnSave")->isEnabled());
         EXPECT_TRUE(f.Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
         EXPECT_FALSE(f.Ctl<TPanel>("PanelState")->isVisibleTo(f.Ctl<TPanel>("PanelVideo")));
@@ -181,7 +169,7 @@ TEST(MainWindowSave, CancelAnsweredYesWritesNothingAndNoGoesOn) {
 
 TEST(MainWindowSave, FailedWriteShowsTheErrorAndLeavesNoFile) {
     FakeVideoWindow w;
-    Mark(w, 0, 5);
+    w.OpenAndMark(0, 5);
     TFrmClipmintTestAccess& f = *w.form;
     TempDir dir;
     const std::string out = dir.file("clip.gif");
@@ -193,36 +181,8 @@ TEST(MainWindowSave, FailedWriteShowsTheErrorAndLeavesNoFile) {
     EXPECT_NE(w.LastMessage().toStdString(), f.Messages.MS_Success + "\r\n" + out);
     EXPECT_TRUE(std::filesystem::is_directory(out));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-    EXPECT_FALSE(f.State.Busy);
+    EXPECT_FALSE(f.Shell().State.Busy);
     EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnSave")->isEnabled());
-}
-
-// A conversion whose failure repeats in the clean-up (copying the picture out of the decoder runs out
-// of memory every time) still leaves the window usable: the conversion's error is shown, Busy is
-// cleared, the controls come back and the window may close.
-TEST(MainWindowSave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
-    FakeVideoWindow w;
-    Mark(w, 0, 5);
-    TFrmClipmintTestAccess& f = *w.form;
-    f.Window().show();
-    TempDir dir;
-    w.folder.dialogs.files.push_back(QString::fromStdString(dir.file("clip.gif")));
-    w.dec->renderThrows = true;
-    f.Ctl<TBitmapButton>("BtnSave")->Click();
-    ASSERT_EQ(w.MessageCount(), 1u);
-    EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
-    EXPECT_EQ(w.LastMessage().toStdString(), TGifTooLargeError().what());
-    EXPECT_FALSE(f.State.Busy);
-    for (QWidget* c : std::initializer_list<QWidget*>{
-             f.Ctl<TBitmapButton>("BtnSave"), f.Ctl<TBitmapButton>("BtnOpen"),
-             f.Ctl<TTrackBar>("TrackBarPlay"), f.Ctl<TBitmapButton>("BtnNextFrame")})
-        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_TRUE(f.Ctl<TPanel>("PanelGif")->isEnabled());
-    EXPECT_FALSE(f.Ctl<TPanel>("PanelState")->isVisibleTo(f.Ctl<TPanel>("PanelVideo")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("clip.gif")));
-    w.dec->renderThrows = false;
-    EXPECT_TRUE(f.Window().close());
-    EXPECT_EQ(f.Window().RefusedCloseCount(), 0);
 }
 
 // Saves the marked clip through the Save button into out and plays the GIF written, after the
@@ -282,7 +242,7 @@ TEST(MainWindowSave, GeneratedVideoToGif) {
         EXPECT_LE(used.size(), 64u);
     }
     // After the conversion the window shows where the decoder stopped, and works again.
-    EXPECT_EQ(testsupport::ReadIndex(form->FrameBitmap), 20);
+    EXPECT_EQ(testsupport::ReadIndex(form->Shell().FrameBitmap), 20);
     EXPECT_TRUE(form->Ctl<TPanel>("PanelGif")->isEnabled());
 }
 
@@ -296,8 +256,8 @@ TEST(MainWindowSave, QuarterTurnedVideoGivesAnUprightGif) {
     folder.dialogs.files.push_back(QString::fromStdString(video));
     form->Ctl<TBitmapButton>("BtnOpen")->Click();
     ASSERT_TRUE(folder.dialogs.messages.empty());
-    EXPECT_EQ(form->State.VideoWidth, 48);
-    EXPECT_EQ(form->State.VideoHeight, 64);
+    EXPECT_EQ(form->Shell().State.VideoWidth, 48);
+    EXPECT_EQ(form->Shell().State.VideoHeight, 64);
     form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(100);
     EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 48);
     EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditHeight")->IntValue(), 64);

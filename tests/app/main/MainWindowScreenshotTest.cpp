@@ -25,7 +25,7 @@ TEST(MainWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
     testsupport::AddLongTextLanguage(folder.dir.path());
     auto form = folder.Open();
     const QRect custom = form->Ctl<TCheckBox>("CheckBoxCustom")->geometry();
-    form->ApplyLanguage("German");
+    form->Window().ApplyLanguage("German");
     ASSERT_EQ(form->Ctl<TLabel>("LabelGifSpeed")->Caption(), "Geschwindigkeit");
     form->Ctl<TPanel>("PanelGif")->SetEnabled(true);
     form->Window().show();
@@ -37,7 +37,7 @@ TEST(MainWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
         EXPECT_EQ(l->x() + l->width(), 80) << l->objectName().toStdString();
 
     // Back in English the captions take their own size again.
-    form->ApplyLanguage("English");
+    form->Window().ApplyLanguage("English");
     EXPECT_EQ(form->Ctl<TLabel>("LabelGifSpeed")->CaptionFont(), form->Ctl<TLabel>("LabelGifSpeed")->font());
     EXPECT_EQ(form->Ctl<TCheckBox>("CheckBoxCustom")->geometry(), custom);
     testsupport::ExpectCaptionsWhole(form.Window());

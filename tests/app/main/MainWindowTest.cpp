@@ -147,36 +147,25 @@ TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
     EXPECT_EQ(form->Ctl<TTrackBar>("TrackBarPlay")->Max(), 500);
 }
 
-TEST(MainWindow, TabRunsThroughTheRowsInOrder) {
-    apptest::MainWindowFolder folder;
-    auto form = folder.Open();
-    EXPECT_EQ(testsupport::TabOrder(form.Window()),
-              testsupport::MainWindowTabOrder({"BtnSetStart", "BtnGoToStart", "BtnGoToEnd", "BtnSetEnd",
-                                               "SpinEditScale", "CheckBoxCustom", "SpinEditWidth",
-                                               "SpinEditHeight", "CheckBoxStretch", "SpinEditX", "SpinEditY",
-                                               "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",
-                                               "LabelGifLoop", "BtnPreview", "BtnWM"}));
-}
-
 TEST(MainWindow, StartUpOnAFirstRun) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    EXPECT_EQ(form->CurrentLanguage, "English");
-    EXPECT_EQ(form->LanguageNames, QStringList{"English"});
+    EXPECT_EQ(form->Shell().CurrentLanguage, "English");
+    EXPECT_EQ(form->Shell().LanguageNames, QStringList{"English"});
     EXPECT_EQ(form->Ctl<TAALabel>("LabelTitle")->Caption(), "Clipmint 3.0.0.0");
     EXPECT_EQ(Application::Title(), "Clipmint 3.0.0.0");
     EXPECT_EQ(form->Ctl<TLabel>("LabelStart")->Caption(), "N/A");
     EXPECT_EQ(form->Ctl<TLabel>("LabelEnd")->Caption(), "N/A");
     EXPECT_FALSE(form->Ctl<TBitmapButton>("BtnGoToStart")->isEnabled());
     EXPECT_TRUE(form->Ctl<TLabel>("LabelVideoSize")->Caption().isEmpty());
-    EXPECT_EQ(form->State.VideoWidth, -1);
-    EXPECT_EQ(form->State.FrameDurationMs, -1.0);
-    EXPECT_FALSE(form->HasWatermark());
-    EXPECT_EQ(form->WatermarkBitmap.Width(), 1);
+    EXPECT_EQ(form->Shell().State.VideoWidth, -1);
+    EXPECT_EQ(form->Shell().State.FrameDurationMs, -1.0);
+    EXPECT_FALSE(form->Shell().HasWatermark());
+    EXPECT_EQ(form->Shell().WatermarkBitmap.Width(), 1);
     EXPECT_EQ(form->Ctl<TImage>("ImageBk")->Picture().size(), QSize(479, 632));
-    ASSERT_NE(form->ShadowWindow, nullptr);
-    EXPECT_EQ(form->ShadowWindow->AttachedForm(), &form.Window());
-    EXPECT_EQ(form->ShadowWindow->ShadowColor(), QColor(128, 128, 128));
+    ASSERT_NE(form->Shell().ShadowWindow, nullptr);
+    EXPECT_EQ(form->Shell().ShadowWindow->AttachedForm(), &form.Window());
+    EXPECT_EQ(form->Shell().ShadowWindow->ShadowColor(), QColor(128, 128, 128));
     EXPECT_TRUE(form->Ctl<TAALabel>("LabelLanguage")->isHidden());
     EXPECT_TRUE(form->Ctl<TImage>("ImageLanguage")->isHidden());
     // The look of the three command buttons does not change while a conversion disables them.
@@ -208,11 +197,11 @@ TEST(MainWindow, ShutDownClosesTheVideoAndFreesTheShadowThenWritesTheSettings) {
     int closes = 0;
     auto form = OpenCountingCloses(folder, closes);
     form->Window().show();
-    EXPECT_TRUE(form->ShadowWindow->isVisible());
+    EXPECT_TRUE(form->Shell().ShadowWindow->isVisible());
     EXPECT_TRUE(form->Window().close());
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(form->ShadowWindow, nullptr);
-    EXPECT_TRUE(form->State.SuppressChange);
+    EXPECT_EQ(form->Shell().ShadowWindow, nullptr);
+    EXPECT_TRUE(form->Shell().State.SuppressChange);
     const std::string ini = testsupport::ReadFile(folder.dir.file("Options.ini"));
     EXPECT_NE(ini.find("[GIF]"), std::string::npos);
     EXPECT_LT(ini.find("Scale=20"), ini.find("[LANGUAGE]"));
@@ -245,18 +234,18 @@ TEST(MainWindow, BusyRefusesEveryCloseButMinimiseWorks) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
     form->Window().show();
-    form->State.Busy = true;
+    form->Shell().State.Busy = true;
     form->Ctl<TBitmapButton>("BtnSysClose")->Click();
     EXPECT_TRUE(form->Window().isVisible());
     EXPECT_FALSE(form->Window().close()); // a system close request (Alt+F4, the task bar)
     EXPECT_TRUE(form->Window().isVisible());
     EXPECT_GE(form->Window().RefusedCloseCount(), 1);
-    EXPECT_NE(form->ShadowWindow, nullptr);
+    EXPECT_NE(form->Shell().ShadowWindow, nullptr);
     form->Ctl<TBitmapButton>("BtnSysMinSize")->Click();
     EXPECT_TRUE(form->Window().isMinimized());
-    EXPECT_FALSE(form->ShadowWindow->isVisible());
+    EXPECT_FALSE(form->Shell().ShadowWindow->isVisible());
     form->Window().showNormal();
-    form->State.Busy = false;
+    form->Shell().State.Busy = false;
     form->Ctl<TBitmapButton>("BtnSysClose")->Click();
     EXPECT_FALSE(form->Window().isVisible());
 }
@@ -299,36 +288,23 @@ TEST(MainWindow, AnyMouseButtonOnTheTitleStripMovesTheWindow) {
                         Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &release);
     EXPECT_EQ(form->Window().pos(), start + QPoint(30, 20));
-    EXPECT_EQ(form->ShadowWindow->pos(), form->Window().pos() - QPoint(16, 16));
+    EXPECT_EQ(form->Shell().ShadowWindow->pos(), form->Window().pos() - QPoint(16, 16));
 }
 
 TEST(MainWindow, HelpAndHomePagesByLanguage) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
     form->Ctl<TBitmapButton>("BtnHelp")->Click();
-    form->LabelTitleClick();
+    form->Window().LabelTitleClick();
     ASSERT_EQ(folder.dialogs.openedUrls.size(), 2u);
-    EXPECT_EQ(folder.dialogs.openedUrls[0], form->HelpPageAddress());
-    EXPECT_EQ(folder.dialogs.openedUrls[1], form->HomePageAddress());
-    const QString help = form->HelpPageAddress(), home = form->HomePageAddress();
-    form->CurrentLanguage = "Chinese";
-    EXPECT_NE(form->HelpPageAddress(), help);
-    EXPECT_NE(form->HomePageAddress(), home);
-    form->CurrentLanguage = "chinese"; // compared exactly
-    EXPECT_EQ(form->HelpPageAddress(), help);
-}
-
-TEST(MainWindow, HelpThatCannotBeOpenedIsReported) {
-    apptest::MainWindowFolder folder;
-    auto form = folder.Open();
-    form->Ctl<TBitmapButton>("BtnHelp")->Click();
-    EXPECT_TRUE(folder.dialogs.messages.empty()); // a browser took it
-    folder.dialogs.urlsOpen = false;              // no browser installed
-    form->Ctl<TBitmapButton>("BtnHelp")->Click();
-    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
-    EXPECT_EQ(folder.dialogs.messages[0].text, "Can not open the help page!");
-    EXPECT_EQ(folder.dialogs.messages[0].caption, "Error");
-    EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
+    EXPECT_EQ(folder.dialogs.openedUrls[0], form->Window().HelpPageAddress());
+    EXPECT_EQ(folder.dialogs.openedUrls[1], form->Window().HomePageAddress());
+    const QString help = form->Window().HelpPageAddress(), home = form->Window().HomePageAddress();
+    form->Shell().CurrentLanguage = "Chinese";
+    EXPECT_NE(form->Window().HelpPageAddress(), help);
+    EXPECT_NE(form->Window().HomePageAddress(), home);
+    form->Shell().CurrentLanguage = "chinese"; // compared exactly
+    EXPECT_EQ(form->Window().HelpPageAddress(), help);
 }
 
 TEST(MainWindow, AnErrorInAHandlerIsShownAndGoesNoFurther) {
@@ -351,18 +327,18 @@ TEST(MainWindow, WatermarkIsKeptOnAFreshInstallOrTheFailureShown) {
     {
         auto form = folder.Open();
         form->Window().show();
-        form->WatermarkBitmap.Allocate(4, 3, TIEPixelFormat::ie24RGB);
-        form->WatermarkBitmap.FillArea(0, 0, 3, 2, TBGR{0, 0, 255});
-        form->State.WMPosX = 7;
+        form->Shell().WatermarkBitmap.Allocate(4, 3, TIEPixelFormat::ie24RGB);
+        form->Shell().WatermarkBitmap.FillArea(0, 0, 3, 2, TBGR{0, 0, 255});
+        form->Shell().State.WMPosX = 7;
         EXPECT_TRUE(form->Window().close());
     }
     EXPECT_TRUE(folder.dialogs.messages.empty());
     EXPECT_TRUE(std::filesystem::exists(folder.dir.path() / "Temp" / "wp.png"));
     {
         auto form = folder.Open();
-        ASSERT_TRUE(form->HasWatermark());
-        EXPECT_EQ(form->WatermarkBitmap.Pixel(3, 2), (TBGR{0, 0, 255}));
-        EXPECT_EQ(form->State.WMPosX, 7);
+        ASSERT_TRUE(form->Shell().HasWatermark());
+        EXPECT_EQ(form->Shell().WatermarkBitmap.Pixel(3, 2), (TBGR{0, 0, 255}));
+        EXPECT_EQ(form->Shell().State.WMPosX, 7);
         form->Window().show();
         std::filesystem::remove_all(folder.dir.path() / "Temp");
         apptest::Write(folder.dir.path() / "Temp", "a file in the folder's place");

@@ -84,8 +84,8 @@ TEST_F(WatermarkWindow, WatermarkDialogResultReachesThumbnailLabelAndPreview) {
         testsupport::Named<TButton>(*d, "BtnOk")->Click();
     });
     f.Ctl<TBitmapButton>("BtnWM")->Click();
-    EXPECT_EQ(f.WatermarkBitmap.Width(), 12);
-    EXPECT_EQ(f.State.WMPosX, 4);
+    EXPECT_EQ(f.Shell().WatermarkBitmap.Width(), 12);
+    EXPECT_EQ(f.Shell().State.WMPosX, 4);
     EXPECT_EQ(f.Ctl<TLabel>("LabelPos")->Caption(), QStringLiteral("X: 4  Y: 6"));
     EXPECT_FALSE(f.Ctl<TImage>("ImageWM")->Picture().isNull());
     f.Preview.Flush();
@@ -102,15 +102,15 @@ TEST_F(WatermarkWindow, WatermarkDialogResultReachesThumbnailLabelAndPreview) {
         testsupport::Named<TButton>(*d, "BtnOk")->Click();
     });
     f.Ctl<TBitmapButton>("BtnWM")->Click();
-    EXPECT_FALSE(f.HasWatermark());
-    EXPECT_EQ(f.WatermarkBitmap.Width(), 1);
+    EXPECT_FALSE(f.Shell().HasWatermark());
+    EXPECT_EQ(f.Shell().WatermarkBitmap.Width(), 1);
     EXPECT_TRUE(f.Ctl<TImage>("ImageWM")->Picture().isNull());
     EXPECT_EQ(f.Ctl<TLabel>("LabelPos")->Caption(), QStringLiteral("X: 9  Y: 6"));
 
     // Cancel changes nothing.
     SetModalHook([&](TForm& form) { testsupport::Named<TButton>(form, "BtnCancel")->Click(); });
     f.Ctl<TBitmapButton>("BtnWM")->Click();
-    EXPECT_EQ(f.State.WMPosX, 9);
+    EXPECT_EQ(f.Shell().State.WMPosX, 9);
 }
 
 TEST_F(WatermarkWindow, ClosingTheMainWindowClosesThePreview) {

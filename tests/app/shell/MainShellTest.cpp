@@ -116,7 +116,7 @@ TEST(MainShell, AProgramWithoutHooksOfItsOwnGetsAWorkingWindow) {
         EXPECT_TRUE(w.Ctl<QWidget>(name)->isEnabled()) << name;
     EXPECT_EQ(w.Ctl<TLabel>("LabelPTS")->Caption(), "00:00:00.000 / 00:00:02.000");
     EXPECT_TRUE(w.Ctl<TPanel>("PanelViewBk")->isVisibleTo(w.Ctl<TPanel>("PanelVideo")));
-    EXPECT_EQ(TMainFormBaseTestAccess::FrameBitmap(w.form.Window()).Bits()[0], 0) << "the first picture";
+    EXPECT_EQ(TMainFormBaseTestAccess(w.form.Window()).FrameBitmap.Bits()[0], 0) << "the first picture";
     EXPECT_EQ(w.form.Window().focusWidget(), w.Ctl<TTrackBar>("TrackBarPlay"));
 
     // A conversion's busy time disables the video's controls and the command row, and gives them back.

@@ -7,28 +7,45 @@ namespace clipmint {
 
 class TMainFormBaseTestAccess {
   public:
-    static TMainWindowState& State(TMainFormBase& f) { return f.State; }
-    static QString& AppDir(TMainFormBase& f) { return f.appDir_; }
-    static QString& AppVersion(TMainFormBase& f) { return f.AppVersion; }
-    static QString& CurrentLanguage(TMainFormBase& f) { return f.CurrentLanguage; }
-    static std::unique_ptr<TFFEncoder>& FFEncoder(TMainFormBase& f) { return f.FFEncoder; }
-    static TFrameBitmap& FrameBitmap(TMainFormBase& f) { return f.FrameBitmap; }
-    static QStringList& LanguageNames(TMainFormBase& f) { return f.LanguageNames; }
-    static std::unique_ptr<TFormShadow>& ShadowWindow(TMainFormBase& f) { return f.ShadowWindow; }
-    static TImageBitmap& WatermarkBitmap(TMainFormBase& f) { return f.WatermarkBitmap; }
+    explicit TMainFormBaseTestAccess(TMainFormBase& f)
+        : State(f.State), AppDir(f.appDir_), AppVersion(f.AppVersion), CurrentLanguage(f.CurrentLanguage),
+          FFEncoder(f.FFEncoder), FrameBitmap(f.FrameBitmap), LanguageNames(f.LanguageNames),
+          ShadowWindow(f.ShadowWindow), WatermarkBitmap(f.WatermarkBitmap), f_(f) {}
+
+    TMainWindowState& State;
+    QString& AppDir;
+    QString& AppVersion;
+    QString& CurrentLanguage;
+    std::unique_ptr<TFFEncoder>& FFEncoder;
+    TFrameBitmap& FrameBitmap;
+    QStringList& LanguageNames;
+    std::unique_ptr<TFormShadow>& ShadowWindow;
+    TImageBitmap& WatermarkBitmap;
+
     // The window as its program sees it.
-    static IMainShell& Services(TMainFormBase& f) { return f; }
-    static bool SeekTo(TMainFormBase& f, bool accurate, bool showMessage, int64_t target, bool showProgress) {
-        return f.SeekTo(accurate, showMessage, target, showProgress);
+    IMainShell& Services() const { return f_; }
+    TVideoDecoder& Decoder() const { return f_.Decoder(); }
+    bool HasWatermark() const { return f_.HasWatermark(); }
+    bool IsClipMarked() const { return f_.IsClipMarked(); }
+    bool SeekTo(bool accurate, bool showMessage, int64_t target, bool showProgress) const {
+        return f_.SeekTo(accurate, showMessage, target, showProgress);
     }
-    static void HideProgressPanel(TMainFormBase& f) { f.HideProgressPanel(); }
-    static bool IsClipMarked(const TMainFormBase& f) { return f.IsClipMarked(); }
+    void ShowProgressPanel(bool showCancel, const QString& text, int64_t total, int64_t done) const {
+        f_.ShowProgressPanel(showCancel, text, total, done);
+    }
+    void UpdateProgress(bool showCancel, const QString& text, int64_t total, int64_t done) const {
+        f_.UpdateProgress(showCancel, text, total, done);
+    }
+    void HideProgressPanel() const { f_.HideProgressPanel(); }
     // The controls as a conversion's busy time leaves them (busy), or as it gives them back.
-    static void SetBusy(TMainFormBase& f, bool busy) {
-        f.State.Busy = busy;
-        f.program_->SetWorkingControlsEnabled(!busy);
-        f.EnableSharedControls();
+    void SetBusy(bool busy) const {
+        f_.State.Busy = busy;
+        f_.program_->SetWorkingControlsEnabled(!busy);
+        f_.EnableSharedControls();
     }
+
+  private:
+    TMainFormBase& f_;
 };
 
 } // namespace clipmint

@@ -79,12 +79,12 @@ TEST_F(LegacyPreview, ShowsTheWholeFrameTheSavedGifStartsWith) {
     TImageBitmap mark;
     mark.Allocate(12, 10, TIEPixelFormat::ie24RGB);
     mark.FillArea(0, 0, 11, 9, TBGR{0, 0, 255});
-    w.form->WatermarkBitmap = mark;
-    w.form->State.WMPosX = 150;
-    w.form->State.WMPosY = 70;
+    w.form->Shell().WatermarkBitmap = mark;
+    w.form->Shell().State.WMPosX = 150;
+    w.form->Shell().State.WMPosY = 70;
     w.form->Ctl<TComboBox>("ComboBoxColor")->SetItemIndex(6); // 256 colours
     // The clip: pictures 10 to 30; the picture on screen is the clip's first.
-    w.MarkClip10To30();
+    legacytest::MarkClip10To30(w);
     w.Keys(Qt::Key_Down, 20);
     ASSERT_EQ(w.Shown(), 10);
     w.form->Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(true);

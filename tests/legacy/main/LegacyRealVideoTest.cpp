@@ -122,7 +122,7 @@ TEST_F(LegacyRealVideo, FourColourFramesAreOpaqueAndReplaced) {
 
 TEST_F(LegacyRealVideo, ScreenshotWithTheVideoOpen) {
     form->Window().show();
-    const QImage shot = legacytest::Screenshot(form.Window(), "legacy-window-video.png");
+    const QImage shot = apptest::Screenshot(form.Window(), "legacy-window-video.png");
     ASSERT_EQ(shot.size(), QSize(479, 632));
     EXPECT_EQ(form->Ctl<TLabel>("LabelVideoSize")->Caption(),
               "Frame Width: 64      Frame Height: 48      Frame Delay: 40ms");

@@ -47,7 +47,7 @@ TEST(LegacyWindowScreenshot, EnglishWindowShowsEveryCaptionWhole) {
     legacytest::LegacyWindowFolder folder;
     auto form = folder.Open();
     form->Window().show();
-    const QImage shot = legacytest::Screenshot(form.Window(), "legacy-window-english.png");
+    const QImage shot = apptest::Screenshot(form.Window(), "legacy-window-english.png");
     ASSERT_EQ(shot.size(), QSize(479, 632));
     testsupport::ExpectCaptionsWhole(form.Window());
     ExpectCaptionsBesideTheirFields(form.Window());
@@ -59,10 +59,10 @@ TEST(LegacyWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
     legacytest::LegacyWindowFolder folder;
     testsupport::AddLongTextLanguage(folder.dir.path());
     auto form = folder.Open();
-    form->ApplyLanguage("German");
+    form->Window().ApplyLanguage("German");
     ASSERT_EQ(form->Ctl<TCheckBox>("LabelGifLoop")->Caption(), "Endlosschleife");
     form->Window().show();
-    legacytest::Screenshot(form.Window(), "legacy-window-long-text.png");
+    apptest::Screenshot(form.Window(), "legacy-window-long-text.png");
     testsupport::ExpectCaptionsWhole(form.Window());
     ExpectCaptionsBesideTheirFields(form.Window());
 }

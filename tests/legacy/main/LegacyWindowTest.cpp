@@ -7,7 +7,6 @@
 #include "tests/app/WidgetInput.h"
 #include "tests/legacy-gifwriter/GiflibRecords.h"
 #include "tests/legacy/main/LegacyWindowSupport.h"
-#include "tests/support/HugeGeometryLanguage.h"
 
 using namespace clipmint;
 using namespace clipmint::legacy;
@@ -30,8 +29,8 @@ TEST(LegacyWindow, FirstStartShowsTheDefaultsAndNoVideo) {
     EXPECT_EQ(form->Ctl<TComboBox>("ComboBoxColor")->ItemIndex(), 4);
     EXPECT_TRUE(form->Ctl<TCheckBox>("LabelGifLoop")->Checked());
     EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditQuality")->IntValue(), 70);
-    EXPECT_EQ(form->State.MaxFrameCountAsk, 50);
-    EXPECT_EQ(form->AppVersion, "2.0.0.1");
+    EXPECT_EQ(form->Shell().State.MaxFrameCountAsk, 50);
+    EXPECT_EQ(form->Shell().AppVersion, "2.0.0.1");
     EXPECT_EQ(form->FrameCountEstimate, 0);
     EXPECT_FALSE(form->Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
     EXPECT_FALSE(form->Ctl<TSpinEdit>("SpinEditScale")->isEnabled());
@@ -39,17 +38,6 @@ TEST(LegacyWindow, FirstStartShowsTheDefaultsAndNoVideo) {
     EXPECT_TRUE(form->Ctl<TBitmapButton>("BtnSave")->isEnabled());
     EXPECT_FALSE(form->Ctl<TAALabel>("LabelLanguage")->isHidden());
     EXPECT_FALSE(form->Ctl<TImage>("ImageLanguage")->isHidden());
-}
-
-TEST(LegacyWindow, TabRunsThroughTheRowsInOrder) {
-    legacytest::LegacyWindowFolder folder;
-    auto form = folder.Open();
-    EXPECT_EQ(testsupport::TabOrder(form.Window()),
-              testsupport::MainWindowTabOrder({"BtnSetStart", "BtnGoToStart", "BtnSetEnd", "BtnGoToEnd",
-                                               "BtnPreview", "SpinEditScale", "SpinEditWidth",
-                                               "SpinEditHeight", "CheckBoxStretch", "SpinEditX", "SpinEditY",
-                                               "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",
-                                               "SpinEditQuality", "LabelGifLoop", "BtnWM"}));
 }
 
 TEST(LegacyWindow, SettingsAreReadAndWrittenInTheProgramFolder) {
@@ -60,7 +48,7 @@ TEST(LegacyWindow, SettingsAreReadAndWrittenInTheProgramFolder) {
         auto form = folder.Open();
         EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditWidth")->IntValue(), 1500);
         EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditQuality")->IntValue(), 20);
-        form->WatermarkBitmap.Allocate(2, 50, TIEPixelFormat::ie24RGB); // too small to count
+        form->Shell().WatermarkBitmap.Allocate(2, 50, TIEPixelFormat::ie24RGB); // too small to count
         form->Ctl<TSpinEdit>("SpinEditSpeed")->SetValue(250);
     }
     const std::string ini = testsupport::ReadFile(folder.Path() + "Options.ini");
@@ -68,26 +56,6 @@ TEST(LegacyWindow, SettingsAreReadAndWrittenInTheProgramFolder) {
     EXPECT_NE(ini.find("Speed=250"), std::string::npos);
     EXPECT_NE(ini.find("WM=\n"), std::string::npos) << ini;
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "wp.png"));
-}
-
-// Settings that cannot be written are reported when the window closes, while it still stands, and
-// never from its destructor.
-TEST(LegacyWindow, SettingsThatCannotBeWrittenAreReportedWhenTheWindowCloses) {
-    legacytest::LegacyWindowFolder folder;
-    auto form = folder.Open();
-    form->Window().show();
-    // A folder in the file's place: the settings cannot be written.
-    std::filesystem::create_directories(folder.dir.path() / "Options.ini");
-    EXPECT_TRUE(form->Window().close());
-    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
-    EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
-    form.reset();
-    EXPECT_EQ(folder.dialogs.messages.size(), 1u);
-
-    // Destroyed without being closed: the settings are still written, with nowhere to report a failure.
-    auto unclosed = folder.Open();
-    unclosed.reset();
-    EXPECT_EQ(folder.dialogs.messages.size(), 1u);
 }
 
 TEST(LegacyWindow, OpenedVideoSizesTheTrackBarToItsPictures) {
@@ -111,14 +79,14 @@ TEST(LegacyWindow, OpenedVideoSizesTheTrackBarToItsPictures) {
     // The thumb is not snapped back while the user moves it.
     w.form->Ctl<TTrackBar>("TrackBarPlay")->SetPosition(100);
     EXPECT_EQ(w.form->Ctl<TTrackBar>("TrackBarPlay")->Position(), 100);
-    EXPECT_EQ(w.form->State.LastTrackPosition, 100);
+    EXPECT_EQ(w.form->Shell().State.LastTrackPosition, 100);
 
     // While a conversion runs the track bar does not move the decoder.
     const int shown = w.Shown();
-    w.form->State.Busy = true;
+    w.form->Shell().State.Busy = true;
     w.Key(Qt::Key_Up);
     EXPECT_EQ(w.Shown(), shown);
-    w.form->State.Busy = false;
+    w.form->Shell().State.Busy = false;
 }
 
 TEST(LegacyWindow, TrackBarShowsThePictureAtTheThumb) {
@@ -169,16 +137,6 @@ TEST(LegacyWindow, StretchDisablesTheOffsets) {
     EXPECT_FALSE(w.form->Ctl<TSpinEdit>("SpinEditY")->isEnabled());
 }
 
-TEST(LegacyWindow, HelpThatCannotBeOpenedIsReported) {
-    legacytest::LegacyWindowFolder folder;
-    auto form = folder.Open();
-    folder.dialogs.urlsOpen = false;
-    form->Ctl<TBitmapButton>("BtnHelp")->Click();
-    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
-    EXPECT_EQ(folder.dialogs.messages[0].text, "Can not open the help page!");
-    EXPECT_EQ(folder.dialogs.messages[0].caption, "Error");
-}
-
 TEST(LegacyWindow, BlankSizeFieldsShowTheirMinimumWhenLeft) {
     legacytest::FakeLegacyWindow w;
     w.Open();
@@ -221,22 +179,12 @@ TEST(LegacyWindow, SectionCaptionsFollowTheLanguage) {
         apptest::Write(w.folder.dir.path() / "Languages" / (std::string(name) + ".isl"), "[Messages]\n");
     w.form = w.folder.Open();
     EXPECT_TRUE(w.form->Ctl<TLabel>("LabelVideo")->font().bold());
-    w.form->ApplyLanguage("Japanese");
+    w.form->Window().ApplyLanguage("Japanese");
     EXPECT_EQ(w.form->Ctl<TAALabel>("LabelLanguage")->font().pointSize(), 10);
-    w.form->ApplyLanguage("Chinese");
+    w.form->Window().ApplyLanguage("Chinese");
     EXPECT_FALSE(w.form->Ctl<TLabel>("LabelClip")->font().bold());
     EXPECT_FALSE(w.form->Ctl<TLabel>("LabelGif")->font().bold());
     EXPECT_EQ(w.form->Window().font().family(), QStringLiteral("宋体"));
-}
-
-TEST(LegacyWindow, LanguageGeometryAtTheEndsOfTheRangeIsKeptWithinTheScreenRange) {
-    legacytest::LegacyWindowFolder folder;
-    testsupport::AddHugeGeometryLanguage(folder.dir.path());
-    auto form = folder.Open();
-    form->ApplyLanguage("Huge");
-    form->Window().show();
-    EXPECT_TRUE(form->Window().isVisible());
-    testsupport::ExpectGeometryBounded(form->Window(), "BtnOpen");
 }
 
 class LegacySave : public ::testing::Test {
@@ -244,8 +192,8 @@ class LegacySave : public ::testing::Test {
     void SetUp() override {
         w.Open();
         // Clip from picture 10 to picture 30, stepped to one picture at a time.
-        w.MarkClip10To30();
-        ASSERT_TRUE(w.form->State.ClipStart == 400000 && w.form->State.ClipEnd == 1200000);
+        legacytest::MarkClip10To30(w);
+        ASSERT_TRUE(w.form->Shell().State.ClipStart == 400000 && w.form->Shell().State.ClipEnd == 1200000);
         w.form->Ctl<TCheckBox>("CheckBoxStretch")->SetChecked(true);
         w.form->Ctl<TComboBox>("ComboBoxFrameCount")->SetItemIndex(0);
     }
@@ -256,7 +204,7 @@ class LegacySave : public ::testing::Test {
 
 TEST_F(LegacySave, AsksAboutALongClipAndWritesTheGif) {
     // The clip is under a second long: the estimate counts whole seconds and gives 1 frame.
-    w.form->State.MaxFrameCountAsk = 0;
+    w.form->Shell().State.MaxFrameCountAsk = 0;
     w.folder.dialogs.answers.push_back(TMsgResult::No);
     const size_t fileDialogs = w.folder.dialogs.fileRequests.size();
     w.form->Ctl<TBitmapButton>("BtnSave")->Click();
@@ -274,7 +222,7 @@ TEST_F(LegacySave, AsksAboutALongClipAndWritesTheGif) {
     EXPECT_EQ(gif.frames.size(), 21u);
     EXPECT_EQ(gif.screenWidth, 200);
     EXPECT_EQ(gif.screenHeight, 100);
-    EXPECT_FALSE(w.form->State.Busy);
+    EXPECT_FALSE(w.form->Shell().State.Busy);
     EXPECT_TRUE(w.form->Ctl<TPanel>("PanelGif")->Enabled());
 }
 
@@ -289,7 +237,7 @@ TEST_F(LegacySave, TargetThatCannotBeWrittenIsRefusedBeforeDecoding) {
     EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
     EXPECT_EQ(testsupport::ReadFile(blocker), "old");
     EXPECT_EQ(w.form->FrameStore.ImageTotal(), 0);
-    EXPECT_FALSE(w.form->State.Busy);
+    EXPECT_FALSE(w.form->Shell().State.Busy);
     EXPECT_TRUE(w.form->Ctl<TPanel>("PanelGif")->Enabled());
 }
 
@@ -324,24 +272,6 @@ TEST_F(LegacySave, MarginsThatLeaveNothingOfThePictureAreRefusedBeforeConverting
             EXPECT_EQ(w.folder.dialogs.fileRequests.size(), fileDialogs + 1);
         }
     }
-}
-
-// A conversion whose failure repeats in the clean-up (copying the picture out of the decoder runs out
-// of memory every time) still leaves the window usable: the error is shown, Busy is cleared, the
-// options come back and the window may close.
-TEST_F(LegacySave, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
-    w.form->Window().show();
-    w.folder.dialogs.files.push_back(QString::fromStdString(Target("clip.gif")));
-    w.dec->renderThrows = true;
-    w.form->Ctl<TBitmapButton>("BtnSave")->Click();
-    ASSERT_EQ(w.folder.dialogs.messages.size(), 1u);
-    EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
-    EXPECT_FALSE(w.form->State.Busy);
-    EXPECT_TRUE(w.form->Ctl<TPanel>("PanelGif")->Enabled());
-    EXPECT_TRUE(w.form->Ctl<TBitmapButton>("BtnSave")->isEnabled());
-    EXPECT_FALSE(std::filesystem::exists(Target("clip.gif")));
-    w.dec->renderThrows = false;
-    EXPECT_TRUE(w.form->Window().close());
 }
 
 TEST_F(LegacySave, SaveWithoutVideoOrMarksExplains) {

@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
 
 #include "platform/ui/Components.h"
@@ -183,6 +185,19 @@ TEST(Guard, AnEscapingErrorIsShownUnderTheProgramTitle) {
     EXPECT_EQ(dialogs.messages[0].text, "Can not create file");
     EXPECT_EQ(dialogs.messages[0].caption, "Clipmint 3.0.0.0");
     EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
+}
+
+TEST(Guard, ErrorsWithoutAMessageOfTheirOwnAreShownInWords) {
+    const struct {
+        std::function<void()> fail;
+        const char* text;
+    } cases[] = {{[] { throw std::bad_alloc(); }, "Out of memory"}, {[] { throw 42; }, "Unknown error"}};
+    for (const auto& c : cases) {
+        testsupport::ScriptedDialogs dialogs;
+        Guarded(dialogs, nullptr, c.fail);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, c.text);
+    }
 }
 
 TEST(ShellOpen, BlankTargetsDoNothingOthersGoAsGiven) {

@@ -1,0 +1,144 @@
+// What the shell does the same way for every program, tested through each: the tab order around the
+// program's own rows, a help page that cannot be opened, settings that cannot be written at the close, a
+// language that moves and sizes the window to the ends of the range, and a conversion whose failure repeats
+// in the clean-up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/core/Conversion.h"
+#include "tests/app/main/VideoWindowSupport.h"
+#include "tests/legacy/main/LegacyWindowSupport.h"
+#include "tests/support/HugeGeometryLanguage.h"
+
+using namespace clipmint;
+
+namespace {
+
+// What differs between the programs here.
+struct Clipmint : apptest::ClipmintProgram {
+    // What the conversion shows when it runs out of memory.
+    static std::string OutOfMemoryMessage() { return TGifTooLargeError().what(); }
+    // The program's own controls in the tab order, between the shell's rows.
+    static std::vector<std::string> MarksAndOptions() {
+        return {"BtnSetStart",    "BtnGoToStart",  "BtnGoToEnd",         "BtnSetEnd",       "SpinEditScale",
+                "CheckBoxCustom", "SpinEditWidth", "SpinEditHeight",     "CheckBoxStretch", "SpinEditX",
+                "SpinEditY",      "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",   "LabelGifLoop",
+                "BtnPreview",     "BtnWM"};
+    }
+};
+struct Legacy : legacytest::LegacyProgram {
+    // Legacy shows the window's own words for what the conversion threw.
+    static std::string OutOfMemoryMessage() { return "Out of memory"; }
+    static std::vector<std::string> MarksAndOptions() {
+        return {"BtnSetStart",   "BtnGoToStart",  "BtnSetEnd",          "BtnGoToEnd",      "BtnPreview",
+                "SpinEditScale", "SpinEditWidth", "SpinEditHeight",     "CheckBoxStretch", "SpinEditX",
+                "SpinEditY",     "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",   "SpinEditQuality",
+                "LabelGifLoop",  "BtnWM"};
+    }
+};
+
+template <class Program> class ProgramShell : public ::testing::Test {};
+using Programs = ::testing::Types<Clipmint, Legacy>;
+class ProgramNames {
+  public:
+    template <class T> static std::string GetName(int) {
+        return std::is_same_v<T, Clipmint> ? "Clipmint" : "Legacy";
+    }
+};
+TYPED_TEST_SUITE(ProgramShell, Programs, ProgramNames);
+
+TYPED_TEST(ProgramShell, TabRunsThroughTheRowsInOrder) {
+    apptest::ProgramWindowFolder<TypeParam> folder;
+    auto form = folder.Open();
+    EXPECT_EQ(testsupport::TabOrder(form.Window()),
+              testsupport::MainWindowTabOrder(TypeParam::MarksAndOptions()));
+}
+
+TYPED_TEST(ProgramShell, HelpThatCannotBeOpenedIsReported) {
+    apptest::ProgramWindowFolder<TypeParam> folder;
+    auto form = folder.Open();
+    form->template Ctl<TBitmapButton>("BtnHelp")->Click();
+    EXPECT_TRUE(folder.dialogs.messages.empty()); // a browser took it
+    folder.dialogs.urlsOpen = false;              // no browser installed
+    form->template Ctl<TBitmapButton>("BtnHelp")->Click();
+    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(folder.dialogs.messages[0].text, "Can not open the help page!");
+    EXPECT_EQ(folder.dialogs.messages[0].caption, "Error");
+    EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
+}
+
+// A language that moves and sizes the window and a button to the ends of the 32-bit range, chosen at
+// start-up or applied later: the window shows, every position and size bounded.
+TYPED_TEST(ProgramShell, LanguageGeometryAtTheEndsOfTheRangeIsKeptWithinTheScreenRange) {
+    for (const bool atStartUp : {true, false}) {
+        SCOPED_TRACE(atStartUp ? "chosen at start-up" : "applied later");
+        apptest::ProgramWindowFolder<TypeParam> folder;
+        testsupport::AddHugeGeometryLanguage(folder.dir.path());
+        if (atStartUp)
+            apptest::Write(folder.dir.path() / "Options.ini", "[LANGUAGE]\nDefault=Huge\n");
+        auto form = folder.Open();
+        if (!atStartUp)
+            form->Window().ApplyLanguage("Huge");
+        ASSERT_EQ(form->Shell().CurrentLanguage, "Huge");
+        form->Window().show();
+        EXPECT_TRUE(form->Window().isVisible());
+        testsupport::ExpectGeometryBounded(form->Window(), "BtnOpen");
+    }
+}
+
+// Settings that cannot be written are reported when the window closes, while it still stands, and
+// never from its destructor.
+TYPED_TEST(ProgramShell, SettingsThatCannotBeWrittenAreReportedWhenTheWindowCloses) {
+    apptest::ProgramWindowFolder<TypeParam> folder;
+    auto form = folder.Open();
+    form->Window().show();
+    // A folder in the file's place: the settings cannot be written.
+    std::filesystem::create_directories(folder.dir.path() / "Options.ini");
+    EXPECT_TRUE(form->Window().close());
+    ASSERT_EQ(folder.dialogs.messages.size(), 1u);
+    EXPECT_EQ(folder.dialogs.messages[0].icon, TMsgIcon::Error);
+    EXPECT_NE(folder.dialogs.messages[0].text.indexOf("Options.ini"), -1)
+        << folder.dialogs.messages[0].text.toStdString();
+    form.reset();
+    EXPECT_EQ(folder.dialogs.messages.size(), 1u);
+
+    // Destroyed without being closed: the settings are still written, with nowhere to report a failure.
+    auto unclosed = folder.Open();
+    unclosed.reset();
+    EXPECT_EQ(folder.dialogs.messages.size(), 1u);
+}
+
+// A conversion whose failure repeats in the clean-up (copying the picture out of the decoder runs out
+// of memory every time) still leaves the window usable: the conversion's error is shown, Busy is
+// cleared, the controls come back and the window may close.
+TYPED_TEST(ProgramShell, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
+    apptest::FakeProgramWindow<TypeParam> w;
+    w.OpenAndMark(0, 5);
+    auto& f = *w.form;
+    f.Window().show();
+    const std::string target = w.folder.Path() + "clip.gif";
+    w.folder.dialogs.files.push_back(QString::fromStdString(target));
+    w.dec->renderThrows = true;
+    f.template Ctl<TBitmapButton>("BtnSave")->Click();
+    ASSERT_EQ(w.MessageCount(), 1u);
+    EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
+    EXPECT_EQ(w.LastMessage().toStdString(), TypeParam::OutOfMemoryMessage());
+    EXPECT_FALSE(f.Shell().State.Busy);
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             f.template Ctl<TBitmapButton>("BtnSave"), f.template Ctl<TBitmapButton>("BtnOpen"),
+             f.template Ctl<TTrackBar>("TrackBarPlay"), f.template Ctl<TBitmapButton>("BtnNextFrame")})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_TRUE(f.template Ctl<TPanel>("PanelGif")->isEnabled());
+    EXPECT_TRUE(f.template Ctl<TPanel>("PanelGif")->Enabled());
+    EXPECT_FALSE(f.template Ctl<TPanel>("PanelState")->isVisibleTo(f.template Ctl<TPanel>("PanelVideo")));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    w.dec->renderThrows = false;
+    EXPECT_TRUE(f.Window().close());
+    EXPECT_EQ(f.Window().RefusedCloseCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#pragma once
+// A program's main window for the tests, whichever program it is: the tests' view of the program, the
+// window over a temporary program folder holding the program's shipped language files with scripted
+// dialogs, the window on a scripted decoder driven by its controls, and screenshots.
+//
+// A program is described by its traits:
+//   using Access = ...;                        // its test-access class (a TProgramTestAccess)
+//   static std::filesystem::path Folder();     // where its shipped language files are
+//   static constexpr int kFakePictures = ...;  // how long the scripted video is, in pictures
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/AppDir.h"
+#include "app/shell/MainFormBase.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/shell/ShellTestAccess.h"
+#include "tests/support/FakeVideoDecoder.h"
+#include "tests/support/QtTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
+
+namespace clipmint {
+
+// The tests' view of a program: the program itself (a test-access class derived from this one is its
+// friend and names the private members the tests need), the shell window it stands on with its state,
+// and its controls by name.
+template <class Program> class TProgramTestAccess : public Program {
+  public:
+    TProgramTestAccess(IMainShell& shell, TMainWindowKey key)
+        : Program(shell, key), window_(static_cast<TMainFormBase&>(shell)), shellView_(window_) {}
+    // The shell window, whose public handlers the tests use directly.
+    TMainFormBase& Window() const { return window_; }
+    // The shell window's state and services, which it keeps from its program.
+    const TMainFormBaseTestAccess& Shell() const { return shellView_; }
+    // A control by its object name (and type), as the language files address it.
+    template <class T> T* Ctl(const char* name) const { return testsupport::Ctl<T>(window_, name); }
+
+  private:
+    TMainFormBase& window_;
+    TMainFormBaseTestAccess shellView_;
+};
+
+} // namespace clipmint
+
+namespace apptest {
+
+template <class Program> class ProgramWindowFolder {
+  public:
+    using Access = typename Program::Access;
+    ProgramWindowFolder() { CopyLanguages(Program::Folder(), dir.path()); }
+    std::string Path() const { return Folder(dir); }
+    clipmint::TMainWindowPtr<Access> Open(const QString& systemLanguage = QStringLiteral("English")) {
+        clipmint::TMainWindowSetup setup;
+        setup.appDir = QString::fromStdString(Path());
+        setup.systemLanguage = [systemLanguage] { return systemLanguage; };
+        setup.makeEncoder = makeEncoder;
+        return clipmint::OpenMainWindow<Access>(dialogs, setup);
+    }
+
+    testsupport::TempDir dir;
+    testsupport::ScriptedDialogs dialogs;
+    // The media component the window gets; empty: FFmpeg's.
+    std::function<std::unique_ptr<clipmint::TFFEncoder>()> makeEncoder;
+};
+
+// The scripted decoder, whose decoding can be made to fail.
+class ScriptedDecoder : public testsupport::FakeVideoDecoder {
+  public:
+    bool decodeFails = false;
+    int decodes = 0; // pictures decoded (asked for)
+    bool Decode(int stream = clipmint::kFirstVideoStream) override {
+        ++decodes;
+        return !decodeFails && FakeVideoDecoder::Decode(stream);
+    }
+};
+
+// The window on a scripted decoder: the program's count of pictures of 64 x 48, 40 ms apart (25 a
+// second), a key picture every 12; the blue byte is the picture's index.
+template <class Program> class FakeProgramWindow {
+  public:
+    FakeProgramWindow() {
+        folder.makeEncoder = [this] {
+            auto d = std::make_unique<ScriptedDecoder>();
+            dec = d.get();
+            return std::make_unique<clipmint::TFFEncoder>(std::move(d), [this](const std::string& libAv) {
+                loaderFolders.push_back(libAv);
+                return librariesLoad;
+            });
+        };
+        form = folder.Open();
+        dec->pictures = testsupport::FakeVideoDecoder::Even(Program::kFakePictures, 40000, 12, 64, 48);
+        dec->duration = Program::kFakePictures * int64_t{40000};
+    }
+
+    // Open through the Open button and the file dialog.
+    void Open(const QString& file = QStringLiteral("clip.mp4")) {
+        folder.dialogs.files.push_back(file);
+        form->template Ctl<clipmint::TBitmapButton>("BtnOpen")->Click();
+    }
+    // Opens a video of five pictures of that size (for the size options).
+    void OpenSized(int width, int height) {
+        dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, width, height);
+        Open();
+    }
+    // Index of the picture the window shows (from the frame bitmap).
+    int Shown() const {
+        const clipmint::TFrameBitmap& frame = form->Shell().FrameBitmap;
+        return frame.IsEmpty() ? -1 : frame.Bits()[0];
+    }
+    // Opens the video and marks the clip from picture `from` to picture `to` with the step button.
+    void OpenAndMark(int from, int to) {
+        Open();
+        for (int i = 0; i < from; ++i)
+            form->template Ctl<clipmint::TBitmapButton>("BtnNextFrame")->Click();
+        form->template Ctl<clipmint::TBitmapButton>("BtnSetStart")->Click();
+        for (int i = from; i < to; ++i)
+            form->template Ctl<clipmint::TBitmapButton>("BtnNextFrame")->Click();
+        form->template Ctl<clipmint::TBitmapButton>("BtnSetEnd")->Click();
+        ASSERT_TRUE(form->Shell().IsClipMarked());
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(form->template Ctl<clipmint::TTrackBar>("TrackBarPlay"), &press);
+    }
+    void Keys(int key, int times) {
+        for (int i = 0; i < times; ++i)
+            Key(key);
+    }
+    // Lets the track bar's thumb settle: the exact picture where it rests comes.
+    void Settle() {
+        EXPECT_TRUE(testsupport::RunEventsUntil([this] { return !form->Window().TrackBarSettling(); }));
+    }
+    size_t MessageCount() const { return folder.dialogs.messages.size(); }
+    QString LastMessage() const {
+        return folder.dialogs.messages.empty() ? QString() : folder.dialogs.messages.back().text;
+    }
+
+    ProgramWindowFolder<Program> folder;
+    ScriptedDecoder* dec = nullptr;
+    bool librariesLoad = true;
+    std::vector<std::string> loaderFolders;
+    clipmint::TMainWindowPtr<typename Program::Access> form;
+};
+
+// Writes the window's picture as a PNG into the build folder (beside the test program) and returns it.
+inline QImage Screenshot(QWidget& w, const std::string& name) {
+    QImage shot = w.grab().toImage();
+    shot.save(QString::fromStdString(clipmint::GetAppDir() + name));
+    return shot;
+}
+
+} // namespace apptest
