@@ -81,8 +81,7 @@ TGifWindow TFrmClipmint::SizeFields() const {
 void TFrmClipmint::ComboBoxColorChange() {
     RenderPreview(CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
                   SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(),
-                  shell_.WatermarkPosition().x(), shell_.WatermarkPosition().y(),
-                  ComboBoxColor->ItemIndex() + 2);
+                  shell_.Watermark().X, shell_.Watermark().Y, ComboBoxColor->ItemIndex() + 2);
 }
 
 } // namespace clipmint

@@ -35,7 +35,7 @@ void TFrmClipmint::SaveOptions() {
     o.Loop = LabelGifLoop->Checked();
     o.MaxWHAsk = MaxWHAsk;
     PutWindowOptions(shell_.WindowOptions(), o);
-    const TImageBitmap& wm = shell_.WatermarkPicture();
+    const TImageBitmap& wm = *shell_.Watermark().Bitmap;
     // What could be written is; what could not is raised (the watermark, or the settings file).
     clipmint::SaveOptions(shell_.AppDir().toStdString(), o, shell_.HasWatermark(),
                           [&wm](const std::string& path) { wm.SaveImageFile(path); });

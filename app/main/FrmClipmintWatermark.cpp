@@ -16,8 +16,8 @@ void TFrmClipmint::BtnPreviewClick() {
     shell_.ShowPreview(
         Preview, BtnPreview->Caption(),
         {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
-         SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(),
-         shell_.WatermarkPosition().x(), shell_.WatermarkPosition().y(), ComboBoxColor->ItemIndex() + 2},
+         SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), shell_.Watermark().X,
+         shell_.Watermark().Y, ComboBoxColor->ItemIndex() + 2},
         [this] { BtnPreview->Click(); }, ClipmintPreviewProfile());
 }
 
@@ -39,10 +39,9 @@ void TFrmClipmint::BtnWMClick() {
     if (!shell_.RunWatermarkDialog(setup, BtnWM->Caption(), geometry))
         return;
     // Either side on purpose, as Clipmint always did: a thin picture (2 x 50) is kept but counts as none.
-    shell_.ShowEditedWatermark(shell_.WatermarkPicture().Width() > 2 ||
-                               shell_.WatermarkPicture().Height() > 2);
-    LabelPos->SetCaption(
-        WatermarkPositionText(shell_.WatermarkPosition().x(), shell_.WatermarkPosition().y()));
+    const TImageBitmap& picture = *shell_.Watermark().Bitmap;
+    shell_.ShowEditedWatermark(picture.Width() > 2 || picture.Height() > 2);
+    LabelPos->SetCaption(WatermarkPositionText(shell_.Watermark().X, shell_.Watermark().Y));
     ComboBoxColorChange(); // the preview, when open, shows the new watermark
 }
 

@@ -214,8 +214,6 @@ class TMainFormBase final : public TForm, public IMainShell {
     void SetTrackRange(int32_t max, int32_t pageSize, int32_t position) override;
     bool ChangesSuppressed() const override { return State.SuppressChange; }
     void Suppressed(const std::function<void()>& change) override;
-    const TImageBitmap& WatermarkPicture() const override { return WatermarkBitmap; }
-    QPoint WatermarkPosition() const override { return {State.WMPosX, State.WMPosY}; }
     bool HasWatermark() const override { return IsWatermarkPicture(&WatermarkBitmap); }
     TWatermark Watermark() const override { return {&WatermarkBitmap, State.WMPosX, State.WMPosY}; }
     void LoadWatermarkPicture(const std::string& path) override;

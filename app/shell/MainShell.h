@@ -113,12 +113,10 @@ class IMainShell {
     virtual void Suppressed(const std::function<void()>& change) = 0;
 
     // ---- the watermark and the preview
-    // The watermark (a 1 x 1 picture when there is none) and its offset in the GIF frame.
-    virtual const TImageBitmap& WatermarkPicture() const = 0;
-    virtual QPoint WatermarkPosition() const = 0;
-    virtual bool HasWatermark() const = 0;
-    // The watermark as a conversion takes it.
+    // The watermark (a 1 x 1 picture when there is none) and its offset in the GIF frame, as a
+    // conversion takes it.
     virtual TWatermark Watermark() const = 0;
+    virtual bool HasWatermark() const = 0;
     // Loads the kept watermark picture at start-up; one that cannot be read means no watermark.
     virtual void LoadWatermarkPicture(const std::string& path) = 0;
     // After the watermark dialog was confirmed: the thumbnail shows the new picture, or the watermark is

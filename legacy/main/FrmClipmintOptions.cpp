@@ -68,7 +68,7 @@ void TFrmClipmint::SaveOptions() {
     o.Color = ComboBoxColor->ItemIndex();
     o.Loop = LabelGifLoop->Checked();
     o.Quality = SpinEditQuality->IntValue();
-    const TImageBitmap& wm = shell_.WatermarkPicture();
+    const TImageBitmap& wm = *shell_.Watermark().Bitmap;
     // The settings file is written whole or not at all; what could be written is, and an error passes to
     // the caller, who reports it.
     SaveLegacyOptions(shell_.AppDir().toStdString(), o, shell_.HasWatermark(),

@@ -35,9 +35,9 @@ TPreviewProfile LegacyPreviewProfile() {
 } // namespace
 
 TPreviewOptions TFrmClipmint::PreviewOptions() const {
-    return {CheckBoxStretch->Checked(),     SpinEditScale->IntValue(),      SpinEditWidth->IntValue(),
-            SpinEditHeight->IntValue(),     SpinEditX->IntValue(),          SpinEditY->IntValue(),
-            shell_.WatermarkPosition().x(), shell_.WatermarkPosition().y(), ComboBoxColor->ItemIndex() + 2};
+    return {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
+            SpinEditHeight->IntValue(), SpinEditX->IntValue(),     SpinEditY->IntValue(),
+            shell_.Watermark().X,       shell_.Watermark().Y,      ComboBoxColor->ItemIndex() + 2};
 }
 
 void TFrmClipmint::BtnPreviewClick() {
@@ -72,8 +72,7 @@ void TFrmClipmint::BtnWMClick() {
     if (!shell_.RunWatermarkDialog(setup, BtnWM->Caption(), geometry))
         return;
     shell_.ShowEditedWatermark(shell_.HasWatermark());
-    LabelPos->SetCaption(
-        WatermarkPositionText(shell_.WatermarkPosition().x(), shell_.WatermarkPosition().y()));
+    LabelPos->SetCaption(WatermarkPositionText(shell_.Watermark().X, shell_.Watermark().Y));
     SpinEditScaleChange();
 }
 
