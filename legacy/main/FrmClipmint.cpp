@@ -1,9 +1,8 @@
 // Clipmint Legacy's window: where the shared controls stand and how they behave, the texts it gives
 // the shell, the video information, opening a video with its picture-count estimate and the track
-// bar's range, and the controls' states with or without a video.
+// bar's range, and its own controls with or without a video.
 #include "legacy/main/FrmClipmint.h"
 
-#include "app/core/VideoFile.h"
 #include "platform/core/Numeric.h"
 
 namespace clipmint::legacy {

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "app/main/FrmClipmint.h"
 #include "app/shell/MainFormBase.h"
 #include "tests/app/shell/ShellTestAccess.h"
 #include "tests/support/FakeVideoDecoder.h"
@@ -19,28 +20,10 @@ namespace {
 class TEmptyProgram : public IMainProgram {
   public:
     TEmptyProgram(IMainShell& shell, TMainWindowKey) : shell_(shell) {}
+    // Clipmint's layout, with the thumbnail on the window itself.
     static TShellLayout Layout() {
-        TShellLayout l;
-        l.helpButton = QRect(376, 36, 90, 36);
-        l.videoPanel = QRect(12, 78, 455, 293);
-        l.openPicture = QRect(40, 56, 128, 128);
-        l.view = QRect(22, 30, 412, 180);
-        l.timeLabel = QRect(22, 216, 0, 0);
-        l.trackBar = QRect(1, 233, 453, 23);
-        l.trackMax = 500;
-        l.stepTop = 260;
-        l.stepLefts[0] = 78;
-        l.stepLefts[1] = 178;
-        l.stepLefts[2] = 278;
-        l.progressPanel = QPoint(93, 85);
-        l.setStart = QRect(18, 402, 100, 26);
-        l.startLabel = QRect(119, 405, 94, 21);
-        l.goToStart = QRect(214, 402, 24, 26);
-        l.setEnd = QRect(242, 402, 100, 26);
-        l.endLabel = QRect(343, 405, 94, 21);
-        l.goToEnd = QRect(438, 402, 24, 26);
-        l.watermarkView = QRect(208, 440, 244, 46);
-        l.busyDisablesControls = true;
+        TShellLayout l = TFrmClipmint::Layout();
+        l.watermarkViewParent.clear();
         return l;
     }
 
@@ -62,15 +45,12 @@ class TEmptyProgram : public IMainProgram {
     IMainShell& shell_;
 };
 
-// The same program with its thumbnail placed in a panel it does not make.
+// The same program with Clipmint's layout as it is: the thumbnail in Clipmint's options panel, which
+// this program does not make.
 class TProgramWithoutThumbnailPanel : public TEmptyProgram {
   public:
     using TEmptyProgram::TEmptyProgram;
-    static TShellLayout Layout() {
-        TShellLayout l = TEmptyProgram::Layout();
-        l.watermarkViewParent = QStringLiteral("PanelWM");
-        return l;
-    }
+    static TShellLayout Layout() { return TFrmClipmint::Layout(); }
 };
 
 class EmptyProgramWindow {
@@ -102,7 +82,7 @@ TEST(MainShell, AProgramWithoutHooksOfItsOwnGetsAWorkingWindow) {
     w.form = OpenMainWindow<TEmptyProgram>(w.dialogs, w.setup);
     TImage* thumbnail = w.Ctl<TImage>("ImageWM");
     EXPECT_EQ(thumbnail->parentWidget(), &w.form.Window());
-    EXPECT_EQ(thumbnail->geometry(), QRect(208, 440, 244, 46));
+    EXPECT_EQ(thumbnail->geometry(), QRect(208, 116, 244, 46));
     EXPECT_FALSE(w.Ctl<TTrackBar>("TrackBarPlay")->isEnabled());
     EXPECT_FALSE(w.Ctl<TBitmapButton>("BtnNextFrame")->isEnabled());
     w.form.Window().show();
@@ -145,7 +125,7 @@ TEST(MainShell, ALayoutPuttingTheThumbnailInAControlThatIsMissingIsRefused) {
         OpenMainWindow<TProgramWithoutThumbnailPanel>(w.dialogs, w.setup);
         ADD_FAILURE() << "the window started";
     } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "The layout puts the watermark thumbnail in \"PanelWM\", which the program's "
+        EXPECT_STREQ(e.what(), "The layout puts the watermark thumbnail in \"PanelGif\", which the program's "
                                "controls do not include");
     }
 }
