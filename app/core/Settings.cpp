@@ -43,10 +43,6 @@ TClipmintOptions LoadOptions(const std::string& appDir) {
     return ReadOptionFile<TClipmintOptions>(appDir + kOptionsFileName, kOptionKeys);
 }
 
-std::string WatermarkPictureToLoad(const std::string& appDir, const TClipmintOptions& options) {
-    return KeptWatermarkPicture(WatermarkPicturePath(appDir), options);
-}
-
 void SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
                  const TWatermarkSaver& saveWatermark) {
     const std::string picture = WatermarkPicturePath(appDir);

@@ -46,10 +46,6 @@ std::string WatermarkPicturePath(const std::string& appDir);
 // table says. Never throws.
 TClipmintOptions LoadOptions(const std::string& appDir);
 
-// The picture to load as the watermark at start-up: WatermarkPicturePath when GIF/WM is not empty and
-// the file exists, otherwise empty (no watermark). A picture that then fails to load means no watermark.
-std::string WatermarkPictureToLoad(const std::string& appDir, const TClipmintOptions& options);
-
 // Saves the watermark picture to the path given; raises an exception on failure.
 using TWatermarkSaver = std::function<void(const std::string& path)>;
 

@@ -31,7 +31,7 @@ template <typename O> struct TSharedOptionKeys {
 };
 
 // The picture to load as the watermark at start-up: picturePath when WM is not empty and the file
-// exists, otherwise empty (no watermark).
+// exists, otherwise empty (no watermark); a picture that then fails to load means no watermark too.
 template <typename O> std::string KeptWatermarkPicture(const std::string& picturePath, const O& options) {
     return (!options.WM.empty() && FileExists(picturePath)) ? picturePath : std::string();
 }

@@ -10,7 +10,7 @@ namespace clipmint {
 void TFrmClipmint::LoadOptions() {
     const std::string dir = shell_.AppDir().toStdString();
     const TClipmintOptions o = clipmint::LoadOptions(dir);
-    const std::string picture = WatermarkPictureToLoad(dir, o);
+    const std::string picture = KeptWatermarkPicture(WatermarkPicturePath(dir), o);
     shell_.Suppressed([&] {
         shell_.TakeWindowOptions(WindowOptionsOf(o));
         MaxWHAsk = o.MaxWHAsk;

@@ -64,10 +64,6 @@ TLegacyOptions LoadLegacyOptions(const std::string& appDir) {
     return ReadOptionFile<TLegacyOptions>(appDir + kLegacyOptionsFileName, kOptionKeys);
 }
 
-std::string LegacyWatermarkPictureToLoad(const std::string& appDir, const TLegacyOptions& options) {
-    return KeptWatermarkPicture(LegacyWatermarkPicturePath(appDir), options);
-}
-
 void SaveLegacyOptions(const std::string& appDir, const TLegacyOptions& options, bool hasWatermark,
                        const std::function<void(const std::string& path)>& saveWatermark) {
     // The picture goes first: when it cannot be written, the settings say there is no watermark

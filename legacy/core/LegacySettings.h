@@ -52,9 +52,6 @@ std::string LegacyTextWatermarkPath(const std::string& appDir);
 // number gives the defaults, a number outside a spin edit's range is brought into it. Never throws.
 TLegacyOptions LoadLegacyOptions(const std::string& appDir);
 
-// The watermark picture to load at start-up, or empty (no watermark).
-std::string LegacyWatermarkPictureToLoad(const std::string& appDir, const TLegacyOptions& options);
-
 // Writes the watermark picture and appDir + "Options.ini" safely (a temporary file, then a rename; other
 // keys and lines stay): with a watermark (hasWatermark) saveWatermark stores it at
 // LegacyWatermarkPicturePath; without one the keys record none and a left-over picture is deleted.

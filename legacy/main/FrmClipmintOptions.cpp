@@ -48,7 +48,7 @@ void TFrmClipmint::LoadOptions() {
         SpinEditQuality->SetValue(o.Quality);
         shell_.TakeWindowOptions(WindowOptionsOf(o));
         LabelPos->SetCaption(WatermarkPositionText(o.WMPosX, o.WMPosY));
-        const std::string picture = LegacyWatermarkPictureToLoad(dir, o);
+        const std::string picture = KeptWatermarkPicture(LegacyWatermarkPicturePath(dir), o);
         if (!picture.empty())
             shell_.LoadWatermarkPicture(picture);
     });

@@ -1,6 +1,7 @@
 #include "app/core/Settings.h"
 #include "app/core/AppDir.h"
 #include "app/core/FrameBuilder.h"
+#include "app/core/SharedSettings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Stream.h"
 #include "tests/app/AppTestSupport.h"
@@ -44,7 +45,7 @@ TEST(Settings, FirstStartGivesTheDefaults) {
     EXPECT_EQ(o.WMPosX, 0);
     EXPECT_EQ(o.WMPosY, 0);
     EXPECT_EQ(o.WM, "");
-    EXPECT_EQ(WatermarkPictureToLoad(Folder(dir), o), "");
+    EXPECT_EQ(KeptWatermarkPicture(WatermarkPicturePath(Folder(dir)), o), "");
 }
 
 TEST(Settings, ValuesReadFromTheFile) {
@@ -119,7 +120,7 @@ TEST(Settings, WatermarkPictureIsSavedOnlyWithAWatermark) {
               "[LANGUAGE]\r\nDefault=English\r\n");
     TClipmintOptions loaded = LoadOptions(Folder(dir));
     EXPECT_EQ(loaded.WMPosX, -5);
-    EXPECT_EQ(WatermarkPictureToLoad(Folder(dir), loaded), dir.file("Temp/wp.png"));
+    EXPECT_EQ(KeptWatermarkPicture(WatermarkPicturePath(Folder(dir)), loaded), dir.file("Temp/wp.png"));
 
     // Without a watermark: position 0, 0, WM empty, and the picture is deleted.
     ASSERT_NO_THROW(SaveOptions(Folder(dir), loaded, false, WritePicture("unused")));
@@ -129,7 +130,7 @@ TEST(Settings, WatermarkPictureIsSavedOnlyWithAWatermark) {
     EXPECT_EQ(loaded.WMPosX, 0);
     // A stray picture put back is not loaded while WM is empty.
     Write(dir.file("Temp/wp.png"), "stray");
-    EXPECT_EQ(WatermarkPictureToLoad(Folder(dir), loaded), "");
+    EXPECT_EQ(KeptWatermarkPicture(WatermarkPicturePath(Folder(dir)), loaded), "");
 }
 
 // On a fresh install the Temp folder does not exist yet: it is made, and the watermark is kept.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/core/SharedSettings.h"
 #include "tests/legacy/core/LegacyOptionsFileBytes.h"
 #include "tests/support/CodePageScope.h"
 #include "tests/support/TestSupport.h"
@@ -82,7 +83,7 @@ TEST(LegacySettings, WatermarkPictureIsKeptOrDeletedInTheProgramFolder) {
     TLegacyOptions loaded = LoadLegacyOptions(Dir(dir));
     EXPECT_EQ(loaded.WM, "wp.png");
     EXPECT_EQ(loaded.WMPosX, 7);
-    EXPECT_EQ(LegacyWatermarkPictureToLoad(Dir(dir), loaded), Dir(dir) + "wp.png");
+    EXPECT_EQ(KeptWatermarkPicture(LegacyWatermarkPicturePath(Dir(dir)), loaded), Dir(dir) + "wp.png");
 
     // A watermark too small to count (2 x 50) is no watermark: none recorded, the picture deleted.
     SaveLegacyOptions(Dir(dir), o, false, nullptr);
@@ -102,7 +103,7 @@ TEST(LegacySettings, SaveFailureRaisesAndLeavesNoHalfFile) {
     EXPECT_ANY_THROW(SaveLegacyOptions(Dir(dir), TLegacyOptions(), true,
                                        [](const std::string&) { throw std::runtime_error("disk full"); }));
     EXPECT_EQ(LoadLegacyOptions(Dir(dir)).Scale, 20);
-    EXPECT_EQ(LegacyWatermarkPictureToLoad(Dir(dir), LoadLegacyOptions(Dir(dir))), "");
+    EXPECT_EQ(KeptWatermarkPicture(LegacyWatermarkPicturePath(Dir(dir)), LoadLegacyOptions(Dir(dir))), "");
     // When neither can be written, the first error met is raised, as Clipmint's save does: the picture's.
     try {
         SaveLegacyOptions(Dir(dir) + "missing/", TLegacyOptions(), true,
