@@ -23,8 +23,11 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 using namespace clipmint;
 
@@ -56,6 +59,38 @@ int Usage() {
     return 2;
 }
 
+// The command line after INPUT and OUTPUT: the two switches that stand alone, and the numbers the
+// others give, read once here so the conversion below only asks for them by name.
+struct TSwitches {
+    bool Stretch = false;
+    bool Legacy = false;
+    std::map<std::string, double, std::less<>> Numbers;
+
+    double Number(std::string_view name, double fallback) const {
+        const auto it = Numbers.find(name);
+        return it != Numbers.end() ? it->second : fallback;
+    }
+};
+
+std::optional<TSwitches> ParseSwitches(int argc, char** argv) {
+    TSwitches s;
+    for (int i = 3; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--stretch") {
+            s.Stretch = true;
+        } else if (a == "--legacy") {
+            s.Legacy = true;
+        } else if (a.starts_with("--") && i + 1 < argc) {
+            s.Numbers.insert_or_assign(std::string(a), std::atof(argv[++i]));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!s.Numbers.contains("--start") || !s.Numbers.contains("--end"))
+        return std::nullopt;
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,22 +99,10 @@ int main(int argc, char** argv) {
         return Usage();
     const std::string input = argv[1];
     const std::string output = argv[2];
-    std::map<std::string, std::string> opt;
-    for (int i = 3; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--stretch" || a == "--legacy") {
-            opt[a] = "1";
-        } else if (a.rfind("--", 0) == 0 && i + 1 < argc) {
-            opt[a] = argv[++i];
-        } else {
-            return Usage();
-        }
-    }
-    if (!opt.count("--start") || !opt.count("--end"))
+    const std::optional<TSwitches> switches = ParseSwitches(argc, argv);
+    if (!switches)
         return Usage();
-    auto number = [&](const char* key, double fallback) {
-        return opt.count(key) ? std::atof(opt[key].c_str()) : fallback;
-    };
+    auto number = [&](std::string_view name, double fallback) { return switches->Number(name, fallback); };
 
     if (!LoadCodecLibraries((std::filesystem::path(argv[0]).parent_path() / "LibAV").string())) {
         std::fprintf(stderr, "convert_bench: the FFmpeg libraries cannot be loaded\n");
@@ -100,7 +123,7 @@ int main(int argc, char** argv) {
     TGifOptions o;
     TFrameGeometry& g = o.Geometry;
     g.Scale = static_cast<int>(Round(number("--scale", 100)));
-    g.Stretch = opt.count("--stretch") != 0;
+    g.Stretch = switches->Stretch;
     g.Width = static_cast<int>(Round(number("--width", Round(video.Width * g.Scale / 100.0))));
     g.Height = static_cast<int>(Round(number("--height", Round(video.Height * g.Scale / 100.0))));
     g.X = static_cast<int>(Round(number("--x", 0)));
@@ -111,7 +134,7 @@ int main(int argc, char** argv) {
     o.Loop = number("--loop", 1) != 0;
 
     HeadlessHost host(decoder, clip.FrameDurationMs);
-    const bool legacyWay = opt.count("--legacy") != 0;
+    const bool legacyWay = switches->Legacy;
     const auto t0 = std::chrono::steady_clock::now();
     bool written = false;
     TConversionStats stats;
