@@ -136,14 +136,10 @@ inline QPoint OnScreen(const QWidget& w) {
     return r ? QPoint(r->dst_x, r->dst_y) : QPoint(-100000, -100000);
 }
 
-// A test on the X display under its window manager; skipped without them.
+// A test on the X display under its window manager (the program runs only on X: DesktopMain.cpp).
 class DesktopTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display with a window manager (run through run-on-xvfb)";
-        ASSERT_TRUE(WaitFor(WindowManagerRuns)) << "no window manager on the display";
-    }
+    void SetUp() override { ASSERT_TRUE(WaitFor(WindowManagerRuns)) << "no window manager on the display"; }
 };
 
 } // namespace desktoptest
