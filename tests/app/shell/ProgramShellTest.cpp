@@ -1,9 +1,15 @@
 // What the shell does the same way for every program, tested through each: the tab order around the
 // program's own rows, a help page that cannot be opened, settings that cannot be written at the close, a
-// language that moves and sizes the window to the ends of the range, and a conversion whose failure repeats
-// in the clean-up.
+// language that moves and sizes the window to the ends of the range, a conversion whose failure repeats
+// in the clean-up, and how the window shows what is long or pale: a long title, five-digit sizes, a white
+// watermark and the save dialog's question.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <string>
 #include <type_traits>
@@ -29,6 +35,11 @@ struct Clipmint : apptest::ClipmintProgram {
                 "SpinEditY",      "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",   "LabelGifLoop",
                 "BtnPreview",     "BtnWM"};
     }
+    // Brings five-digit sizes into the width and height fields: a 4K video at 500 %, 19200 x 10800.
+    template <class Window> static void ShowFiveDigitSizes(Window& w) {
+        w.OpenSized(3840, 2160);
+        w.form->template Ctl<TSpinEdit>("SpinEditScale")->SetValue(500);
+    }
 };
 struct Legacy : legacytest::LegacyProgram {
     // Legacy shows the window's own words for what the conversion threw.
@@ -38,6 +49,16 @@ struct Legacy : legacytest::LegacyProgram {
                 "SpinEditScale", "SpinEditWidth", "SpinEditHeight",     "CheckBoxStretch", "SpinEditX",
                 "SpinEditY",     "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",   "SpinEditQuality",
                 "LabelGifLoop",  "BtnWM"};
+    }
+    // The GIF's size stops at 1500 unless a language file raises the fields' maximum, as this one does.
+    template <class Window> static void ShowFiveDigitSizes(Window& w) {
+        w.Open();
+        for (const auto& [name, value] :
+             {std::pair{"SpinEditWidth", 19200}, std::pair{"SpinEditHeight", 10800}}) {
+            TSpinEdit* field = w.form->template Ctl<TSpinEdit>(name);
+            field->SetMax(20000);
+            field->SetValue(value);
+        }
     }
 };
 
@@ -50,6 +71,12 @@ class ProgramNames {
     }
 };
 TYPED_TEST_SUITE(ProgramShell, Programs, ProgramNames);
+
+// A screenshot's file name for the program under test: "<what>-Clipmint.png".
+std::string ShotName(const std::string& what) {
+    const std::string suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+    return what + "-" + suite.substr(suite.rfind('/') + 1) + ".png";
+}
 
 TYPED_TEST(ProgramShell, TabRunsThroughTheRowsInOrder) {
     apptest::ProgramWindowFolder<TypeParam> folder;
@@ -139,6 +166,29 @@ TYPED_TEST(ProgramShell, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
     w.dec->renderThrows = false;
     EXPECT_TRUE(f.Window().close());
     EXPECT_EQ(f.Window().RefusedCloseCount(), 0);
+}
+
+// Five-digit sizes show whole in the 50-pixel fields: the text fits inside the field's edit area, which
+// keeps two pixels free each side of it.
+TYPED_TEST(ProgramShell, FiveDigitSizesShowWholeInTheirFields) {
+    apptest::FakeProgramWindow<TypeParam> w;
+    auto& f = *w.form;
+    f.Window().show();
+    TypeParam::ShowFiveDigitSizes(w);
+    for (const auto& [name, text] :
+         {std::pair{"SpinEditWidth", "19200"}, std::pair{"SpinEditHeight", "10800"}}) {
+        SCOPED_TRACE(name);
+        TSpinEdit* field = f.template Ctl<TSpinEdit>(name);
+        EXPECT_EQ(field->Text(), text);
+        EXPECT_EQ(field->width(), 50);
+        const QLineEdit* edit = field->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(field->rect().contains(edit->geometry()));
+        const QMargins margins = edit->textMargins();
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) + 4,
+                  edit->contentsRect().width() - margins.left() - margins.right());
+    }
+    apptest::Screenshot(*f.template Ctl<QWidget>("SpinEditWidth")->parentWidget(), ShotName("five-digits"));
 }
 
 } // namespace
