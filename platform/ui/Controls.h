@@ -85,6 +85,9 @@ class TAALabel : public QWidget, public ICaptioned {
         shadow_ = on;
         update();
     }
+    // The widest the label grows (0: as wide as its caption): a longer caption is cut with an ellipsis,
+    // and the whole caption is the label's hint.
+    void SetElideWidth(int width);
     void AdjustBounds();
 
     TNotifyEvent OnClick;
@@ -96,6 +99,8 @@ class TAALabel : public QWidget, public ICaptioned {
 
   private:
     QString caption_;
+    QString shown_; // the caption as it fits
+    int elideWidth_ = 0;
     QColor color_ = Qt::white;
     bool shadow_ = true;
 };

@@ -168,6 +168,33 @@ TYPED_TEST(ProgramShell, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
     EXPECT_EQ(f.Window().RefusedCloseCount(), 0);
 }
 
+// A long version in the title is cut with an ellipsis before the language switch (or, without one, the
+// window's buttons), and the whole title is its hint; a short one shows whole.
+TYPED_TEST(ProgramShell, ALongTitleIsCutBeforeTheLanguageSwitchAndTheButtons) {
+    const std::string longVersion = "3.0.0.0 built on the eleventh of December from the release branch";
+    for (const std::string& version : {std::string("3.0.0.0"), longVersion}) {
+        SCOPED_TRACE(version);
+        apptest::ProgramWindowFolder<TypeParam> folder;
+        apptest::Write(folder.dir.path() / "Options.ini", "[GIF]\nVersion=" + version + "\n");
+        auto form = folder.Open();
+        form->Window().show();
+        TAALabel* title = form->template Ctl<TAALabel>("LabelTitle");
+        const QString whole = QString::fromStdString("Clipmint " + version);
+        EXPECT_EQ(title->Caption(), whole);
+        const QWidget* language = form->template Ctl<TImage>("ImageLanguage");
+        const int room =
+            (language->isVisible() ? language : form->template Ctl<QWidget>("BtnSysMinSize"))->x();
+        EXPECT_LT(title->geometry().right(), room);
+        if (version == longVersion) {
+            EXPECT_EQ(Hint(title), whole);
+        } else {
+            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(whole));
+            EXPECT_TRUE(Hint(title).isEmpty());
+        }
+        apptest::Screenshot(form.Window(), ShotName("title-" + std::to_string(version.size())));
+    }
+}
+
 // Five-digit sizes show whole in the 50-pixel fields: the text fits inside the field's edit area, which
 // keeps two pixels free each side of it.
 TYPED_TEST(ProgramShell, FiveDigitSizesShowWholeInTheirFields) {
