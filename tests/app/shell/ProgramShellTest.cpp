@@ -218,4 +218,44 @@ TYPED_TEST(ProgramShell, FiveDigitSizesShowWholeInTheirFields) {
     apptest::Screenshot(*f.template Ctl<QWidget>("SpinEditWidth")->parentWidget(), ShotName("five-digits"));
 }
 
+// The save dialog's own question about a file that exists shows its whole title, and No keeps the dialog
+// open.
+TYPED_TEST(ProgramShell, TheSaveDialogsReplaceQuestionShowsItsWholeTitle) {
+    apptest::ProgramWindowFolder<TypeParam> folder;
+    auto form = folder.Open();
+    form->Window().show();
+    const std::string existing = folder.Path() + "clip.gif";
+    apptest::Write(existing, "GIF89a");
+    TFileDialog* save = form->Shell().Services().Shell().SaveDialog1;
+    save->SetFileName(QString::fromStdString(existing));
+    int boxWidth = 0;
+    QString boxTitle;
+    bool dialogStayed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            boxWidth = box->width();
+            boxTitle = box->windowTitle();
+            apptest::Screenshot(*box, ShotName("replace-question"));
+            box->button(QMessageBox::No)->click();
+        });
+        // Asks the question and returns once it is answered.
+        QMetaObject::invokeMethod(dialog, "accept");
+        dialogStayed = dialog->isVisible();
+        dialog->close();
+    });
+    TQtDialogs dialogs;
+    EXPECT_FALSE(save->Execute(dialogs, &form->Window()));
+    EXPECT_TRUE(dialogStayed);
+    ASSERT_FALSE(boxTitle.isEmpty());
+    // The whole title the desktop shows, in a bold title-bar letter, beside a close button and an icon.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(boxWidth, QFontMetrics(bold).horizontalAdvance(ShownWindowTitle(boxTitle)) + 80)
+        << ShownWindowTitle(boxTitle).toStdString();
+}
+
 } // namespace
