@@ -197,7 +197,7 @@ void TImage::SetPicture(const QImage& picture) {
 
 void TImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (background_.isValid())
+    if (background_.style() != Qt::NoBrush)
         p.fillRect(rect(), background_);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (picture_.isNull()) {

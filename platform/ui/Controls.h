@@ -3,6 +3,7 @@
 // bitmap buttons, panels that carry their enabled state over to their children, separators, the
 // progress bar and check boxes. Texts are always shown as plain text.
 #include <QAbstractButton>
+#include <QBrush>
 #include <QCheckBox>
 #include <QFrame>
 #include <QImage>
@@ -126,9 +127,10 @@ class TImage : public QWidget {
         fit_ = on;
         update();
     }
-    // A background filled behind the picture and a one-pixel frame; invalid colours draw nothing.
-    void SetBackground(QColor c) {
-        background_ = c;
+    // A background filled behind the picture (none without a brush) and a one-pixel frame (none of an
+    // invalid colour).
+    void SetBackground(const QBrush& b) {
+        background_ = b;
         update();
     }
     void SetFrameColor(QColor c) {
@@ -147,7 +149,7 @@ class TImage : public QWidget {
     bool stretch_ = false;
     bool center_ = false;
     bool fit_ = false;
-    QColor background_;
+    QBrush background_;
     QColor frame_;
 };
 

@@ -218,6 +218,32 @@ TYPED_TEST(ProgramShell, FiveDigitSizesShowWholeInTheirFields) {
     apptest::Screenshot(*f.template Ctl<QWidget>("SpinEditWidth")->parentWidget(), ShotName("five-digits"));
 }
 
+// A white watermark on a clear ground stands out in the thumbnail while the options are enabled: the
+// thumbnail shows it over a background that is not white all over.
+TYPED_TEST(ProgramShell, AWhiteWatermarkStandsOutInTheThumbnail) {
+    apptest::FakeProgramWindow<TypeParam> w;
+    w.Open();
+    auto& f = *w.form;
+    f.Window().show();
+    TImage* thumbnail = f.template Ctl<TImage>("ImageWM");
+    ASSERT_TRUE(thumbnail->isEnabled());
+    const QImage without = thumbnail->grab().toImage();
+    QImage mark(40, 20, QImage::Format_ARGB32);
+    mark.fill(Qt::transparent);
+    QPainter(&mark).fillRect(QRect(5, 5, 30, 10), Qt::white);
+    const std::string file = w.folder.Path() + "white.png";
+    ASSERT_TRUE(mark.save(QString::fromStdString(file)));
+    f.Shell().Services().LoadWatermarkPicture(file);
+    ASSERT_TRUE(f.Shell().HasWatermark());
+    const QImage with = apptest::Screenshot(*thumbnail, ShotName("thumbnail"));
+    ASSERT_EQ(with.size(), without.size());
+    int changed = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            changed += with.pixel(x, y) != without.pixel(x, y);
+    EXPECT_GE(changed, 30 * 10 / 4) << "of the mark's 300 white pixels";
+}
+
 // The save dialog's own question about a file that exists shows its whole title, and No keeps the dialog
 // open.
 TYPED_TEST(ProgramShell, TheSaveDialogsReplaceQuestionShowsItsWholeTitle) {
