@@ -17,6 +17,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Properties.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace clipmint;
 
@@ -232,6 +233,44 @@ TEST(MessageBox, IsWideEnoughForItsWholeTitle) {
     EXPECT_GE(width,
               QFontMetrics(bold).horizontalAdvance(QString::fromUtf8("Information \u2014 Clipmint 3.0.0.0")) +
                   80);
+}
+
+// The open dialog's own warning about a name that is not found is as wide as its whole title (here
+// longer than its text), and the dialog stays open after it.
+TEST(FileDialogs, TheOpenDialogsNotFoundWarningShowsItsWholeTitle) {
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName("Clipmint 3.0.0.0");
+    testsupport::TempDir dir;
+    TFileDialogRequest request;
+    request.title = "Open the video to make the GIF of";
+    request.initialDir = QString::fromStdString(dir.path().string());
+    request.fileName = "missing.mp4";
+    request.mustExist = true;
+    int width = 0;
+    QString title;
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            title = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QMetaObject::invokeMethod(dialog, "accept");
+        stayed = dialog->isVisible();
+        dialog->close();
+    });
+    EXPECT_FALSE(TQtDialogs().OpenFile(nullptr, request));
+    const QString shown = ShownWindowTitle(title);
+    QGuiApplication::setApplicationDisplayName(program);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(shown, QString::fromUtf8("Open the video to make the GIF of \u2014 Clipmint 3.0.0.0"));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(shown) + 80);
 }
 
 TEST(FileDialogs, FilterConversionAndDefaultExtension) {
