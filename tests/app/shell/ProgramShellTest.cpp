@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
-#include <QTimer>
 #include <filesystem>
 #include <string>
 #include <type_traits>
@@ -254,34 +252,15 @@ TYPED_TEST(ProgramShell, TheSaveDialogsReplaceQuestionShowsItsWholeTitle) {
     apptest::Write(existing, "GIF89a");
     TFileDialog* save = form->Shell().Services().Shell().SaveDialog1;
     save->SetFileName(QString::fromStdString(existing));
-    int boxWidth = 0;
-    QString boxTitle;
-    bool dialogStayed = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            boxWidth = box->width();
-            boxTitle = box->windowTitle();
-            apptest::Screenshot(*box, ShotName("replace-question"));
-            box->button(QMessageBox::No)->click();
-        });
-        // Asks the question and returns once it is answered.
-        QMetaObject::invokeMethod(dialog, "accept");
-        dialogStayed = dialog->isVisible();
-        dialog->close();
+    testsupport::FileDialogBox box;
+    testsupport::AnswerFileDialogBox(QMessageBox::No, box, [](QMessageBox& shown) {
+        apptest::Screenshot(shown, ShotName("replace-question"));
     });
     TQtDialogs dialogs;
     EXPECT_FALSE(save->Execute(dialogs, &form->Window()));
-    EXPECT_TRUE(dialogStayed);
-    ASSERT_FALSE(boxTitle.isEmpty());
-    // The whole title the desktop shows, in a bold title-bar letter, beside a close button and an icon.
-    QFont bold = QApplication::font();
-    bold.setBold(true);
-    EXPECT_GE(boxWidth, QFontMetrics(bold).horizontalAdvance(ShownWindowTitle(boxTitle)) + 80)
-        << ShownWindowTitle(boxTitle).toStdString();
+    EXPECT_TRUE(box.dialogStayed);
+    ASSERT_FALSE(box.title.isEmpty());
+    testsupport::ExpectRoomForTitle(box.width, ShownWindowTitle(box.title));
 }
 
 } // namespace

@@ -227,12 +227,7 @@ TEST(MessageBox, IsWideEnoughForItsWholeTitle) {
     TQtDialogs().MessageBox(nullptr, "Please open a video file.", "Information", TMsgIcon::Information,
                             TMsgButtons::Ok, TMsgResult::Ok);
     QGuiApplication::setApplicationDisplayName(program);
-    // The whole title in a bold title-bar letter, beside at least a close button and the window's icon.
-    QFont bold = QApplication::font();
-    bold.setBold(true);
-    EXPECT_GE(width,
-              QFontMetrics(bold).horizontalAdvance(QString::fromUtf8("Information \u2014 Clipmint 3.0.0.0")) +
-                  80);
+    testsupport::ExpectRoomForTitle(width, QString::fromUtf8("Information \u2014 Clipmint 3.0.0.0"));
 }
 
 // The open dialog's own warning about a name that is not found is as wide as its whole title (here
@@ -246,31 +241,14 @@ TEST(FileDialogs, TheOpenDialogsNotFoundWarningShowsItsWholeTitle) {
     request.initialDir = QString::fromStdString(dir.path().string());
     request.fileName = "missing.mp4";
     request.mustExist = true;
-    int width = 0;
-    QString title;
-    bool stayed = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            width = box->width();
-            title = box->windowTitle();
-            box->button(QMessageBox::Ok)->click();
-        });
-        QMetaObject::invokeMethod(dialog, "accept");
-        stayed = dialog->isVisible();
-        dialog->close();
-    });
+    testsupport::FileDialogBox box;
+    testsupport::AnswerFileDialogBox(QMessageBox::Ok, box);
     EXPECT_FALSE(TQtDialogs().OpenFile(nullptr, request));
-    const QString shown = ShownWindowTitle(title);
+    const QString shown = ShownWindowTitle(box.title);
     QGuiApplication::setApplicationDisplayName(program);
-    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(box.dialogStayed);
     EXPECT_EQ(shown, QString::fromUtf8("Open the video to make the GIF of \u2014 Clipmint 3.0.0.0"));
-    QFont bold = QApplication::font();
-    bold.setBold(true);
-    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(shown) + 80);
+    testsupport::ExpectRoomForTitle(box.width, shown);
 }
 
 TEST(FileDialogs, FilterConversionAndDefaultExtension) {
