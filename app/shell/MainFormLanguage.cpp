@@ -12,6 +12,8 @@ namespace clipmint {
 namespace {
 
 const QColor kFlagTransparent(255, 0, 255);
+// The room kept free between the title and what follows it in the title strip.
+constexpr int kTitleGap = 6;
 
 } // namespace
 
@@ -86,6 +88,9 @@ void TMainFormBase::ApplyLanguage(const QString& name) {
 
     program_->LayoutSeparators();
     program_->ShowVideoInfo(State.VideoWidth <= 0);
+    // The title ends before the language switch (without one, before the window's buttons).
+    const int titleEnd = layout_.languageSwitch ? ui_.ImageLanguage->x() : ui_.BtnSysMinSize->x();
+    ui_.LabelTitle->SetElideWidth(titleEnd - kTitleGap - ui_.LabelTitle->x());
     ui_.LabelTitle->SetCaption(title);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/FlagScope.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/Numeric.h"
+#include "platform/views/Chessboard.h"
 
 namespace clipmint {
 
@@ -139,7 +140,9 @@ void TMainFormBase::SetVideoLoaded(bool loaded, bool steppable) {
     program_->SetVideoLoaded(loaded);
     EnableSharedControls();
     ui_.ImageWM->setEnabled(loaded);
-    ui_.ImageWM->SetBackground(loaded ? QColor(Qt::white) : kFormColor);
+    // With a video the thumbnail stands on the chessboard the preview shows, which a picture of any
+    // colour stands out from.
+    ui_.ImageWM->SetBackground(loaded ? ChessboardBrush() : QBrush(kFormColor));
     if (!loaded) {
         ui_.TrackBarPlay->SetPosition(0);
         ui_.TrackBarPlay->SetSelStart(0);

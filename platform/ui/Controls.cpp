@@ -8,6 +8,7 @@
 #include <QStylePainter>
 
 #include "platform/core/Numeric.h"
+#include "platform/ui/Properties.h"
 
 namespace clipmint {
 
@@ -134,9 +135,22 @@ void TAALabel::SetCaption(const QString& caption) {
     update();
 }
 
+void TAALabel::SetElideWidth(int width) {
+    elideWidth_ = std::max(0, width);
+    AdjustBounds();
+    update();
+}
+
 void TAALabel::AdjustBounds() {
+    // Two pixels beyond the text for its shadow.
     const QFontMetrics fm(font());
-    resize(fm.horizontalAdvance(caption_) + 2, fm.height() + 2);
+    shown_ = caption_;
+    if (elideWidth_ > 0) {
+        if (fm.horizontalAdvance(caption_) + 2 > elideWidth_)
+            shown_ = fm.elidedText(caption_, Qt::ElideRight, elideWidth_ - 2);
+        SetHint(this, shown_ == caption_ ? QString() : caption_);
+    }
+    resize(fm.horizontalAdvance(shown_) + 2, fm.height() + 2);
 }
 
 void TAALabel::changeEvent(QEvent* e) {
@@ -155,12 +169,12 @@ void TAALabel::paintEvent(QPaintEvent*) {
     if (shadow_) {
         // A soft shadow: the text twice, offset down and right, in translucent dark blue.
         p.setPen(QColor(0, 20, 60, 90));
-        p.drawText(QPointF(2, baseline + 2), caption_);
+        p.drawText(QPointF(2, baseline + 2), shown_);
         p.setPen(QColor(0, 20, 60, 150));
-        p.drawText(QPointF(1, baseline + 1), caption_);
+        p.drawText(QPointF(1, baseline + 1), shown_);
     }
     p.setPen(isEnabled() ? color_ : color_.darker(130));
-    p.drawText(QPointF(0, baseline), caption_);
+    p.drawText(QPointF(0, baseline), shown_);
 }
 
 void TAALabel::mouseReleaseEvent(QMouseEvent* e) {
@@ -183,7 +197,7 @@ void TImage::SetPicture(const QImage& picture) {
 
 void TImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (background_.isValid())
+    if (background_.style() != Qt::NoBrush)
         p.fillRect(rect(), background_);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (picture_.isNull()) {

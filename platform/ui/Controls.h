@@ -3,6 +3,7 @@
 // bitmap buttons, panels that carry their enabled state over to their children, separators, the
 // progress bar and check boxes. Texts are always shown as plain text.
 #include <QAbstractButton>
+#include <QBrush>
 #include <QCheckBox>
 #include <QFrame>
 #include <QImage>
@@ -85,6 +86,9 @@ class TAALabel : public QWidget, public ICaptioned {
         shadow_ = on;
         update();
     }
+    // The widest the label grows (0: as wide as its caption): a longer caption is cut with an ellipsis,
+    // and the whole caption is the label's hint.
+    void SetElideWidth(int width);
     void AdjustBounds();
 
     TNotifyEvent OnClick;
@@ -96,6 +100,8 @@ class TAALabel : public QWidget, public ICaptioned {
 
   private:
     QString caption_;
+    QString shown_; // the caption as it fits
+    int elideWidth_ = 0;
     QColor color_ = Qt::white;
     bool shadow_ = true;
 };
@@ -121,9 +127,10 @@ class TImage : public QWidget {
         fit_ = on;
         update();
     }
-    // A background filled behind the picture and a one-pixel frame; invalid colours draw nothing.
-    void SetBackground(QColor c) {
-        background_ = c;
+    // A background filled behind the picture (none without a brush) and a one-pixel frame (none of an
+    // invalid colour).
+    void SetBackground(const QBrush& b) {
+        background_ = b;
         update();
     }
     void SetFrameColor(QColor c) {
@@ -142,7 +149,7 @@ class TImage : public QWidget {
     bool stretch_ = false;
     bool center_ = false;
     bool fit_ = false;
-    QColor background_;
+    QBrush background_;
     QColor frame_;
 };
 

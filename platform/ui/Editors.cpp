@@ -1,10 +1,15 @@
 #include "platform/ui/Editors.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QRegularExpression>
+#include <QStyleFactory>
+#include <QStyleOptionSpinBox>
 #include <cmath>
 
 #include "platform/core/Numeric.h"
@@ -13,8 +18,58 @@ namespace clipmint {
 
 // ---- TSpinEdit
 
+namespace {
+
+// The number fields' look: a thin frame (the outline and one pixel inside it) and narrow arrows, so that
+// five digits fit a field of 50 pixels; everything else is the application's style.
+class TNumberFieldStyle final : public QProxyStyle {
+  public:
+    explicit TNumberFieldStyle(QStyle* base) : QProxyStyle(base) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+        if (control != CC_SpinBox || !spin || !spin->frame ||
+            spin->buttonSymbols == QAbstractSpinBox::NoButtons)
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        const QRect inside = option->rect.adjusted(kFrame, kFrame, -kFrame, -kFrame);
+        const int arrowsLeft = inside.right() + 1 - kArrowsWidth;
+        const int upHeight = inside.height() / 2;
+        switch (part) {
+        case SC_SpinBoxEditField:
+            return QRect(inside.left(), inside.top(), arrowsLeft - inside.left(), inside.height());
+        case SC_SpinBoxUp:
+            return QRect(arrowsLeft, inside.top(), kArrowsWidth, upHeight);
+        case SC_SpinBoxDown:
+            return QRect(arrowsLeft, inside.top() + upHeight, kArrowsWidth, inside.height() - upHeight);
+        default:
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        }
+    }
+
+  private:
+    static constexpr int kFrame = 2;
+    static constexpr int kArrowsWidth = 9;
+};
+
+// One style for every number field of the application, made on the application's own style and
+// deleted with the application.
+QStyle* NumberFieldStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TNumberFieldStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
 TSpinEdit::TSpinEdit(QWidget* parent, const QString& name) : QAbstractSpinBox(parent) {
     setObjectName(name);
+    setStyle(NumberFieldStyle());
+    // The edit's own two pixels beside the text shrink to one.
+    lineEdit()->setTextMargins(-1, 0, -1, 0);
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setKeyboardTracking(true);

@@ -46,6 +46,22 @@ void FitTitle(QMessageBox& box) {
                       0, 1, grid->columnCount());
 }
 
+// Widens the message boxes a file dialog shows of its own (whether to replace a file that exists, a
+// file that is not found) to their whole title, as FitTitle does for the program's boxes.
+class TDialogBoxTitleFit final : public QObject {
+  public:
+    explicit TDialogBoxTitleFit(QFileDialog& dialog) : QObject(&dialog) { dialog.installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // A box is polished once, as it is first shown, its title and text set.
+        if (e->type() == QEvent::ChildPolished)
+            if (auto* box = qobject_cast<QMessageBox*>(static_cast<QChildEvent*>(e)->child()))
+                FitTitle(*box);
+        return QObject::eventFilter(watched, e);
+    }
+};
+
 } // namespace
 
 QString ShownWindowTitle(const QString& title) {
@@ -112,6 +128,7 @@ QString ConvertFileFilter(const QString& vclFilter) {
 
 std::optional<QString> TQtDialogs::OpenFile(QWidget* parent, const TFileDialogRequest& request) {
     QFileDialog dlg(parent, request.title, request.initialDir, ConvertFileFilter(request.filter));
+    new TDialogBoxTitleFit(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.fileName.isEmpty())
@@ -123,6 +140,7 @@ std::optional<QString> TQtDialogs::OpenFile(QWidget* parent, const TFileDialogRe
 
 std::optional<QString> TQtDialogs::SaveFile(QWidget* parent, const TFileDialogRequest& request) {
     QFileDialog dlg(parent, request.title, request.initialDir, ConvertFileFilter(request.filter));
+    new TDialogBoxTitleFit(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(request.defaultExt);

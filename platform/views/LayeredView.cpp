@@ -10,32 +10,16 @@
 #include <string>
 
 #include "platform/core/Exceptions.h"
+#include "platform/views/Chessboard.h"
 
 namespace clipmint {
 
 namespace {
 
-constexpr int kChessCell = 8;
 constexpr int kMargin = 4;
 constexpr int kScrollStep = 16;
 // Below 100 % a view pixel averages up to this many samples each way of what it covers.
 constexpr int kMaxSamples = 4;
-
-int FloorDiv(int a, int b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// White and grey cells of kChessCell view pixels, counted from anchor.
-void PaintChessboard(QImage& img, QPoint anchor) {
-    const QRgb white = qRgb(255, 255, 255);
-    const QRgb grey = qRgb(204, 204, 204);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        const int cy = FloorDiv(y - anchor.y(), kChessCell);
-        for (int x = 0; x < img.width(); ++x)
-            row[x] = ((FloorDiv(x - anchor.x(), kChessCell) + cy) & 1) ? grey : white;
-    }
-}
 
 // The tick spacing, in content pixels, that keeps ticks at least 5 view pixels apart.
 int TickStep(double zoom) {

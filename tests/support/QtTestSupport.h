@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -64,6 +67,45 @@ template <class T> T* Named(const QObject& window, const char* name) {
     T* control = window.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(control, nullptr) << name;
     return control;
+}
+
+// What a file dialog's own message box showed (its width and title), and whether the dialog stayed open
+// once the box was answered.
+struct FileDialogBox {
+    int width = 0;
+    QString title;
+    bool dialogStayed = false;
+};
+
+// Once the file dialog that opens next is up: accepts it, notes the message box it asks (and hands it
+// to look), answers the box, notes whether the dialog stayed open and closes the dialog.
+inline void AnswerFileDialogBox(QMessageBox::StandardButton answer, FileDialogBox& seen,
+                                std::function<void(QMessageBox&)> look = {}) {
+    QTimer::singleShot(0, [&seen, answer, look] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTimer::singleShot(0, [&seen, answer, look] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen.width = box->width();
+            seen.title = box->windowTitle();
+            if (look)
+                look(*box);
+            box->button(answer)->click();
+        });
+        // Asks and returns once the box is answered.
+        QMetaObject::invokeMethod(dialog, "accept");
+        seen.dialogStayed = dialog->isVisible();
+        dialog->close();
+    });
+}
+
+// A box of that width has room for the whole title the desktop shows, in a bold title-bar letter,
+// beside at least a close button and the window's icon.
+inline void ExpectRoomForTitle(int width, const QString& shownTitle) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(shownTitle) + 80) << shownTitle.toStdString();
 }
 
 struct RecordedMessage {

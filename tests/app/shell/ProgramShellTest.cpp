@@ -1,9 +1,13 @@
 // What the shell does the same way for every program, tested through each: the tab order around the
 // program's own rows, a help page that cannot be opened, settings that cannot be written at the close, a
-// language that moves and sizes the window to the ends of the range, and a conversion whose failure repeats
-// in the clean-up.
+// language that moves and sizes the window to the ends of the range, a conversion whose failure repeats
+// in the clean-up, and how the window shows what is long or pale: a long title, five-digit sizes, a white
+// watermark and the save dialog's question.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <filesystem>
 #include <string>
 #include <type_traits>
@@ -29,6 +33,11 @@ struct Clipmint : apptest::ClipmintProgram {
                 "SpinEditY",      "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",   "LabelGifLoop",
                 "BtnPreview",     "BtnWM"};
     }
+    // Brings five-digit sizes into the width and height fields: a 4K video at 500 %, 19200 x 10800.
+    template <class Window> static void ShowFiveDigitSizes(Window& w) {
+        w.OpenSized(3840, 2160);
+        w.form->template Ctl<TSpinEdit>("SpinEditScale")->SetValue(500);
+    }
 };
 struct Legacy : legacytest::LegacyProgram {
     // Legacy shows the window's own words for what the conversion threw.
@@ -38,6 +47,16 @@ struct Legacy : legacytest::LegacyProgram {
                 "SpinEditScale", "SpinEditWidth", "SpinEditHeight",     "CheckBoxStretch", "SpinEditX",
                 "SpinEditY",     "SpinEditSpeed", "ComboBoxFrameCount", "ComboBoxColor",   "SpinEditQuality",
                 "LabelGifLoop",  "BtnWM"};
+    }
+    // The GIF's size stops at 1500 unless a language file raises the fields' maximum, as this one does.
+    template <class Window> static void ShowFiveDigitSizes(Window& w) {
+        w.Open();
+        for (const auto& [name, value] :
+             {std::pair{"SpinEditWidth", 19200}, std::pair{"SpinEditHeight", 10800}}) {
+            TSpinEdit* field = w.form->template Ctl<TSpinEdit>(name);
+            field->SetMax(20000);
+            field->SetValue(value);
+        }
     }
 };
 
@@ -50,6 +69,12 @@ class ProgramNames {
     }
 };
 TYPED_TEST_SUITE(ProgramShell, Programs, ProgramNames);
+
+// A screenshot's file name for the program under test: "<what>-Clipmint.png".
+std::string ShotName(const std::string& what) {
+    const std::string suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+    return what + "-" + suite.substr(suite.rfind('/') + 1) + ".png";
+}
 
 TYPED_TEST(ProgramShell, TabRunsThroughTheRowsInOrder) {
     apptest::ProgramWindowFolder<TypeParam> folder;
@@ -139,6 +164,103 @@ TYPED_TEST(ProgramShell, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
     w.dec->renderThrows = false;
     EXPECT_TRUE(f.Window().close());
     EXPECT_EQ(f.Window().RefusedCloseCount(), 0);
+}
+
+// A long version in the title is cut with an ellipsis before the language switch (or, without one, the
+// window's buttons), and the whole title is its hint; a short one shows whole.
+TYPED_TEST(ProgramShell, ALongTitleIsCutBeforeTheLanguageSwitchAndTheButtons) {
+    const std::string longVersion = "3.0.0.0 built on the eleventh of December from the release branch";
+    for (const std::string& version : {std::string("3.0.0.0"), longVersion}) {
+        SCOPED_TRACE(version);
+        apptest::ProgramWindowFolder<TypeParam> folder;
+        apptest::Write(folder.dir.path() / "Options.ini", "[GIF]\nVersion=" + version + "\n");
+        auto form = folder.Open();
+        form->Window().show();
+        TAALabel* title = form->template Ctl<TAALabel>("LabelTitle");
+        const QString whole = QString::fromStdString("Clipmint " + version);
+        EXPECT_EQ(title->Caption(), whole);
+        const QWidget* language = form->template Ctl<TImage>("ImageLanguage");
+        const int room =
+            (language->isVisible() ? language : form->template Ctl<QWidget>("BtnSysMinSize"))->x();
+        EXPECT_LT(title->geometry().right(), room);
+        if (version == longVersion) {
+            EXPECT_EQ(Hint(title), whole);
+        } else {
+            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(whole));
+            EXPECT_TRUE(Hint(title).isEmpty());
+        }
+        apptest::Screenshot(form.Window(), ShotName("title-" + std::to_string(version.size())));
+    }
+}
+
+// Five-digit sizes show whole in the 50-pixel fields: the text fits inside the field's edit area, which
+// keeps two pixels free each side of it.
+TYPED_TEST(ProgramShell, FiveDigitSizesShowWholeInTheirFields) {
+    apptest::FakeProgramWindow<TypeParam> w;
+    auto& f = *w.form;
+    f.Window().show();
+    TypeParam::ShowFiveDigitSizes(w);
+    for (const auto& [name, text] :
+         {std::pair{"SpinEditWidth", "19200"}, std::pair{"SpinEditHeight", "10800"}}) {
+        SCOPED_TRACE(name);
+        TSpinEdit* field = f.template Ctl<TSpinEdit>(name);
+        EXPECT_EQ(field->Text(), text);
+        EXPECT_EQ(field->width(), 50);
+        const QLineEdit* edit = field->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(field->rect().contains(edit->geometry()));
+        const QMargins margins = edit->textMargins();
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) + 4,
+                  edit->contentsRect().width() - margins.left() - margins.right());
+    }
+    apptest::Screenshot(*f.template Ctl<QWidget>("SpinEditWidth")->parentWidget(), ShotName("five-digits"));
+}
+
+// A white watermark on a clear ground stands out in the thumbnail while the options are enabled: the
+// thumbnail shows it over a background that is not white all over.
+TYPED_TEST(ProgramShell, AWhiteWatermarkStandsOutInTheThumbnail) {
+    apptest::FakeProgramWindow<TypeParam> w;
+    w.Open();
+    auto& f = *w.form;
+    f.Window().show();
+    TImage* thumbnail = f.template Ctl<TImage>("ImageWM");
+    ASSERT_TRUE(thumbnail->isEnabled());
+    const QImage without = thumbnail->grab().toImage();
+    QImage mark(40, 20, QImage::Format_ARGB32);
+    mark.fill(Qt::transparent);
+    QPainter(&mark).fillRect(QRect(5, 5, 30, 10), Qt::white);
+    const std::string file = w.folder.Path() + "white.png";
+    ASSERT_TRUE(mark.save(QString::fromStdString(file)));
+    f.Shell().Services().LoadWatermarkPicture(file);
+    ASSERT_TRUE(f.Shell().HasWatermark());
+    const QImage with = apptest::Screenshot(*thumbnail, ShotName("thumbnail"));
+    ASSERT_EQ(with.size(), without.size());
+    int changed = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            changed += with.pixel(x, y) != without.pixel(x, y);
+    EXPECT_GE(changed, 30 * 10 / 4) << "of the mark's 300 white pixels";
+}
+
+// The save dialog's own question about a file that exists shows its whole title, and No keeps the dialog
+// open.
+TYPED_TEST(ProgramShell, TheSaveDialogsReplaceQuestionShowsItsWholeTitle) {
+    apptest::ProgramWindowFolder<TypeParam> folder;
+    auto form = folder.Open();
+    form->Window().show();
+    const std::string existing = folder.Path() + "clip.gif";
+    apptest::Write(existing, "GIF89a");
+    TFileDialog* save = form->Shell().Services().Shell().SaveDialog1;
+    save->SetFileName(QString::fromStdString(existing));
+    testsupport::FileDialogBox box;
+    testsupport::AnswerFileDialogBox(QMessageBox::No, box, [](QMessageBox& shown) {
+        apptest::Screenshot(shown, ShotName("replace-question"));
+    });
+    TQtDialogs dialogs;
+    EXPECT_FALSE(save->Execute(dialogs, &form->Window()));
+    EXPECT_TRUE(box.dialogStayed);
+    ASSERT_FALSE(box.title.isEmpty());
+    testsupport::ExpectRoomForTitle(box.width, ShownWindowTitle(box.title));
 }
 
 } // namespace

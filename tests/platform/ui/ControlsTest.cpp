@@ -17,6 +17,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Properties.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace clipmint;
 
@@ -226,12 +227,28 @@ TEST(MessageBox, IsWideEnoughForItsWholeTitle) {
     TQtDialogs().MessageBox(nullptr, "Please open a video file.", "Information", TMsgIcon::Information,
                             TMsgButtons::Ok, TMsgResult::Ok);
     QGuiApplication::setApplicationDisplayName(program);
-    // The whole title in a bold title-bar letter, beside at least a close button and the window's icon.
-    QFont bold = QApplication::font();
-    bold.setBold(true);
-    EXPECT_GE(width,
-              QFontMetrics(bold).horizontalAdvance(QString::fromUtf8("Information \u2014 Clipmint 3.0.0.0")) +
-                  80);
+    testsupport::ExpectRoomForTitle(width, QString::fromUtf8("Information \u2014 Clipmint 3.0.0.0"));
+}
+
+// The open dialog's own warning about a name that is not found is as wide as its whole title (here
+// longer than its text), and the dialog stays open after it.
+TEST(FileDialogs, TheOpenDialogsNotFoundWarningShowsItsWholeTitle) {
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName("Clipmint 3.0.0.0");
+    testsupport::TempDir dir;
+    TFileDialogRequest request;
+    request.title = "Open the video to make the GIF of";
+    request.initialDir = QString::fromStdString(dir.path().string());
+    request.fileName = "missing.mp4";
+    request.mustExist = true;
+    testsupport::FileDialogBox box;
+    testsupport::AnswerFileDialogBox(QMessageBox::Ok, box);
+    EXPECT_FALSE(TQtDialogs().OpenFile(nullptr, request));
+    const QString shown = ShownWindowTitle(box.title);
+    QGuiApplication::setApplicationDisplayName(program);
+    EXPECT_TRUE(box.dialogStayed);
+    EXPECT_EQ(shown, QString::fromUtf8("Open the video to make the GIF of \u2014 Clipmint 3.0.0.0"));
+    testsupport::ExpectRoomForTitle(box.width, shown);
 }
 
 TEST(FileDialogs, FilterConversionAndDefaultExtension) {
