@@ -15,16 +15,8 @@ namespace {
 
 using apptest::PlacedControl;
 
-// Every control whose position and size the window's layout fixes.
+// Every control whose position and size the window's layout fixes, besides the shell's fixed ones.
 const PlacedControl kLayout[] = {
-    {"ImageBk", "FrmClipmint", {0, 0, 479, 632}},
-    {"LabelFormTop", "FrmClipmint", {0, 0, 479, 31}},
-    {"LabelTitle", "FrmClipmint", {29, 10, 0, 0}},
-    {"ImageLanguage", "FrmClipmint", {0, 11, 18, 13}, PlacedControl::X}, // beside the language caption
-    {"BtnSysMinSize", "FrmClipmint", {383, 1, 33, 20}},
-    {"BtnSysClose", "FrmClipmint", {416, 1, 47, 20}},
-    {"BtnOpen", "FrmClipmint", {12, 36, 126, 36}},
-    {"BtnSave", "FrmClipmint", {140, 36, 126, 36}},
     {"BtnHelp", "FrmClipmint", {376, 36, 90, 36}},
     {"PanelVideo", "FrmClipmint", {12, 78, 455, 293}},
     {"LabelVideoSize", "PanelVideo", {22, 9, 0, 0}},
@@ -106,8 +98,6 @@ class ClosingDecoder : public TVideoDecoder {
 TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    EXPECT_EQ(form->Window().objectName(), "FrmClipmint");
-    EXPECT_EQ(form->Window().size(), QSize(479, 632));
     apptest::ExpectEveryControlInPlace(form->Window(), kLayout);
     // The captions of the option rows end at x 80, whatever their text.
     for (const char* name : {"LabelGifSize", "LabelGifSpeed", "LabelGifFrame", "LabelGifColor"})

@@ -158,26 +158,43 @@ struct PlacedControl {
     Free free = None;
 };
 
-// Each control is found under its exact name, in its parent, at its place.
+// The controls the shell places alike in every program's window: the background, the title strip and
+// the left of the command row.
+inline const PlacedControl kShellFixedControls[] = {
+    {"ImageBk", "FrmClipmint", {0, 0, 479, 632}},
+    {"LabelFormTop", "FrmClipmint", {0, 0, 479, 31}},
+    {"LabelTitle", "FrmClipmint", {29, 10, 0, 0}},
+    {"ImageLanguage", "FrmClipmint", {0, 11, 18, 13}, PlacedControl::X}, // beside the language caption
+    {"BtnSysMinSize", "FrmClipmint", {383, 1, 33, 20}},
+    {"BtnSysClose", "FrmClipmint", {416, 1, 47, 20}},
+    {"BtnOpen", "FrmClipmint", {12, 36, 126, 36}},
+    {"BtnSave", "FrmClipmint", {140, 36, 126, 36}},
+};
+
+// The window under its name at its size, and each of the shell's fixed controls and of the program's
+// layout found under its exact name, in its parent, at its place.
 inline void ExpectEveryControlInPlace(const clipmint::TForm& window, std::span<const PlacedControl> layout) {
-    for (const PlacedControl& p : layout) {
-        auto* w = qobject_cast<QWidget*>(window.FindComponent(QString::fromLatin1(p.name)));
-        ASSERT_NE(w, nullptr) << p.name;
-        EXPECT_EQ(w->objectName(), p.name); // the exact name, not only a match without case
-        EXPECT_EQ(w->parentWidget()->objectName(), p.parent) << p.name;
-        if (p.free == PlacedControl::None) {
-            EXPECT_EQ(w->x(), p.geometry.x()) << p.name;
+    EXPECT_EQ(window.objectName(), "FrmClipmint");
+    EXPECT_EQ(window.size(), QSize(479, 632));
+    for (std::span<const PlacedControl> list : {std::span<const PlacedControl>(kShellFixedControls), layout})
+        for (const PlacedControl& p : list) {
+            auto* w = qobject_cast<QWidget*>(window.FindComponent(QString::fromLatin1(p.name)));
+            ASSERT_NE(w, nullptr) << p.name;
+            EXPECT_EQ(w->objectName(), p.name); // the exact name, not only a match without case
+            EXPECT_EQ(w->parentWidget()->objectName(), p.parent) << p.name;
+            if (p.free == PlacedControl::None) {
+                EXPECT_EQ(w->x(), p.geometry.x()) << p.name;
+            }
+            if (p.free != PlacedControl::XY) {
+                EXPECT_EQ(w->y(), p.geometry.y()) << p.name;
+            }
+            if (p.geometry.width()) {
+                EXPECT_EQ(w->width(), p.geometry.width()) << p.name;
+            }
+            if (p.geometry.height()) {
+                EXPECT_EQ(w->height(), p.geometry.height()) << p.name;
+            }
         }
-        if (p.free != PlacedControl::XY) {
-            EXPECT_EQ(w->y(), p.geometry.y()) << p.name;
-        }
-        if (p.geometry.width()) {
-            EXPECT_EQ(w->width(), p.geometry.width()) << p.name;
-        }
-        if (p.geometry.height()) {
-            EXPECT_EQ(w->height(), p.geometry.height()) << p.name;
-        }
-    }
 }
 
 // Writes the window's picture as a PNG into the build folder (beside the test program) and returns it.

@@ -17,17 +17,9 @@ const QString kNoVideoInfo = "Frame Width: N/A      Frame Height: N/A      Frame
 
 using apptest::PlacedControl;
 
-// Every control whose position and size the legacy window's layout fixes.
+// Every control whose position and size the legacy window's layout fixes, besides the shell's fixed ones.
 const PlacedControl kLayout[] = {
-    {"ImageBk", "FrmClipmint", {0, 0, 479, 632}},
-    {"LabelFormTop", "FrmClipmint", {0, 0, 479, 31}},
-    {"LabelTitle", "FrmClipmint", {29, 10, 0, 0}},
-    {"ImageLanguage", "FrmClipmint", {0, 11, 18, 13}, PlacedControl::X}, // beside the language caption
-    {"LabelLanguage", "FrmClipmint", {0, 10, 0, 0}, PlacedControl::X},   // ends where its text ends
-    {"BtnSysMinSize", "FrmClipmint", {383, 1, 33, 20}},
-    {"BtnSysClose", "FrmClipmint", {416, 1, 47, 20}},
-    {"BtnOpen", "FrmClipmint", {12, 36, 126, 36}},
-    {"BtnSave", "FrmClipmint", {140, 36, 126, 36}},
+    {"LabelLanguage", "FrmClipmint", {0, 10, 0, 0}, PlacedControl::X}, // ends where its text ends
     {"BtnHelp", "FrmClipmint", {342, 36, 126, 36}},
     {"LabelVideo", "FrmClipmint", {12, 75, 0, 0}},
     {"SeparatorVideo", "FrmClipmint", {0, 84, 0, 2}, PlacedControl::X}, // after its caption
@@ -83,8 +75,6 @@ const PlacedControl kLayout[] = {
 TEST(LegacyWindow, EveryControlIsInPlaceUnderItsName) {
     legacytest::LegacyWindowFolder folder;
     auto form = folder.Open();
-    EXPECT_EQ(form->Window().objectName(), "FrmClipmint");
-    EXPECT_EQ(form->Window().size(), QSize(479, 632));
     apptest::ExpectEveryControlInPlace(form->Window(), kLayout);
     const auto right = [&](const char* name) {
         return qobject_cast<QWidget*>(form->Window().FindComponent(QString::fromLatin1(name)))
