@@ -193,6 +193,10 @@ bool WritePngBody(png_structp png, png_infop info, const TImageBitmap& image, bo
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
                  8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Written while a window closes: the fastest deflate level with the Sub filter takes about a fifth of
+    // the time of zlib's default level with libpng's adaptive filters, for a photo of much the same size.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     const size_t channels = withAlpha ? 4 : 3;
     for (int y = 0; y < image.Height(); ++y) {

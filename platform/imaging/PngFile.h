@@ -29,8 +29,9 @@ bool LoadPngFromMemory(const uint8_t* data, size_t size, TImageBitmap& image, in
 // The same from the stream's position (at most kMaxPngFileBytes of it); on success the stream stands
 // just after the file's last chunk, on failure where it was.
 bool LoadPngFromStream(TStream& stream, TImageBitmap& image);
-// Writes the image as PNG: RGB 8-bit, or RGBA 8-bit when its alpha plane has a value below 255.
-// Raises EWriteError when the stream does not take the data.
+// Writes the image as PNG: RGB 8-bit, or RGBA 8-bit when its alpha plane has a value below 255,
+// compressed for speed (the fastest deflate level, each row with the Sub filter). Raises EWriteError
+// when the stream does not take the data.
 void SavePngToStream(const TImageBitmap& image, TStream& stream);
 
 } // namespace clipmint

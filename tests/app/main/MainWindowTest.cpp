@@ -13,26 +13,14 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct Placed {
-    const char* name;
-    const char* parent;
-    QRect geometry; // relative to the parent; a zero width or height is not checked
-};
+using apptest::PlacedControl;
 
-// Every control whose position and size the window's layout fixes.
-const Placed kLayout[] = {
-    {"ImageBk", "FrmClipmint", {0, 0, 479, 632}},
-    {"LabelFormTop", "FrmClipmint", {0, 0, 479, 31}},
-    {"LabelTitle", "FrmClipmint", {29, 10, 0, 0}},
-    {"ImageLanguage", "FrmClipmint", {0, 11, 18, 13}},
-    {"BtnSysMinSize", "FrmClipmint", {383, 1, 33, 20}},
-    {"BtnSysClose", "FrmClipmint", {416, 1, 47, 20}},
-    {"BtnOpen", "FrmClipmint", {12, 36, 126, 36}},
-    {"BtnSave", "FrmClipmint", {140, 36, 126, 36}},
+// Every control whose position and size the window's layout fixes, besides the shell's fixed ones.
+const PlacedControl kLayout[] = {
     {"BtnHelp", "FrmClipmint", {376, 36, 90, 36}},
     {"PanelVideo", "FrmClipmint", {12, 78, 455, 293}},
     {"LabelVideoSize", "PanelVideo", {22, 9, 0, 0}},
-    {"ImageViewBk", "PanelVideo", {0, 0, 128, 128}},
+    {"ImageViewBk", "PanelVideo", {0, 0, 128, 128}, PlacedControl::XY},
     {"PanelViewBk", "PanelVideo", {22, 30, 412, 180}},
     {"PanelPlayBk", "PanelViewBk", {0, 0, 412, 180}},
     {"ImagePlay", "PanelPlayBk", {0, 0, 412, 180}},
@@ -110,26 +98,7 @@ class ClosingDecoder : public TVideoDecoder {
 TEST(MainWindow, EveryControlIsInPlaceUnderItsName) {
     apptest::MainWindowFolder folder;
     auto form = folder.Open();
-    EXPECT_EQ(form->Window().objectName(), "FrmClipmint");
-    EXPECT_EQ(form->Window().size(), QSize(479, 632));
-    for (const Placed& p : kLayout) {
-        auto* w = qobject_cast<QWidget*>(form->Window().FindComponent(p.name));
-        ASSERT_NE(w, nullptr) << p.name;
-        EXPECT_EQ(w->objectName(), p.name); // the exact name, not only a match without case
-        EXPECT_EQ(w->parentWidget()->objectName(), p.parent) << p.name;
-        if (std::string(p.name) != "ImageViewBk" && std::string(p.name) != "ImageLanguage") {
-            EXPECT_EQ(w->x(), p.geometry.x()) << p.name;
-        }
-        if (std::string(p.name) != "ImageViewBk") {
-            EXPECT_EQ(w->y(), p.geometry.y()) << p.name;
-        }
-        if (p.geometry.width()) {
-            EXPECT_EQ(w->width(), p.geometry.width()) << p.name;
-        }
-        if (p.geometry.height()) {
-            EXPECT_EQ(w->height(), p.geometry.height()) << p.name;
-        }
-    }
+    apptest::ExpectEveryControlInPlace(form->Window(), kLayout);
     // The captions of the option rows end at x 80, whatever their text.
     for (const char* name : {"LabelGifSize", "LabelGifSpeed", "LabelGifFrame", "LabelGifColor"})
         EXPECT_EQ(qobject_cast<QWidget*>(form->Window().FindComponent(name))->geometry().right(), 79) << name;

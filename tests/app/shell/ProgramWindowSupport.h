@@ -1,7 +1,7 @@
 #pragma once
 // A program's main window for the tests, whichever program it is: the tests' view of the program, the
 // window over a temporary program folder holding the program's shipped language files with scripted
-// dialogs, the window on a scripted decoder driven by its controls, and screenshots.
+// dialogs, the window on a scripted decoder driven by its controls, its controls' places, and screenshots.
 //
 // A program is described by its traits:
 //   using Access = ...;                        // its test-access class (a TProgramTestAccess)
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,55 @@ template <class Program> class FakeProgramWindow {
     std::vector<std::string> loaderFolders;
     clipmint::TMainWindowPtr<typename Program::Access> form;
 };
+
+// A control the window's layout places: its parent and its rectangle in the parent. A zero width or
+// height is not checked (it follows the text); neither is a coordinate that moves at run time.
+struct PlacedControl {
+    enum Free { None, X, XY };
+    const char* name;
+    const char* parent;
+    QRect geometry;
+    Free free = None;
+};
+
+// The controls the shell places alike in every program's window: the background, the title strip and
+// the left of the command row.
+inline const PlacedControl kShellFixedControls[] = {
+    {"ImageBk", "FrmClipmint", {0, 0, 479, 632}},
+    {"LabelFormTop", "FrmClipmint", {0, 0, 479, 31}},
+    {"LabelTitle", "FrmClipmint", {29, 10, 0, 0}},
+    {"ImageLanguage", "FrmClipmint", {0, 11, 18, 13}, PlacedControl::X}, // beside the language caption
+    {"BtnSysMinSize", "FrmClipmint", {383, 1, 33, 20}},
+    {"BtnSysClose", "FrmClipmint", {416, 1, 47, 20}},
+    {"BtnOpen", "FrmClipmint", {12, 36, 126, 36}},
+    {"BtnSave", "FrmClipmint", {140, 36, 126, 36}},
+};
+
+// The window under its name at its size, and each of the shell's fixed controls and of the program's
+// layout found under its exact name, in its parent, at its place.
+inline void ExpectEveryControlInPlace(const clipmint::TForm& window, std::span<const PlacedControl> layout) {
+    EXPECT_EQ(window.objectName(), "FrmClipmint");
+    EXPECT_EQ(window.size(), QSize(479, 632));
+    for (std::span<const PlacedControl> list : {std::span<const PlacedControl>(kShellFixedControls), layout})
+        for (const PlacedControl& p : list) {
+            auto* w = qobject_cast<QWidget*>(window.FindComponent(QString::fromLatin1(p.name)));
+            ASSERT_NE(w, nullptr) << p.name;
+            EXPECT_EQ(w->objectName(), p.name); // the exact name, not only a match without case
+            EXPECT_EQ(w->parentWidget()->objectName(), p.parent) << p.name;
+            if (p.free == PlacedControl::None) {
+                EXPECT_EQ(w->x(), p.geometry.x()) << p.name;
+            }
+            if (p.free != PlacedControl::XY) {
+                EXPECT_EQ(w->y(), p.geometry.y()) << p.name;
+            }
+            if (p.geometry.width()) {
+                EXPECT_EQ(w->width(), p.geometry.width()) << p.name;
+            }
+            if (p.geometry.height()) {
+                EXPECT_EQ(w->height(), p.geometry.height()) << p.name;
+            }
+        }
+}
 
 // Writes the window's picture as a PNG into the build folder (beside the test program) and returns it.
 inline QImage Screenshot(QWidget& w, const std::string& name) {

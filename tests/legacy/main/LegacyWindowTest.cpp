@@ -15,6 +15,83 @@ namespace {
 
 const QString kNoVideoInfo = "Frame Width: N/A      Frame Height: N/A      Frame Delay: N/A";
 
+using apptest::PlacedControl;
+
+// Every control whose position and size the legacy window's layout fixes, besides the shell's fixed ones.
+const PlacedControl kLayout[] = {
+    {"LabelLanguage", "FrmClipmint", {0, 10, 0, 0}, PlacedControl::X}, // ends where its text ends
+    {"BtnHelp", "FrmClipmint", {342, 36, 126, 36}},
+    {"LabelVideo", "FrmClipmint", {12, 75, 0, 0}},
+    {"SeparatorVideo", "FrmClipmint", {0, 84, 0, 2}, PlacedControl::X}, // after its caption
+    {"LabelVideoSize", "FrmClipmint", {12, 95, 0, 0}},
+    {"PanelVideo", "FrmClipmint", {12, 114, 455, 257}},
+    {"ImageViewBk", "PanelVideo", {161, 36, 128, 128}},
+    {"PanelViewBk", "PanelVideo", {22, 12, 412, 180}},
+    {"PanelPlayBk", "PanelViewBk", {0, 0, 412, 180}},
+    {"ImagePlay", "PanelPlayBk", {0, 0, 412, 180}},
+    {"TrackBarPlay", "PanelVideo", {1, 197, 453, 23}},
+    {"BtnPrvKeyFrame", "PanelVideo", {6, 224, 100, 26}},
+    {"LabelPTS", "PanelVideo", {107, 227, 94, 21}},
+    {"BtnNextFrame", "PanelVideo", {230, 224, 100, 26}},
+    {"BtnNextKeyFrame", "PanelVideo", {330, 224, 100, 26}},
+    {"PanelState", "PanelVideo", {90, 74, 271, 71}},
+    {"LabelClip", "FrmClipmint", {12, 380, 0, 0}},
+    {"SeparatorClip", "FrmClipmint", {0, 390, 0, 2}, PlacedControl::X},
+    {"BtnSetStart", "FrmClipmint", {18, 402, 100, 26}},
+    {"LabelStart", "FrmClipmint", {119, 405, 94, 21}},
+    {"BtnGoToStart", "FrmClipmint", {214, 402, 24, 26}},
+    {"BtnSetEnd", "FrmClipmint", {242, 402, 100, 26}},
+    {"LabelEnd", "FrmClipmint", {343, 405, 94, 21}},
+    {"BtnGoToEnd", "FrmClipmint", {438, 402, 24, 26}},
+    {"LabelGif", "FrmClipmint", {12, 431, 0, 0}},
+    {"SeparatorGif", "FrmClipmint", {0, 440, 0, 2}, PlacedControl::X},
+    {"PanelGif", "FrmClipmint", {8, 447, 465, 176}},
+    {"BtnPreview", "PanelGif", {10, 2, 100, 24}},
+    {"LabelGifWidth", "PanelGif", {223, 9, 0, 0}},
+    {"SpinEditWidth", "PanelGif", {236, 5, 50, 21}},
+    {"LabelGifHeight", "PanelGif", {292, 9, 0, 0}},
+    {"SpinEditHeight", "PanelGif", {302, 5, 50, 21}},
+    {"CheckBoxStretch", "PanelGif", {357, 7, 90, 17}},
+    {"SpinEditScale", "PanelGif", {83, 30, 50, 21}},
+    {"Label3", "PanelGif", {137, 34, 0, 0}},
+    {"LabelX", "PanelGif", {227, 34, 0, 0}},
+    {"SpinEditX", "PanelGif", {236, 30, 50, 21}},
+    {"LabelY", "PanelGif", {293, 34, 0, 0}},
+    {"SpinEditY", "PanelGif", {302, 30, 50, 21}},
+    {"RzSeparator1", "PanelGif", {83, 61, 370, 2}},
+    {"BtnWM", "PanelGif", {206, 66, 100, 24}},
+    {"SpinEditSpeed", "PanelGif", {83, 70, 50, 21}},
+    {"Label7", "PanelGif", {137, 74, 0, 0}},
+    {"LabelPos", "PanelGif", {317, 75, 0, 0}},
+    {"ComboBoxFrameCount", "PanelGif", {83, 94, 110, 21}},
+    {"PanelWM", "PanelGif", {208, 94, 249, 48}},
+    {"ImageWM", "PanelWM", {1, 1, 247, 46}},
+    {"ComboBoxColor", "PanelGif", {83, 121, 110, 21}},
+    {"SpinEditQuality", "PanelGif", {83, 145, 50, 21}},
+    {"Label2", "PanelGif", {137, 149, 0, 0}},
+    {"LabelGifLoop", "PanelGif", {208, 147, 110, 17}},
+};
+
+TEST(LegacyWindow, EveryControlIsInPlaceUnderItsName) {
+    legacytest::LegacyWindowFolder folder;
+    auto form = folder.Open();
+    apptest::ExpectEveryControlInPlace(form->Window(), kLayout);
+    const auto right = [&](const char* name) {
+        return qobject_cast<QWidget*>(form->Window().FindComponent(QString::fromLatin1(name)))
+            ->geometry()
+            .right();
+    };
+    // The section lines end at x 422 and the captions of the fields 3 pixels before what they name,
+    // whatever their texts.
+    for (const char* name : {"SeparatorVideo", "SeparatorClip", "SeparatorGif"})
+        EXPECT_EQ(right(name), 421) << name;
+    for (const char* name :
+         {"LabelVideoScale", "LabelGifSpeed", "LabelGifFrame", "LabelGifColor", "LabelQuality"})
+        EXPECT_EQ(right(name), 79) << name;
+    EXPECT_EQ(right("LabelGifSize"), 219);
+    EXPECT_EQ(right("LabelMargin"), 223);
+}
+
 TEST(LegacyWindow, FirstStartShowsTheDefaultsAndNoVideo) {
     legacytest::LegacyWindowFolder folder;
     auto form = folder.Open();
