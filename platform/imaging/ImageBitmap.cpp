@@ -21,6 +21,14 @@ int BytesPerPixel(TIEPixelFormat fmt) {
 }
 
 void TImageBitmap::Allocate(int width, int height, TIEPixelFormat fmt) {
+    AllocatePixels(width, height, fmt, true);
+}
+
+void TImageBitmap::AllocateForOverwrite(int width, int height, TIEPixelFormat fmt) {
+    AllocatePixels(width, height, fmt, false);
+}
+
+void TImageBitmap::AllocatePixels(int width, int height, TIEPixelFormat fmt, bool fill) {
     if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide ||
         !FitsWithin(static_cast<uint64_t>(width), static_cast<uint64_t>(height),
                     static_cast<uint64_t>(BytesPerPixel(fmt)), kMaxImageBytes))
@@ -30,7 +38,11 @@ void TImageBitmap::Allocate(int width, int height, TIEPixelFormat fmt) {
         width = height = 0;
     const size_t bytes =
         static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(BytesPerPixel(fmt));
-    std::vector<uint8_t> pixels(bytes, 0);
+    TPixelBytes pixels;
+    if (fill)
+        pixels.assign(bytes, 0);
+    else
+        pixels.resize(bytes); // unset: the caller writes every byte
     pixels_.swap(pixels);
     width_ = width;
     height_ = height;
@@ -39,7 +51,7 @@ void TImageBitmap::Allocate(int width, int height, TIEPixelFormat fmt) {
     palette_.fill(TBGR{});
 }
 
-void TImageBitmap::Adopt(int width, int height, std::vector<uint8_t>&& pixels, std::vector<uint8_t>&& alpha) {
+void TImageBitmap::Adopt(int width, int height, TPixelBytes&& pixels, std::vector<uint8_t>&& alpha) {
     const bool fits =
         width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
         FitsWithin(static_cast<uint64_t>(width), static_cast<uint64_t>(height), 3, kMaxImageBytes);
@@ -108,7 +120,7 @@ void TImageBitmap::ConvertTo(TIEPixelFormat fmt) {
     if (fmt == TIEPixelFormat::ie8p)
         throw EInvalidGraphicOperation("A true-colour image needs a palette to become 8-bit");
     TImageBitmap out;
-    out.Allocate(width_, height_, fmt);
+    out.AllocateForOverwrite(width_, height_, fmt); // every byte of every pixel is written below
     const int outBpp = BytesPerPixel(fmt);
     for (int y = 0; y < height_; ++y) {
         uint8_t* d = out.ScanLine(y);
@@ -117,6 +129,8 @@ void TImageBitmap::ConvertTo(TIEPixelFormat fmt) {
             d[0] = c.b;
             d[1] = c.g;
             d[2] = c.r;
+            if (outBpp == 4)
+                d[3] = 0;
         }
     }
     out.alpha_ = std::move(alpha_);
