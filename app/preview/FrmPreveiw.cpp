@@ -9,6 +9,7 @@
 #include "app/language/WindowLanguage.h"
 #include "platform/core/Numeric.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace clipmint {
 
@@ -142,6 +143,8 @@ void TFrmPreveiw::Render(const TPreviewOptions& o) {
     renderTimer_->stop();
     if (!setup_.Picture)
         return;
+    // A large frame takes seconds to build and holds the event loop meanwhile.
+    const TWaitCursor wait;
     const TFrameBitmap& picture = setup_.Picture();
     const TImageBitmap* watermark = setup_.Watermark ? &setup_.Watermark() : nullptr;
     ImageView1->LockUpdate();

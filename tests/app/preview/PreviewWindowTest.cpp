@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScreen>
@@ -166,6 +167,37 @@ TEST_F(PreviewFixture, AWindowWhoseFirstRenderFailedIsGoneAndTheNextShowOpensOne
     ASSERT_NE(preview.Window(), nullptr);
     EXPECT_TRUE(preview.Window()->isVisible());
     EXPECT_EQ(PreviewControls(*preview.Window()).ImageView1->LayerAt(1).Width(), 64) << "rendered at once";
+}
+
+// The render holds the event loop: the cursor says so while it runs and is the user's again once it
+// ends, also when it fails.
+TEST_F(PreviewFixture, TheWaitCursorShowsWhileItRendersAndGoesAfterwardsAlsoAfterAFailure) {
+    std::vector<int> seen; // the override cursor's shape at each frame build, -1 for none
+    bool fail = false;
+    TPreviewSetup s = PreviewSetup();
+    s.Profile.BuildFrame = [&, build = s.Profile.BuildFrame](const TFrameBitmap& picture, TImageBitmap& out,
+                                                             const TPreviewOptions& o,
+                                                             const TImageBitmap* mark) {
+        const QCursor* c = QApplication::overrideCursor();
+        seen.push_back(c ? c->shape() : -1);
+        if (fail)
+            throw EOutOfRange("Image size 38400 x 21600 is out of range");
+        build(picture, out, o, mark);
+    };
+    preview.Show(s, QStringLiteral("Gif preview"), 100, 80, Stretch(8)); // the first render
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    preview.RenderLater(Crop(8)); // a render in place
+    preview.Flush();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    fail = true;
+    preview.RenderLater(Crop(8));
+    EXPECT_THROW(preview.Flush(), EOutOfRange);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    preview.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_THROW(preview.Show(s, QStringLiteral("Gif preview"), 100, 80, Stretch(8)), EOutOfRange);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(seen, std::vector<int>(4, Qt::WaitCursor));
 }
 
 TEST_F(PreviewFixture, StretchCoversFromTheCornerAndCropSitsOverTheHatchedPicture) {
