@@ -6,7 +6,28 @@
 #include <algorithm>
 #include <string>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace clipmint {
+
+void AdviseLargePages(void* block, size_t bytes) noexcept {
+#ifdef __linux__
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    if (bytes < 4 * kLargePage)
+        return;
+    // Only whole large pages inside the block: the advice covers no byte of a neighbouring block.
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE); // a refusal changes nothing
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 int BytesPerPixel(TIEPixelFormat fmt) {
     switch (fmt) {

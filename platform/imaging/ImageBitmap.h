@@ -27,14 +27,24 @@ enum class TResampleFilter { rfFastLinear };
 
 class TBitmap;
 
+// Asks the system to back the block with large pages where it can (Linux: transparent huge pages). A
+// picture of hundreds of megabytes is otherwise first touched one 4 kB page at a time, and those page
+// faults cost more than writing the pixels. Nothing for a block of a few megabytes.
+void AdviseLargePages(void* block, size_t bytes) noexcept;
+
 // The allocator of pixel storage: an element made without a value is left unset instead of zeroed, so
-// that an image can be allocated for a writer that sets every byte without paying for a fill that is
-// overwritten at once (at 19200 x 10800 the fill costs as much as the resampling). Everything else is
-// std::allocator's; a resize with a value, an assign or a copy sets every byte as usual.
+// that an image can be allocated for a writer that sets every byte without a fill that is overwritten
+// at once; a large block is backed by large pages. Everything else is std::allocator's; a resize with a
+// value, an assign or a copy sets every byte as usual.
 template <typename T> struct TNoFillAllocator : std::allocator<T> {
     template <typename U> struct rebind { using other = TNoFillAllocator<U>; };
     TNoFillAllocator() = default;
     template <typename U> TNoFillAllocator(const TNoFillAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        T* p = std::allocator<T>::allocate(n);
+        AdviseLargePages(p, n * sizeof(T));
+        return p;
+    }
     template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <typename U, typename... A> void construct(U* p, A&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
