@@ -22,10 +22,11 @@ void MakeTrueColour24(TImageBitmap& bmp) {
         bmp.ConvertTo(TIEPixelFormat::ie24RGB);
 }
 
-// A paletted image of the source's size holding the given palette and the source's alpha plane.
+// A paletted image of the source's size holding the given palette and the source's alpha plane. Its
+// indexes are unset: the caller writes every one before the image is kept.
 TImageBitmap PalettedLike(const TImageBitmap& source, const std::array<TBGR, 256>& palette) {
     TImageBitmap out;
-    out.Allocate(source.Width(), source.Height(), TIEPixelFormat::ie8p);
+    out.AllocateForOverwrite(source.Width(), source.Height(), TIEPixelFormat::ie8p);
     for (int i = 0; i < 256; ++i)
         out.SetPaletteEntry(i, palette[static_cast<size_t>(i)]);
     if (source.HasAlphaChannel()) {

@@ -21,7 +21,7 @@ void CopyFrameToImage(const TFrameBitmap& source, TImageBitmap& target) {
     const int h = source.Height();
     if (target.Width() != w || target.Height() != h || target.PixelFormat() != TIEPixelFormat::ie24RGB ||
         target.HasAlphaChannel())
-        target.Allocate(w, h, TIEPixelFormat::ie24RGB);
+        target.AllocateForOverwrite(w, h, TIEPixelFormat::ie24RGB); // every byte is written below
     for (int y = 0; y < h; ++y) {
         const uint8_t* s = source.ScanLine(y);
         uint8_t* d = target.ScanLine(y);

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <cmath>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "app/language/WindowLanguage.h"
 #include "platform/core/Numeric.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace clipmint {
 
@@ -37,6 +40,20 @@ void HatchPicture(TImageBitmap& bitmap) {
     pen.setStyle(Qt::DashLine);
     p.setPen(pen);
     p.drawRect(QRect(0, 0, bitmap.Width() - 2, bitmap.Height() - 2));
+}
+
+// The width a button needs to show its caption whole: the text, the style's margin around it and the
+// frame (with the indicator of a button that may become the default), as the style sizes a push button for
+// its text. The style's least width for dialog buttons is left out: it is no need of the text.
+int TextWidthNeeded(const TButton& b) {
+    QStyleOptionButton o;
+    o.initFrom(&b);
+    const QStyle& style = *b.style();
+    int frame = style.pixelMetric(QStyle::PM_DefaultFrameWidth, &o, &b);
+    if (b.autoDefault())
+        frame += style.pixelMetric(QStyle::PM_ButtonDefaultIndicator, &o, &b);
+    return b.fontMetrics().horizontalAdvance(b.text()) + style.pixelMetric(QStyle::PM_ButtonMargin, &o, &b) +
+           2 * frame;
 }
 
 } // namespace
@@ -108,8 +125,16 @@ void TFrmPreveiw::LayoutControls() {
     ImageView1->setGeometry(1, 1, std::max(0, RzPanel2->width() - 2), std::max(0, RzPanel2->height() - 2));
     LabelInfoVideo->move(l.InfoVideo + QPoint(0, dh));
     LabelInfoGif->move(l.InfoGif + QPoint(0, dh));
-    BtnRefresh->setGeometry(l.Refresh.translated(dw, dh));
-    BtnOk->setGeometry(l.Close.translated(dw, dh));
+    // The buttons keep the bottom right corner and the gap between them; a text longer than the design
+    // width (a long translation) widens its button to the left, and the Refresh button moves over.
+    QRect close = l.Close.translated(dw, dh);
+    close.setLeft(close.right() + 1 - std::max(close.width(), TextWidthNeeded(*BtnOk)));
+    QRect refresh = l.Refresh.translated(dw, dh);
+    const int gap = l.Close.left() - l.Refresh.right() - 1;
+    refresh.moveRight(std::min(refresh.right(), close.left() - 1 - gap));
+    refresh.setLeft(refresh.right() + 1 - std::max(refresh.width(), TextWidthNeeded(*BtnRefresh)));
+    BtnRefresh->setGeometry(refresh);
+    BtnOk->setGeometry(close);
 }
 
 void TFrmPreveiw::resizeEvent(QResizeEvent* e) {
@@ -142,6 +167,8 @@ void TFrmPreveiw::Render(const TPreviewOptions& o) {
     renderTimer_->stop();
     if (!setup_.Picture)
         return;
+    // A large frame takes seconds to build and holds the event loop meanwhile.
+    const TWaitCursor wait;
     const TFrameBitmap& picture = setup_.Picture();
     const TImageBitmap* watermark = setup_.Watermark ? &setup_.Watermark() : nullptr;
     ImageView1->LockUpdate();

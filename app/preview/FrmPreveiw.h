@@ -36,7 +36,8 @@ struct TPreviewOptions {
 };
 
 // Where the window's controls stand at its first size. When the window is resized the panel follows all
-// four edges, the labels the bottom edge and the buttons the bottom right corner.
+// four edges, the labels the bottom edge and the buttons the bottom right corner; a button whose text
+// needs more than its width here grows to the left.
 struct TPreviewLayout {
     QSize ClientSize;
     QRect Panel;

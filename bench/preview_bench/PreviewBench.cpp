@@ -3,10 +3,12 @@
 // cropped at 0, 0, 256 colours) and paints its view at fit, at 100 % and after a zoom-in. Then paints a
 // text design of ten shadowed 8000x8000 objects on a 640x360 layer, saved to and read back from a
 // design file. The render's peak memory is the rise of the process's peak resident size over what it
-// held before the render.
+// held before the render; its page faults are the minor faults it took (fresh memory first touched).
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +40,13 @@ long StatusKb(const char* key) {
 // Starts the peak resident size again from the present one.
 void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Minor page faults of the process so far.
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
 }
 
 double MsSince(std::chrono::steady_clock::time_point t0) {
@@ -126,7 +135,9 @@ int main(int argc, char** argv) {
 
     const long before = StatusKb("VmRSS");
     ResetPeak();
+    const long faultsBefore = MinorFaults();
     const double renderMs = TimeMs([&] { holder.Show(setup, QStringLiteral("Gif preview"), 0, 0, options); });
+    const long faults = MinorFaults() - faultsBefore;
     const long peakKb = StatusKb("VmHWM") - before;
     const long limitKb = static_cast<long>(int64_t{gifWidth} * gifHeight * 4 / 1024) + 64 * 1024;
     TFrmPreveiw* preview = holder.Window();
@@ -134,7 +145,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the preview did not open\n");
         return 1;
     }
-    std::printf("frame: %dx%d  render_ms: %.0f\n", gifWidth, gifHeight, renderMs);
+    std::printf("frame: %dx%d  render_ms: %.0f  render_page_faults: %ld\n", gifWidth, gifHeight, renderMs,
+                faults);
     std::printf("render_peak_mb: %.1f  limit_mb: %.1f  %s\n", peakKb / 1024.0, limitKb / 1024.0,
                 peakKb <= limitKb ? "within" : "OVER");
 

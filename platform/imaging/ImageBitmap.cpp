@@ -6,7 +6,28 @@
 #include <algorithm>
 #include <string>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace clipmint {
+
+void AdviseLargePages(void* block, size_t bytes) noexcept {
+#ifdef __linux__
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    if (bytes < 4 * kLargePage)
+        return;
+    // Only whole large pages inside the block: the advice covers no byte of a neighbouring block.
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE); // a refusal changes nothing
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 int BytesPerPixel(TIEPixelFormat fmt) {
     switch (fmt) {
@@ -21,6 +42,14 @@ int BytesPerPixel(TIEPixelFormat fmt) {
 }
 
 void TImageBitmap::Allocate(int width, int height, TIEPixelFormat fmt) {
+    AllocatePixels(width, height, fmt, true);
+}
+
+void TImageBitmap::AllocateForOverwrite(int width, int height, TIEPixelFormat fmt) {
+    AllocatePixels(width, height, fmt, false);
+}
+
+void TImageBitmap::AllocatePixels(int width, int height, TIEPixelFormat fmt, bool fill) {
     if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide ||
         !FitsWithin(static_cast<uint64_t>(width), static_cast<uint64_t>(height),
                     static_cast<uint64_t>(BytesPerPixel(fmt)), kMaxImageBytes))
@@ -30,7 +59,11 @@ void TImageBitmap::Allocate(int width, int height, TIEPixelFormat fmt) {
         width = height = 0;
     const size_t bytes =
         static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(BytesPerPixel(fmt));
-    std::vector<uint8_t> pixels(bytes, 0);
+    TPixelBytes pixels;
+    if (fill)
+        pixels.assign(bytes, 0);
+    else
+        pixels.resize(bytes); // unset: the caller writes every byte
     pixels_.swap(pixels);
     width_ = width;
     height_ = height;
@@ -39,7 +72,7 @@ void TImageBitmap::Allocate(int width, int height, TIEPixelFormat fmt) {
     palette_.fill(TBGR{});
 }
 
-void TImageBitmap::Adopt(int width, int height, std::vector<uint8_t>&& pixels, std::vector<uint8_t>&& alpha) {
+void TImageBitmap::Adopt(int width, int height, TPixelBytes&& pixels, std::vector<uint8_t>&& alpha) {
     const bool fits =
         width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
         FitsWithin(static_cast<uint64_t>(width), static_cast<uint64_t>(height), 3, kMaxImageBytes);
@@ -108,7 +141,7 @@ void TImageBitmap::ConvertTo(TIEPixelFormat fmt) {
     if (fmt == TIEPixelFormat::ie8p)
         throw EInvalidGraphicOperation("A true-colour image needs a palette to become 8-bit");
     TImageBitmap out;
-    out.Allocate(width_, height_, fmt);
+    out.AllocateForOverwrite(width_, height_, fmt); // every byte of every pixel is written below
     const int outBpp = BytesPerPixel(fmt);
     for (int y = 0; y < height_; ++y) {
         uint8_t* d = out.ScanLine(y);
@@ -117,6 +150,8 @@ void TImageBitmap::ConvertTo(TIEPixelFormat fmt) {
             d[0] = c.b;
             d[1] = c.g;
             d[2] = c.r;
+            if (outBpp == 4)
+                d[3] = 0;
         }
     }
     out.alpha_ = std::move(alpha_);

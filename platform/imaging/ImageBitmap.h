@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace clipmint {
@@ -24,6 +26,32 @@ static_assert(sizeof(TBGR) == 3);
 enum class TResampleFilter { rfFastLinear };
 
 class TBitmap;
+
+// Asks the system to back the block with large pages where it can (Linux: transparent huge pages). A
+// picture of hundreds of megabytes is otherwise first touched one 4 kB page at a time, and those page
+// faults cost more than writing the pixels. Nothing for a block of a few megabytes.
+void AdviseLargePages(void* block, size_t bytes) noexcept;
+
+// The allocator of pixel storage: an element made without a value is left unset instead of zeroed, so
+// that an image can be allocated for a writer that sets every byte without a fill that is overwritten
+// at once; a large block is backed by large pages. Everything else is std::allocator's; a resize with a
+// value, an assign or a copy sets every byte as usual.
+template <typename T> struct TNoFillAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = TNoFillAllocator<U>; };
+    TNoFillAllocator() = default;
+    template <typename U> TNoFillAllocator(const TNoFillAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        T* p = std::allocator<T>::allocate(n);
+        AdviseLargePages(p, n * sizeof(T));
+        return p;
+    }
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... A> void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+// An image's pixel bytes.
+using TPixelBytes = std::vector<uint8_t, TNoFillAllocator<uint8_t>>;
 
 enum class TIEPixelFormat {
     ie8p,    // 8-bit indexes into a 256-entry B,G,R palette
@@ -55,12 +83,16 @@ class TImageBitmap {
     // Becomes width x height in fmt, every byte 0 (black; index 0 for paletted images), the palette
     // black, no alpha plane. Raises EOutOfRange beyond the named limits or for a negative size.
     void Allocate(int width, int height, TIEPixelFormat fmt);
+    // As Allocate, but the pixel bytes are left unset: only for a writer that sets every byte of every
+    // row before anything reads the image, and that cannot fail halfway (or works on an image of its
+    // own that it drops on failure). Reading an unset byte is undefined.
+    void AllocateForOverwrite(int width, int height, TIEPixelFormat fmt);
     // Back to empty.
     void Clear();
     // Becomes width x height 24-bit, taking over pixels (B,G,R rows from the top) and alpha (empty, or
     // one byte a pixel); the palette black. Raises EOutOfRange when the sizes do not match or exceed
     // the named limits. For readers that decode straight into the image's storage.
-    void Adopt(int width, int height, std::vector<uint8_t>&& pixels, std::vector<uint8_t>&& alpha);
+    void Adopt(int width, int height, TPixelBytes&& pixels, std::vector<uint8_t>&& alpha);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -148,11 +180,12 @@ class TImageBitmap {
                                int64_t top, int width, int height);
     void CheckPixel(int x, int y) const;
     void CheckRow(int y) const;
+    void AllocatePixels(int width, int height, TIEPixelFormat fmt, bool fill);
 
     int width_ = 0;
     int height_ = 0;
     TIEPixelFormat format_ = TIEPixelFormat::ie24RGB;
-    std::vector<uint8_t> pixels_;
+    TPixelBytes pixels_;
     std::vector<uint8_t> alpha_;
     std::array<TBGR, kPaletteLength> palette_{};
 };

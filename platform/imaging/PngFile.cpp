@@ -83,7 +83,7 @@ struct TPngRows {
     uint32_t height = 0;
     bool withAlpha = false;
     uint32_t rowsHeld = 0;
-    std::vector<uint8_t> pixels;
+    TPixelBytes pixels;
     std::vector<uint8_t> alpha;
     std::vector<uint8_t> row; // one row as libpng gives it: B,G,R or B,G,R,A
 
@@ -98,7 +98,7 @@ struct TPngRows {
         if (y < rowsHeld)
             return;
         rowsHeld = y + 1;
-        pixels.resize(size_t{width} * rowsHeld * 3);
+        pixels.resize(size_t{width} * rowsHeld * 3, 0);
         if (withAlpha)
             alpha.resize(size_t{width} * rowsHeld);
     }

@@ -236,15 +236,21 @@ void TImageBitmap::ScaleWindowFromScaled(const TImageBitmap& source, int64_t sca
         trueColour.ConvertTo(TIEPixelFormat::ie24RGB);
         src = &trueColour;
     }
+    // The part of the window that lies on the scaled picture; the rest stays black. When that part is
+    // the whole window, the resampling below writes every channel of every pixel of every row, so the
+    // pixels are not blackened first (an image that fails halfway is dropped with `out`).
+    const int64_t x0 = std::max<int64_t>(left, 0), y0 = std::max<int64_t>(top, 0);
+    const int64_t x1 = std::min<int64_t>(left + width, scaledW),
+                  y1 = std::min<int64_t>(top + height, scaledH);
+    const bool onPicture = x1 > x0 && y1 > y0 && !src->IsEmpty();
     TImageBitmap out;
-    out.Allocate(width, height, src->format_);
+    if (onPicture && x0 == left && y0 == top && x1 == left + width && y1 == top + height)
+        out.AllocateForOverwrite(width, height, src->format_);
+    else
+        out.Allocate(width, height, src->format_);
     if (src->HasAlphaChannel())
         out.EnsureAlphaChannel();
-    // The part of the window that lies on the scaled picture; the rest stays black.
-    const int64_t x0 = std::max<int64_t>(left, 0), y0 = std::max<int64_t>(top, 0);
-    const int64_t x1 = std::min<int64_t>(left + out.width_, scaledW),
-                  y1 = std::min<int64_t>(top + out.height_, scaledH);
-    if (x1 > x0 && y1 > y0 && !src->IsEmpty()) {
+    if (onPicture) {
         const int bpp = BytesPerPixel(src->format_);
         const size_t dx = static_cast<size_t>(x0 - left), dy = static_cast<size_t>(y0 - top);
         ResamplePlane(

@@ -1,8 +1,11 @@
 #pragma once
 // A language whose texts run long (German), for both programs' windows and dialogs, and the check a
-// user makes by looking at a window in it: every caption shows its whole text, inside its parent and
-// over no other control.
+// user makes by looking at a window in it: every caption and button shows its whole text, inside its
+// parent and over no other control.
 #include <QFontMetrics>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +127,21 @@ inline void ExpectTextFits(const QFont& font, const QString& text, int flags, co
     EXPECT_LE(need.height(), r.height()) << "text cut at the bottom";
 }
 
+// The control lies inside its parent and covers no other shown control beside it (a control it lies
+// on entirely is its background).
+inline void ExpectInsideParentAndAlone(QWidget& window, const QWidget& w) {
+    const QWidget* parent = w.parentWidget();
+    EXPECT_TRUE(parent->contentsRect().contains(w.geometry()))
+        << "outside its parent: " << w.x() << "," << w.y() << " " << w.width() << "x" << w.height();
+    for (QObject* o : parent->children()) {
+        auto* s = qobject_cast<QWidget*>(o);
+        if (!s || s == &w || s->isWindow() || !s->isVisibleTo(&window) ||
+            s->geometry().contains(w.geometry()))
+            continue;
+        EXPECT_FALSE(s->geometry().intersects(w.geometry())) << "covers " << s->objectName().toStdString();
+    }
+}
+
 } // namespace detail
 
 // Every shown label and check box of the window with a text shows it whole, lies inside its parent
@@ -145,17 +163,25 @@ inline void ExpectCaptionsWhole(QWidget& window) {
             continue;
         }
         SCOPED_TRACE(w->objectName().toStdString());
-        const QWidget* parent = w->parentWidget();
-        EXPECT_TRUE(parent->contentsRect().contains(w->geometry()))
-            << "outside its parent: " << w->x() << "," << w->y() << " " << w->width() << "x" << w->height();
-        for (QObject* o : parent->children()) {
-            auto* s = qobject_cast<QWidget*>(o);
-            if (!s || s == w || s->isWindow() || !s->isVisibleTo(&window) ||
-                s->geometry().contains(w->geometry()))
-                continue;
-            EXPECT_FALSE(s->geometry().intersects(w->geometry()))
-                << "covers " << s->objectName().toStdString();
-        }
+        detail::ExpectInsideParentAndAlone(window, *w);
+    }
+}
+
+// Every shown push button of the window with a text shows it whole on one line inside its frame, lies
+// inside its parent and covers no other shown control beside it.
+inline void ExpectButtonTextsWhole(QWidget& window) {
+    for (QPushButton* b : window.findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(&window) || b->text().isEmpty())
+            continue;
+        SCOPED_TRACE(b->objectName().toStdString() + " \"" + b->text().toStdString() + "\"");
+        QStyleOptionButton o;
+        o.initFrom(b);
+        o.text = b->text();
+        if (b->autoDefault())
+            o.features |= QStyleOptionButton::AutoDefaultButton;
+        const QRect inside = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b);
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), inside.width()) << "text cut at the sides";
+        detail::ExpectInsideParentAndAlone(window, *b);
     }
 }
 

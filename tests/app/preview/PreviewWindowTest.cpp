@@ -8,14 +8,17 @@
 #include "tests/app/ConversionSupport.h"
 #include "tests/app/preview/PreviewControls.h"
 #include "tests/support/HugeGeometryLanguage.h"
+#include "tests/support/LongTextLanguage.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScreen>
+#include <filesystem>
 
 using namespace clipmint;
 using testsupport::PhotoFrame;
@@ -168,6 +171,37 @@ TEST_F(PreviewFixture, AWindowWhoseFirstRenderFailedIsGoneAndTheNextShowOpensOne
     EXPECT_EQ(PreviewControls(*preview.Window()).ImageView1->LayerAt(1).Width(), 64) << "rendered at once";
 }
 
+// The render holds the event loop: the cursor says so while it runs and is the user's again once it
+// ends, also when it fails.
+TEST_F(PreviewFixture, TheWaitCursorShowsWhileItRendersAndGoesAfterwardsAlsoAfterAFailure) {
+    std::vector<int> seen; // the override cursor's shape at each frame build, -1 for none
+    bool fail = false;
+    TPreviewSetup s = PreviewSetup();
+    s.Profile.BuildFrame = [&, build = s.Profile.BuildFrame](const TFrameBitmap& picture, TImageBitmap& out,
+                                                             const TPreviewOptions& o,
+                                                             const TImageBitmap* mark) {
+        const QCursor* c = QApplication::overrideCursor();
+        seen.push_back(c ? c->shape() : -1);
+        if (fail)
+            throw EOutOfRange("Image size 38400 x 21600 is out of range");
+        build(picture, out, o, mark);
+    };
+    preview.Show(s, QStringLiteral("Gif preview"), 100, 80, Stretch(8)); // the first render
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    preview.RenderLater(Crop(8)); // a render in place
+    preview.Flush();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    fail = true;
+    preview.RenderLater(Crop(8));
+    EXPECT_THROW(preview.Flush(), EOutOfRange);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    preview.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_THROW(preview.Show(s, QStringLiteral("Gif preview"), 100, 80, Stretch(8)), EOutOfRange);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(seen, std::vector<int>(4, Qt::WaitCursor));
+}
+
 TEST_F(PreviewFixture, StretchCoversFromTheCornerAndCropSitsOverTheHatchedPicture) {
     PreviewControls w = Show(Stretch(8));
     const TImageLayer& back = w.ImageView1->LayerAt(0);
@@ -285,6 +319,37 @@ TEST_F(PreviewFixture, OpensAsNearTheWantedPlaceAsTheScreenShowsItWhole) {
         EXPECT_TRUE(area.contains(p.frameGeometry())) << c.wanted.x() << "," << c.wanted.y();
         EXPECT_EQ(p.x() == c.wanted.x(), c.keepsX) << c.wanted.x();
         EXPECT_EQ(p.y() == c.wanted.y(), c.keepsY) << c.wanted.y();
+        preview.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The buttons keep the bottom right corner and the gap between them; a text longer than the design
+// width widens its button to the left. English keeps the design.
+TEST_F(PreviewFixture, ButtonsShowTheirWholeTextInEveryLanguage) {
+    testsupport::TempDir dir;
+    testsupport::AddLongTextLanguage(dir.path());
+    std::filesystem::copy_file(GetAppDir() + "Languages/English.isl", dir.path() / "Languages/English.isl");
+    for (const char* language : {"", "English", "German"}) {
+        SCOPED_TRACE(language);
+        TPreviewSetup s = PreviewSetup(QString::fromLatin1(language));
+        s.AppDir = QString::fromStdString(dir.path().string() + "/");
+        preview.Show(s, QStringLiteral("Gif preview"), 100, 80, Crop(5));
+        ASSERT_NE(preview.Window(), nullptr);
+        PreviewControls w(*preview.Window());
+        QCoreApplication::processEvents();
+        testsupport::ExpectButtonTextsWhole(w.window);
+        EXPECT_EQ(w.BtnOk->geometry().right(), 591) << "the corner stays";
+        EXPECT_EQ(w.BtnOk->x() - w.BtnRefresh->geometry().right() - 1, 8) << "the gap stays";
+        if (language == std::string("English")) {
+            EXPECT_EQ(w.BtnRefresh->geometry(), QRect(426, 412, 79, 25));
+            EXPECT_EQ(w.BtnOk->geometry(), QRect(513, 412, 79, 25));
+        }
+        if (language == std::string("German")) {
+            ASSERT_EQ(w.BtnRefresh->Caption(), QStringLiteral("Aktualisieren"));
+            testsupport::SaveScreenshot(w.window, QStringLiteral("preview-long-text"),
+                                        CLIPMINT_SCREENSHOT_DIR);
+        }
         preview.Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

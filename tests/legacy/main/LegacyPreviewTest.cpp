@@ -7,6 +7,7 @@
 #include "tests/app/preview/PreviewControls.h"
 #include "tests/legacy-gifwriter/GiflibRecords.h"
 #include "tests/legacy/main/LegacyWindowSupport.h"
+#include "tests/support/LongTextLanguage.h"
 
 using namespace clipmint;
 
@@ -49,6 +50,21 @@ TEST_F(LegacyPreview, ControlsStandWhereTheDesignPutsThemAndFollowTheirEdges) {
     expect(0, 0);
     p->resize(484 + 60, 332 + 40);
     expect(60, 40);
+}
+
+TEST_F(LegacyPreview, ButtonsShowTheirWholeTextInALanguageOfLongTexts) {
+    testsupport::AddLongTextLanguage(w.folder.dir.path());
+    w.form = w.folder.Open(); // a window that lists the language
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(250, 40000, 12, 64, 48);
+    w.Open();
+    w.form->Window().ApplyLanguage("German");
+    w.form->Ctl<TSpinEdit>("SpinEditScale")->SetValue(40);
+    TFrmPreveiw* p = w.form->Preview.Window();
+    ASSERT_NE(p, nullptr);
+    const testsupport::PreviewControls c(*p);
+    ASSERT_EQ(c.BtnRefresh->Caption(), QStringLiteral("Aktualisieren"));
+    testsupport::ExpectButtonTextsWhole(*p);
+    EXPECT_EQ(c.BtnOk->geometry().right(), 467) << "the corner stays";
 }
 
 TEST_F(LegacyPreview, FourColourFrameIsLiftedOverAFainterPicture) {

@@ -92,6 +92,8 @@ TEST(ImageBitmap, ConvertsBetweenFormats) {
     bmp.ConvertTo(TIEPixelFormat::ie32RGB);
     EXPECT_EQ(bmp.PixelFormat(), TIEPixelFormat::ie32RGB);
     EXPECT_EQ(bmp.Pixel(1, 0), (TBGR{5, 6, 7}));
+    EXPECT_EQ(bmp.ScanLine(0)[3], 0) << "the spare byte";
+    EXPECT_EQ(bmp.ScanLine(0)[7], 0) << "the spare byte";
     bmp.ConvertTo(TIEPixelFormat::ie24RGB);
     EXPECT_EQ(bmp.Pixel(1, 0), (TBGR{5, 6, 7}));
     EXPECT_EQ(bmp.Pixel(0, 0), (TBGR{0, 0, 0}));
