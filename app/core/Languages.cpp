@@ -30,16 +30,6 @@ bool IsPlainLanguageName(std::string_view name) {
     return true;
 }
 
-namespace {
-
-std::string FindLanguageFile(const TFolderFiles& folder, std::string_view name, std::string_view extension) {
-    if (!IsPlainLanguageName(name))
-        return {};
-    return folder.Find(std::string(name) + std::string(extension));
-}
-
-} // namespace
-
 std::string FindLanguageFile(const std::string& appDir, std::string_view name, std::string_view extension) {
     if (!IsPlainLanguageName(name))
         return {};
@@ -76,12 +66,11 @@ std::vector<TLanguage> ReadLanguageIndex(const std::string& appDir) {
             continue; // also an empty line
         if (seen.count(LowerCaseAscii(name)))
             continue;
-        TLanguage language{name, FindLanguageFile(folder, name, ".isl"),
-                           FindLanguageFile(folder, name, ".bmp")};
-        if (language.IslFile.empty())
+        std::string isl = folder.Find(name + ".isl");
+        if (isl.empty())
             continue;
         seen.insert(LowerCaseAscii(name));
-        languages.push_back(std::move(language));
+        languages.push_back({name, std::move(isl), folder.Find(name + ".bmp")});
     }
     return languages;
 }

@@ -210,6 +210,7 @@ class TMainFormBase final : public TForm, public IMainShell {
     int32_t VideoWidth() const override { return State.VideoWidth; }
     int32_t VideoHeight() const override { return State.VideoHeight; }
     double FrameDurationMs() const override { return State.FrameDurationMs; }
+    TMediaTime Duration() const override { return State.Duration; }
     TClipInfo Clip() const override { return State.Clip(); }
     void SetTrackRange(int32_t max, int32_t pageSize, int32_t position) override;
     bool ChangesSuppressed() const override { return State.SuppressChange; }
@@ -284,16 +285,16 @@ class TMainFormBase final : public TForm, public IMainShell {
     int32_t OpenVideo(const QString& fileName);
     // Closes the open video, opens the file in the decoder and sorts it out.
     int32_t ProbeFile(const QString& fileName);
-    // The end of opening a video: its facts, the controls for it, its duration when the file has one, its
-    // first picture when it has a video stream, the program's part, and the focus on the track bar.
+    // The end of opening a video: its facts, the controls for it, its duration, its first picture, the
+    // program's part, and the focus on the track bar.
     void OpenedVideo(const TVideoStreamInfo& video);
     void CloseVideo();
     void CloseMediaFile();
-    // The controls' state for an open video (steppable: the step buttons work too), or for none: the
+    // The controls' state for an open video, or for none: the
     // program's own controls, then the shared ones; the thumbnail's background; without a video the
     // track bar and the marks are cleared, with one the go-to buttons follow the marks.
-    void SetVideoLoaded(bool loaded, bool steppable);
-    // Which shared controls are enabled, from whether a video is loaded and steppable and whether a
+    void SetVideoLoaded(bool loaded);
+    // Which shared controls are enabled, from whether a video is loaded and whether a
     // conversion runs (see TShellLayout::busyDisablesControls).
     void EnableSharedControls();
 
@@ -398,7 +399,6 @@ class TMainFormBase final : public TForm, public IMainShell {
     bool settingsSaved_ = false;
     // Whether the open video's controls work (a video is loaded), and its step buttons too.
     bool videoLoaded_ = false;
-    bool steppable_ = false;
     int refusedCloses_ = 0;
     QPoint dragOffset_;
     bool manualDrag_ = false;

@@ -88,18 +88,13 @@ void TMainFormBase::OpenedVideo(const TVideoStreamInfo& video) {
     State.VideoHeight = video.Height;
     State.FrameDurationMs = FrameDurationOfRate(video.FrameRateNum, video.FrameRateDen);
     program_->ShowVideoInfo(false);
-    // A still picture, a file of unknown length or one without pictures to step through is loaded
-    // only as far as it goes.
-    TVideoDecoder& d = Decoder();
-    const std::string demuxer = d.DemuxerName();
+    // The file's kind (ClassifyOpenedFile) guarantees a video stream of pictures to step through and a
+    // known duration: still pictures, sound and files of unknown length are refused before this.
     TFileInfo file;
-    const bool durationKnown = d.DescribeFile(file) && file.Duration != kNoMediaTime;
-    const bool hasVideo = d.CountOfVideoStreams() > 0;
-    SetVideoLoaded(durationKnown && demuxer != "image2", hasVideo && demuxer != "mp3");
-    if (durationKnown)
-        State.Duration = file.Duration;
-    if (hasVideo)
-        StepNextFrame();
+    Decoder().DescribeFile(file);
+    SetVideoLoaded(true);
+    State.Duration = file.Duration;
+    StepNextFrame();
     program_->VideoOpened(video);
     FocusTrackBar();
 }
@@ -122,7 +117,7 @@ void TMainFormBase::CloseVideo() {
     ui_.ImagePlay->SetPicture(empty);
     ui_.PanelViewBk->hide();
     State.ForgetVideo();
-    SetVideoLoaded(false, false);
+    SetVideoLoaded(false);
     ShowClipLength();
     ui_.LabelPTS->SetCaption(TimeLabelText());
 }
@@ -133,10 +128,9 @@ QString TMainFormBase::TimeLabelText() const {
     return TimeText(State.CurrentPts) + QStringLiteral(" / ") + TimeText(State.Duration);
 }
 
-void TMainFormBase::SetVideoLoaded(bool loaded, bool steppable) {
+void TMainFormBase::SetVideoLoaded(bool loaded) {
     TFlagScope suppress(State.SuppressChange);
     videoLoaded_ = loaded;
-    steppable_ = loaded && steppable;
     program_->SetVideoLoaded(loaded);
     EnableSharedControls();
     ui_.ImageWM->setEnabled(loaded);
@@ -161,11 +155,9 @@ void TMainFormBase::SetVideoLoaded(bool loaded, bool steppable) {
 void TMainFormBase::EnableSharedControls() {
     const bool working = !(State.Busy && layout_.busyDisablesControls);
     const bool video = videoLoaded_ && working;
-    for (QWidget* w : std::initializer_list<QWidget*>{ui_.TrackBarPlay, ui_.LabelPTS})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_.TrackBarPlay, ui_.LabelPTS, ui_.BtnPrvKeyFrame,
+                                                      ui_.BtnNextFrame, ui_.BtnNextKeyFrame})
         w->setEnabled(video);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui_.BtnPrvKeyFrame, ui_.BtnNextFrame, ui_.BtnNextKeyFrame})
-        w->setEnabled(video && steppable_);
     if (ui_.PanelCut) {
         ui_.PanelCut->SetEnabled(video);
     } else {

@@ -102,6 +102,8 @@ class IMainShell {
     virtual int32_t VideoWidth() const = 0;
     virtual int32_t VideoHeight() const = 0;
     virtual double FrameDurationMs() const = 0;
+    // The open video's duration (0 without one).
+    virtual TMediaTime Duration() const = 0;
     // The marked clip (unset marks without one) and the video's frame duration.
     virtual TClipInfo Clip() const = 0;
     // Gives the track bar a range of its own (the shell's layout sets the first one) and puts the thumb

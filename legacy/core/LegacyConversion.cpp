@@ -95,7 +95,9 @@ TLegacyCollectResult CollectLegacyFrames(TVideoDecoder& decoder, IClipHost& host
         bool took = false;
         if (decoder.CurrentFrameTime() >= clip.ClipStart) {
             if ((d - 1) % frameStep == 0) {
-                BuildFrame(held, current, options.Geometry, watermark);
+                // The first take holds nothing yet to make a frame of.
+                if (takes >= 0)
+                    BuildFrame(held, current, options.Geometry, watermark);
                 // A picture that cannot be copied out leaves the held one as it was.
                 if (decoder.RenderFrameToBitmap(rendered))
                     CopyFrameToImage(rendered, held);

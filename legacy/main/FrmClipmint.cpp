@@ -92,14 +92,9 @@ void TFrmClipmint::VideoRefused() {
 void TFrmClipmint::VideoOpened(const TVideoStreamInfo& opened) {
     // The file's kind guarantees a positive frame rate.
     FrameDurationSec = static_cast<double>(opened.FrameRateDen) / opened.FrameRateNum;
-    TVideoDecoder& d = shell_.Decoder();
-    TFileInfo file;
-    const bool durationKnown = d.DescribeFile(file) && file.Duration != kNoMediaTime;
-    const bool hasVideo = d.CountOfVideoStreams() > 0;
-    const TVideoStreamInfo video = hasVideo ? opened : TVideoStreamInfo{};
-    FrameCountEstimate =
-        EstimatePictureCount(d.DemuxerName() == "mp3", hasVideo, video.FrameRateNum, video.FrameRateDen,
-                             video.Duration, durationKnown ? file.Duration : -1, 0);
+    // Only a video stream of a known duration is opened (the shell refuses other files).
+    FrameCountEstimate = EstimatePictureCount(false, true, opened.FrameRateNum, opened.FrameRateDen,
+                                              opened.Duration, shell_.Duration(), 0);
     UpdateTrackRange();
     shell_.Suppressed([this] { CheckBoxStretchClick(); });
 }

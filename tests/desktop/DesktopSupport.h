@@ -21,7 +21,11 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/QtTestSupport.h"
+
 namespace desktoptest {
+
+using testsupport::RunEventsUntil;
 
 inline xcb_connection_t* Connection() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -81,22 +85,9 @@ inline int StackIndex(const QWidget& w) {
     return it == s.end() ? -1 : int(it - s.begin());
 }
 
-// Runs the events until the condition holds (true) or five seconds have passed (false).
-inline bool WaitFor(const std::function<bool()>& condition) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 // Shown and framed by the window manager, and settled there.
 inline bool WaitFramed(const QWidget& w) {
-    const bool framed = WaitFor([&] { return Viewable(w) && w.frameGeometry() != w.geometry(); });
+    const bool framed = RunEventsUntil([&] { return Viewable(w) && w.frameGeometry() != w.geometry(); });
     QCoreApplication::processEvents();
     QThread::msleep(100);
     QCoreApplication::processEvents();
@@ -139,7 +130,9 @@ inline QPoint OnScreen(const QWidget& w) {
 // A test on the X display under its window manager (the program runs only on X: DesktopMain.cpp).
 class DesktopTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(WaitFor(WindowManagerRuns)) << "no window manager on the display"; }
+    void SetUp() override {
+        ASSERT_TRUE(RunEventsUntil(WindowManagerRuns)) << "no window manager on the display";
+    }
 };
 
 } // namespace desktoptest

@@ -23,12 +23,12 @@ class Desktop : public DesktopTest {
   protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (HasFatalFailure())
             return;
         w = std::make_unique<apptest::FakeVideoWindow>();
         w->Open();
         f().Window().show();
-        ASSERT_TRUE(WaitFor([&] { return Viewable(f().Window()); }));
+        ASSERT_TRUE(RunEventsUntil([&] { return Viewable(f().Window()); }));
         area = f().Window().screen()->availableGeometry();
     }
     void TearDown() override {
@@ -87,7 +87,7 @@ TEST_F(Desktop, PreviewStaysAboveTheMainWindowAndBelowTheDialogs) {
     // The user clicks the main window: it comes forward, the preview stays above it.
     f().Window().raise();
     f().Window().activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return f().Window().isActiveWindow(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return f().Window().isActiveWindow(); }));
     QThread::msleep(100);
     QCoreApplication::processEvents();
     EXPECT_GT(StackIndex(p), StackIndex(f().Window()));
@@ -104,18 +104,18 @@ TEST_F(Desktop, PreviewIsMinimisedAndRestoredWithTheMainWindow) {
     TFrmPreveiw& p = OpenPreview();
     ASSERT_TRUE(Viewable(p));
     f().Ctl<TBitmapButton>("BtnSysMinSize")->Click();
-    EXPECT_TRUE(WaitFor([&] { return !Viewable(f().Window()); })) << "the main window is minimised";
-    EXPECT_TRUE(WaitFor([&] { return !Viewable(p); })) << "the preview goes with it";
+    EXPECT_TRUE(RunEventsUntil([&] { return !Viewable(f().Window()); })) << "the main window is minimised";
+    EXPECT_TRUE(RunEventsUntil([&] { return !Viewable(p); })) << "the preview goes with it";
     f().Window().showNormal();
     f().Window().activateWindow();
-    EXPECT_TRUE(WaitFor([&] { return Viewable(f().Window()); }));
-    EXPECT_TRUE(WaitFor([&] { return Viewable(p); })) << "and comes back with it";
+    EXPECT_TRUE(RunEventsUntil([&] { return Viewable(f().Window()); }));
+    EXPECT_TRUE(RunEventsUntil([&] { return Viewable(p); })) << "and comes back with it";
 }
 
 TEST_F(Desktop, ModalDialogFromAWindowPartlyOffTheScreenIsShownWhole) {
     f().Window().move(-150, 120);
     f().Window().activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return f().Window().isActiveWindow() && f().Window().x() == -150; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return f().Window().isActiveWindow() && f().Window().x() == -150; }));
     WithWatermarkDialog([&](TFrmWaterMark& d) {
         SaveScreen(QStringLiteral("desktop-watermark-dialog-at-the-edge"));
         EXPECT_TRUE(area.contains(d.frameGeometry()))

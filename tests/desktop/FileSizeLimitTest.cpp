@@ -8,25 +8,22 @@ using namespace desktoptest;
 
 namespace {
 
-class FileSizeLimit : public DesktopTest, public ::testing::WithParamInterface<TProgramCase> {};
+class FileSizeLimit : public ProgramTest {};
 
 TEST_P(FileSizeLimit, SettingsThatCannotGrowAtCloseAreAnErrorNotTheEndOfTheProgram) {
-    const fs::path program = CopyProgram(GetParam(), "fsize");
+    const fs::path program = CopiedProgram("fsize");
     const fs::path folder = program.parent_path();
 
     const TProgramRun run = RunAndClose(program, 0, std::string("file-size-limit-") + GetParam().name);
 
-    EXPECT_TRUE(run.sawWindow) << "the program showed no window";
-    ASSERT_TRUE(run.exited) << "the program did not end when its windows were closed";
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << EndOf(run);
+    if (!EndedWell(run))
+        return;
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find("clipmint-partial"), std::string::npos)
             << "left behind: " << entry.path();
     EXPECT_FALSE(fs::exists(folder / "Options.ini") && fs::file_size(folder / "Options.ini") > 0);
-    fs::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, FileSizeLimit, ::testing::Values(kClipmint, kLegacy),
-                         [](const auto& program) { return std::string(program.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothPrograms, FileSizeLimit, ::testing::Values(kClipmint, kLegacy), ProgramName);
 
 } // namespace

@@ -87,7 +87,7 @@ void CheckDropDown(StartCheck& check, QWidget& window, QComboBox& box) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&box, &press);
     QWidget* list = box.view()->window();
-    check.Expect(WaitFor([&] { return Viewable(*list); }), QStringLiteral("the list did not open"));
+    check.Expect(RunEventsUntil([&] { return Viewable(*list); }), QStringLiteral("the list did not open"));
     Settle();
     const QPoint boxAt = OnScreen(window, box), listAt = desktoptest::OnScreen(*list);
     const bool atBox = std::abs(listAt.x() - boxAt.x()) <= 2 && listAt.y() >= boxAt.y() - list->height() &&
@@ -96,7 +96,7 @@ void CheckDropDown(StartCheck& check, QWidget& window, QComboBox& box) {
                             .arg(box.objectName(), Where(listAt), Where(boxAt)));
     check.Shoot(QStringLiteral("list"));
     box.hidePopup();
-    WaitFor([&] { return !Viewable(*list); });
+    RunEventsUntil([&] { return !Viewable(*list); });
 }
 
 // A message box of the main window opens over its middle.
@@ -104,7 +104,7 @@ void CheckMessageBox(StartCheck& check, QWidget& window) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
         QWidget* box = nullptr;
-        seen = WaitFor([&] {
+        seen = RunEventsUntil([&] {
             box = QApplication::activeModalWidget();
             return box && Viewable(*box);
         });
@@ -132,7 +132,8 @@ void CheckLanguageMenu(StartCheck& check, QWidget& window) {
     auto* flag = testsupport::Ctl<TImage>(window, "ImageLanguage");
     auto* menu = testsupport::Ctl<TPopupMenu>(window, "PopupMenuLanguage");
     flag->OnClick();
-    check.Expect(WaitFor([&] { return Viewable(*menu); }), QStringLiteral("the language menu did not open"));
+    check.Expect(RunEventsUntil([&] { return Viewable(*menu); }),
+                 QStringLiteral("the language menu did not open"));
     Settle();
     const QPoint flagAt = OnScreen(window, *flag, QPoint(-1, flag->height() + 1));
     const QPoint menuAt = desktoptest::OnScreen(*menu);
@@ -141,7 +142,7 @@ void CheckLanguageMenu(StartCheck& check, QWidget& window) {
                      .arg(Where(menuAt), Where(flagAt)));
     check.Shoot(QStringLiteral("language-menu"));
     menu->close();
-    WaitFor([&] { return !Viewable(*menu); });
+    RunEventsUntil([&] { return !Viewable(*menu); });
 }
 
 // Shows the window as the program's start does, opens a video, then opens the pop-ups.
@@ -149,7 +150,7 @@ template <class Window> bool CheckStart(const QString& program, int start, Windo
     StartCheck check(program, start);
     QWidget& window = w.form.Window();
     window.show();
-    check.Expect(WaitFor([&] { return Viewable(window); }), QStringLiteral("the window did not show"));
+    check.Expect(RunEventsUntil([&] { return Viewable(window); }), QStringLiteral("the window did not show"));
     Settle();
     w.Open();
     CheckDropDown(check, window, *testsupport::Ctl<TComboBox>(window, "ComboBoxFrameCount"));

@@ -13,10 +13,10 @@ using namespace desktoptest;
 
 namespace {
 
-class ProgramClose : public DesktopTest, public ::testing::WithParamInterface<TProgramCase> {};
+class ProgramClose : public ProgramTest {};
 
 TEST_P(ProgramClose, ClosingTheWindowEndsTheProcessWithTheSettingsWritten) {
-    const fs::path program = CopyProgram(GetParam(), "close");
+    const fs::path program = CopiedProgram("close");
     const fs::path folder = program.parent_path();
     // A kept watermark of a full-HD picture, which closing writes again, and a setting to keep.
     const fs::path picturePath = folder / GetParam().watermarkFile;
@@ -29,9 +29,8 @@ TEST_P(ProgramClose, ClosingTheWindowEndsTheProcessWithTheSettingsWritten) {
 
     const TProgramRun run = RunAndClose(program, RLIM_INFINITY, std::string("close-") + GetParam().name);
 
-    EXPECT_TRUE(run.sawWindow) << "the program showed no window";
-    ASSERT_TRUE(run.exited) << "the program did not end when its window was closed";
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << EndOf(run);
+    if (!EndedWell(run))
+        return;
     EXPECT_FALSE(run.sawMessage) << "a message was shown at close";
     EXPECT_LT(run.closeToExit, std::chrono::seconds(10)) << "the process ends long after its window closed";
     const std::string ini = testsupport::ReadFile((folder / "Options.ini").string());
@@ -48,10 +47,8 @@ TEST_P(ProgramClose, ClosingTheWindowEndsTheProcessWithTheSettingsWritten) {
         for (int x = 0; x < kept.Width(); ++x)
             differ += kept.Pixel(x, y) != picture.Pixel(x, y);
     EXPECT_EQ(differ, 0) << "pixels of the kept watermark changed";
-    fs::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramClose, ::testing::Values(kClipmint, kLegacy),
-                         [](const auto& program) { return std::string(program.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramClose, ::testing::Values(kClipmint, kLegacy), ProgramName);
 
 } // namespace

@@ -133,6 +133,41 @@ inline std::string EndOf(const TProgramRun& run) {
     return "exit status " + std::to_string(WEXITSTATUS(run.status));
 }
 
+// A test on each built program: the copy it runs goes with the test, passed or failed.
+class ProgramTest : public DesktopTest, public ::testing::WithParamInterface<TProgramCase> {
+  protected:
+    // A copy of the program in a folder of its own (where it keeps its files); the copy's path.
+    std::filesystem::path CopiedProgram(const std::string& purpose) {
+        const std::filesystem::path program = CopyProgram(GetParam(), purpose);
+        folder_ = program.parent_path();
+        return program;
+    }
+    void TearDown() override {
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_);
+    }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+// The test's name for a program.
+inline std::string ProgramName(const ::testing::TestParamInfo<TProgramCase>& info) {
+    return info.param.name;
+}
+
+// Checks that the run showed its window and, once its windows were closed, ended on its own with status 0;
+// whether it ended at all.
+inline bool EndedWell(const TProgramRun& run) {
+    EXPECT_TRUE(run.sawWindow) << "the program showed no window";
+    if (!run.exited) {
+        ADD_FAILURE() << "the program did not end when its windows were closed";
+        return false;
+    }
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << EndOf(run);
+    return true;
+}
+
 inline const TProgramCase kClipmint{"Clipmint", CLIPMINT_PROGRAM_PATH, "Temp/wp.png", "Temp\\wp.png"};
 inline const TProgramCase kLegacy{"Legacy", CLIPMINT_LEGACY_PROGRAM_PATH, "wp.png", "wp.png"};
 

@@ -357,16 +357,16 @@ TEST(MainWindowProgress, AccurateSeekMovesTheBarAndBusyDisablesTheWorkingControl
     f.Shell().HideProgressPanel();
     EXPECT_FALSE(f.Ctl<TPanel>("PanelState")->isVisibleTo(f.Ctl<TPanel>("PanelVideo")));
 
-    f.SetBusy(true);
-    for (const QWidget* c : std::initializer_list<const QWidget*>{
-             f.Ctl<TPanel>("PanelGif"), f.Ctl<TPanel>("PanelCut"), f.Ctl<TBitmapButton>("BtnPrvKeyFrame"),
-             f.Ctl<TBitmapButton>("BtnNextFrame"), f.Ctl<TBitmapButton>("BtnNextKeyFrame"),
-             f.Ctl<TTrackBar>("TrackBarPlay"), f.Ctl<TBitmapButton>("BtnOpen"),
-             f.Ctl<TBitmapButton>("BtnSave"), f.Ctl<TBitmapButton>("BtnHelp"), f.Ctl<TLabel>("LabelPTS"),
-             f.Ctl<TSpinEdit>("SpinEditScale")})
-        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnSysClose")->isEnabled());
-    f.SetBusy(false);
+    f.Shell().Services().RunBusy([&] {
+        for (const QWidget* c : std::initializer_list<const QWidget*>{
+                 f.Ctl<TPanel>("PanelGif"), f.Ctl<TPanel>("PanelCut"), f.Ctl<TBitmapButton>("BtnPrvKeyFrame"),
+                 f.Ctl<TBitmapButton>("BtnNextFrame"), f.Ctl<TBitmapButton>("BtnNextKeyFrame"),
+                 f.Ctl<TTrackBar>("TrackBarPlay"), f.Ctl<TBitmapButton>("BtnOpen"),
+                 f.Ctl<TBitmapButton>("BtnSave"), f.Ctl<TBitmapButton>("BtnHelp"), f.Ctl<TLabel>("LabelPTS"),
+                 f.Ctl<TSpinEdit>("SpinEditScale")})
+            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnSysClose")->isEnabled());
+    });
     EXPECT_TRUE(f.Ctl<TSpinEdit>("SpinEditScale")->isEnabled());
     EXPECT_FALSE(f.Ctl<TSpinEdit>("SpinEditWidth")->isEnabled()) << "children keep the state they had";
     EXPECT_TRUE(f.Ctl<TBitmapButton>("BtnOpen")->isEnabled());

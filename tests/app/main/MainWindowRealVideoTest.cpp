@@ -3,9 +3,7 @@
 // screenshot of the window at work.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <algorithm>
 
 #include "app/core/VideoNavigation.h"
@@ -41,13 +39,9 @@ class RealVideoWindow : public ::testing::Test {
     }
     int Shown() const { return testsupport::ReadIndex(form->Shell().FrameBitmap); }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(form->Ctl<TTrackBar>("TrackBarPlay"), &press);
+        apptest::KeyOnTrackBar(form, key, mods);
     }
-    // Lets the track bar's thumb settle: the exact picture where it rests comes.
-    void Settle() {
-        EXPECT_TRUE(testsupport::RunEventsUntil([this] { return !form->Window().TrackBarSettling(); }));
-    }
+    void Settle() { apptest::SettleTrackBar(form); }
 
     apptest::MainWindowFolder folder;
     TMainWindowPtr<TFrmClipmintTestAccess> form;

@@ -119,16 +119,15 @@ TEST(MainWindowSave, TheProgressBarShowsNoTextAndTheCommandButtonsLookUnchangedW
     for (TBitmapButton* b : {f.Ctl<TBitmapButton>("BtnOpen"), f.Ctl<TBitmapButton>("BtnSave"),
                              f.Ctl<TBitmapButton>("BtnHelp")}) {
         const QImage enabled = b->grab().toImage();
-        f.SetBusy(true);
-        EXPECT_FALSE(b->isEnabled());
-        EXPECT_EQ(b->grab().toImage(), enabled) << b->objectName().toStdString();
-        f.SetBusy(false);
+        f.Shell().Services().RunBusy([&] {
+            EXPECT_FALSE(b->isEnabled());
+            EXPECT_EQ(b->grab().toImage(), enabled) << b->objectName().toStdString();
+        });
     }
     // Other buttons do look disabled.
     const QImage enabled = f.Ctl<TBitmapButton>("BtnSetStart")->grab().toImage();
-    f.SetBusy(true);
-    EXPECT_NE(f.Ctl<TBitmapButton>("BtnSetStart")->grab().toImage(), enabled);
-    f.SetBusy(false);
+    f.Shell().Services().RunBusy(
+        [&] { EXPECT_NE(f.Ctl<TBitmapButton>("BtnSetStart")->grab().toImage(), enabled); });
 }
 
 // Clicks Cancel once the conversion shows it, from inside the conversion's message pumping.

@@ -18,7 +18,6 @@ class TFrmClipmintTestAccess : public TProgramTestAccess<TFrmClipmint> {
     using TFrmClipmint::Preview;
     using TFrmClipmint::SaveWarnings;
     // The controls as a conversion leaves them (disabled), or as it gives them back.
-    void SetBusy(bool disabled) const { Shell().SetBusy(disabled); }
 };
 
 } // namespace clipmint

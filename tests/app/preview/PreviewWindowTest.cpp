@@ -5,6 +5,7 @@
 #include "app/core/Conversion.h"
 #include "app/preview/FrmPreveiw.h"
 #include "platform/core/Exceptions.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/ConversionSupport.h"
 #include "tests/app/preview/PreviewControls.h"
 #include "tests/support/HugeGeometryLanguage.h"
@@ -131,7 +132,7 @@ TEST_F(PreviewFixture, LanguageGeometryAtTheEndsOfTheRangeIsKeptWithinTheScreenR
     testsupport::TempDir dir;
     testsupport::AddHugeGeometryLanguage(dir.path());
     TPreviewSetup s = PreviewSetup(QStringLiteral("Huge"));
-    s.AppDir = QString::fromStdString(dir.path().string() + "/");
+    s.AppDir = QString::fromStdString(apptest::Folder(dir));
     preview.Show(s, QStringLiteral("Gif preview"), 100, 80, Stretch(8));
     preview.Flush();
     ASSERT_NE(preview.Window(), nullptr);
@@ -333,7 +334,7 @@ TEST_F(PreviewFixture, ButtonsShowTheirWholeTextInEveryLanguage) {
     for (const char* language : {"", "English", "German"}) {
         SCOPED_TRACE(language);
         TPreviewSetup s = PreviewSetup(QString::fromLatin1(language));
-        s.AppDir = QString::fromStdString(dir.path().string() + "/");
+        s.AppDir = QString::fromStdString(apptest::Folder(dir));
         preview.Show(s, QStringLiteral("Gif preview"), 100, 80, Crop(5));
         ASSERT_NE(preview.Window(), nullptr);
         PreviewControls w(*preview.Window());

@@ -6,6 +6,7 @@
 
 #include "app/main/FrmClipmint.h"
 #include "app/shell/MainFormBase.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/shell/ShellTestAccess.h"
 #include "tests/support/FakeVideoDecoder.h"
 #include "tests/support/QtTestSupport.h"
@@ -56,7 +57,7 @@ class TProgramWithoutThumbnailPanel : public TEmptyProgram {
 class EmptyProgramWindow {
   public:
     EmptyProgramWindow() {
-        setup.appDir = QString::fromStdString(dir.path().string() + "/");
+        setup.appDir = QString::fromStdString(apptest::Folder(dir));
         setup.systemLanguage = [] { return QStringLiteral("English"); };
         setup.makeEncoder = [this] {
             auto d = std::make_unique<testsupport::FakeVideoDecoder>();

@@ -82,6 +82,19 @@ class ScriptedDecoder : public testsupport::FakeVideoDecoder {
 
 // The window on a scripted decoder: the program's count of pictures of 64 x 48, 40 ms apart (25 a
 // second), a key picture every 12; the blue byte is the picture's index.
+// A key pressed on the window's track bar.
+template <class Access>
+void KeyOnTrackBar(const clipmint::TMainWindowPtr<Access>& form, int key,
+                   Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(form->template Ctl<clipmint::TTrackBar>("TrackBarPlay"), &press);
+}
+
+// Lets the track bar's thumb settle: the exact picture where it rests comes.
+template <class Access> void SettleTrackBar(const clipmint::TMainWindowPtr<Access>& form) {
+    EXPECT_TRUE(testsupport::RunEventsUntil([&form] { return !form->Window().TrackBarSettling(); }));
+}
+
 template <class Program> class FakeProgramWindow {
   public:
     FakeProgramWindow() {
@@ -124,18 +137,12 @@ template <class Program> class FakeProgramWindow {
         form->template Ctl<clipmint::TBitmapButton>("BtnSetEnd")->Click();
         ASSERT_TRUE(form->Shell().IsClipMarked());
     }
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(form->template Ctl<clipmint::TTrackBar>("TrackBarPlay"), &press);
-    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { KeyOnTrackBar(form, key, mods); }
     void Keys(int key, int times) {
         for (int i = 0; i < times; ++i)
             Key(key);
     }
-    // Lets the track bar's thumb settle: the exact picture where it rests comes.
-    void Settle() {
-        EXPECT_TRUE(testsupport::RunEventsUntil([this] { return !form->Window().TrackBarSettling(); }));
-    }
+    void Settle() { SettleTrackBar(form); }
     size_t MessageCount() const { return folder.dialogs.messages.size(); }
     QString LastMessage() const {
         return folder.dialogs.messages.empty() ? QString() : folder.dialogs.messages.back().text;

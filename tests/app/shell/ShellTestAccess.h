@@ -37,12 +37,6 @@ class TMainFormBaseTestAccess {
         f_.UpdateProgress(showCancel, text, total, done);
     }
     void HideProgressPanel() const { f_.HideProgressPanel(); }
-    // The controls as a conversion's busy time leaves them (busy), or as it gives them back.
-    void SetBusy(bool busy) const {
-        f_.State.Busy = busy;
-        f_.program_->SetWorkingControlsEnabled(!busy);
-        f_.EnableSharedControls();
-    }
 
   private:
     TMainFormBase& f_;
