@@ -45,16 +45,10 @@ TClipmintOptions LoadOptions(const std::string& appDir) {
 
 void SaveOptions(const std::string& appDir, const TClipmintOptions& options, bool hasWatermark,
                  const TWatermarkSaver& saveWatermark) {
-    const std::string picture = WatermarkPicturePath(appDir);
-    std::function<void()> store;
-    if (saveWatermark)
-        store = [&] {
-            CreateFolderFor(picture);
-            saveWatermark(picture);
-        };
     // The watermark is lost on failure; the other settings are still written.
     WriteOptionsWithWatermark<TClipmintOptions>(appDir + kOptionsFileName, kOptionKeys, options, hasWatermark,
-                                                store, picture, kWatermarkKeyValue);
+                                                saveWatermark, WatermarkPicturePath(appDir),
+                                                kWatermarkKeyValue);
 }
 
 } // namespace clipmint

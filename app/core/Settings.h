@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/core/SettingsTable.h"
+#include "app/core/SharedSettings.h"
 
 namespace clipmint {
 
@@ -45,9 +46,6 @@ std::string WatermarkPicturePath(const std::string& appDir);
 // is no number gives the defaults; a number outside its key's range is clamped or defaulted as the
 // table says. Never throws.
 TClipmintOptions LoadOptions(const std::string& appDir);
-
-// Saves the watermark picture to the path given; raises an exception on failure.
-using TWatermarkSaver = std::function<void(const std::string& path)>;
 
 // Writes appDir + "Options.ini" (safely: a temporary file, then a rename) with every written key of
 // the table; other keys and lines of the file stay. With a watermark (hasWatermark), the Temp folder

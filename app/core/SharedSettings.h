@@ -36,17 +36,22 @@ template <typename O> std::string KeptWatermarkPicture(const std::string& pictur
     return (!options.WM.empty() && FileExists(picturePath)) ? picturePath : std::string();
 }
 
-// The watermark part of saving the options, before the file is written. With a watermark, store
-// keeps the picture at its place and WM records keyValue; without one the keys record none (position
-// 0, 0, WM empty) and a left-over picture at picturePath is deleted. When store fails, or there is no
-// store, the keys record none and the picture is left; store's error is returned (null otherwise).
+// Writes the watermark picture to the path given.
+using TWatermarkSaver = std::function<void(const std::string& path)>;
+
+// The watermark part of saving the options, before the file is written. With a watermark, save writes
+// the picture at picturePath (its folder made first) and WM records keyValue; without one the keys
+// record none (position 0, 0, WM empty) and a left-over picture at picturePath is deleted. When save
+// fails, or there is no saver, the keys record none and the picture is left; save's error is returned
+// (null otherwise).
 template <typename O>
-std::exception_ptr KeepWatermarkPicture(O& values, bool hasWatermark, const std::function<void()>& store,
+std::exception_ptr KeepWatermarkPicture(O& values, bool hasWatermark, const TWatermarkSaver& save,
                                         const std::string& picturePath, const char* keyValue) {
     std::exception_ptr error;
-    if (hasWatermark && store) {
+    if (hasWatermark && save) {
         try {
-            store();
+            CreateFolderFor(picturePath);
+            save(picturePath);
             values.WM = keyValue;
             return nullptr;
         } catch (const std::exception&) {
@@ -88,10 +93,10 @@ template <typename O> void PutWindowOptions(const TWindowOptions& window, O& opt
 // was). What could be written is; then the first error met is raised, the picture's, else the file's.
 template <typename O>
 void WriteOptionsWithWatermark(const std::string& fileName, TOptionListOf<O> keys, O values,
-                               bool hasWatermark, const std::function<void()>& store,
-                               const std::string& picturePath, const char* keyValue) {
+                               bool hasWatermark, const TWatermarkSaver& save, const std::string& picturePath,
+                               const char* keyValue) {
     const std::exception_ptr pictureError =
-        KeepWatermarkPicture(values, hasWatermark, store, picturePath, keyValue);
+        KeepWatermarkPicture(values, hasWatermark, save, picturePath, keyValue);
     try {
         WriteOptionFile<O>(fileName, keys, values);
     } catch (...) {

@@ -126,8 +126,7 @@ void TMainFormBase::CreateWatermarkView() {
     ui_.ImageWM->setGeometry(layout_.watermarkView);
     ui_.ImageWM->SetBackground(kFormColor);
     ui_.ImageWM->SetFit(true);
-    if (layout_.watermarkViewFrame.isValid())
-        ui_.ImageWM->SetFrameColor(layout_.watermarkViewFrame);
+    ui_.ImageWM->SetFrameColor(layout_.watermarkViewFrame); // none of an invalid colour
     // Without a video there is nothing to put a watermark on.
     ui_.ImageWM->setEnabled(false);
 }

@@ -68,14 +68,9 @@ void SaveLegacyOptions(const std::string& appDir, const TLegacyOptions& options,
                        const std::function<void(const std::string& path)>& saveWatermark) {
     // The picture goes first: when it cannot be written, the settings say there is no watermark
     // rather than pointing at an older picture, and the error is still shown.
-    const std::string picture = LegacyWatermarkPicturePath(appDir);
-    WriteOptionsWithWatermark<TLegacyOptions>(
-        appDir + kLegacyOptionsFileName, kOptionKeys, options, hasWatermark,
-        [&] {
-            if (saveWatermark)
-                saveWatermark(picture);
-        },
-        picture, kLegacyWatermarkKeyValue);
+    WriteOptionsWithWatermark<TLegacyOptions>(appDir + kLegacyOptionsFileName, kOptionKeys, options,
+                                              hasWatermark, saveWatermark, LegacyWatermarkPicturePath(appDir),
+                                              kLegacyWatermarkKeyValue);
 }
 
 TLegacyMessages::TLegacyMessages() {

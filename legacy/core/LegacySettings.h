@@ -9,6 +9,7 @@
 
 #include "app/core/MessageTable.h"
 #include "app/core/SettingsTable.h"
+#include "app/core/SharedSettings.h"
 
 namespace clipmint::legacy {
 
@@ -58,7 +59,7 @@ TLegacyOptions LoadLegacyOptions(const std::string& appDir);
 // Options.ini is written either way. Then raises the first error met (the picture's, else the settings
 // file's), as both programs' saves do; the caller shows it.
 void SaveLegacyOptions(const std::string& appDir, const TLegacyOptions& options, bool hasWatermark,
-                       const std::function<void(const std::string& path)>& saveWatermark);
+                       const TWatermarkSaver& saveWatermark);
 
 // The legacy message table: every text holds its English default until a language file is read.
 struct TLegacyMessages {
