@@ -39,6 +39,12 @@ inline void LoseFocus(QWidget* w) {
     QApplication::sendEvent(w, &out);
 }
 
+// Types into a field and leaves it, as Tab does.
+inline void TypeAndLeave(clipmint::TSpinEdit* edit, const QString& keys) {
+    TypeInto(edit, keys);
+    LoseFocus(edit);
+}
+
 // A left-button mouse event at a horizontal place on the middle line of a track bar; buttons are
 // the ones held after it.
 inline void MouseOnBar(clipmint::TTrackBar* bar, QEvent::Type type, int x, Qt::MouseButtons buttons) {

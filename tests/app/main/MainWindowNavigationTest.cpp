@@ -16,6 +16,7 @@ using namespace clipmint;
 using apptest::ClearWithBackspace;
 using apptest::FakeVideoWindow;
 using apptest::LoseFocus;
+using apptest::TypeAndLeave;
 using apptest::TypeInto;
 
 namespace {
@@ -452,12 +453,6 @@ namespace {
 
 TSpinEdit* Field(TFrmClipmintTestAccess& f, const char* name) {
     return f.Window().findChild<TSpinEdit*>(QString::fromLatin1(name));
-}
-
-// Types into a field and leaves it, as Tab does.
-void TypeAndLeave(TSpinEdit* edit, const QString& keys) {
-    TypeInto(edit, keys);
-    LoseFocus(edit);
 }
 
 } // namespace

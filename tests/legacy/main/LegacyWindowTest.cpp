@@ -224,7 +224,7 @@ TEST(LegacyWindow, BlankSizeFieldsShowTheirMinimumWhenLeft) {
     for (const Case& c :
          {Case{"SpinEditScale", "5"}, Case{"SpinEditWidth", "10"}, Case{"SpinEditHeight", "10"}}) {
         SCOPED_TRACE(c.field);
-        TSpinEdit* edit = w.form->Window().findChild<TSpinEdit*>(QString::fromLatin1(c.field));
+        TSpinEdit* edit = w.form->Ctl<TSpinEdit>(c.field);
         apptest::ClearWithBackspace(edit);
         EXPECT_EQ(edit->Text(), "");
         EXPECT_EQ(edit->IntValue(), QString::fromLatin1(c.minimum).toInt());
@@ -232,19 +232,18 @@ TEST(LegacyWindow, BlankSizeFieldsShowTheirMinimumWhenLeft) {
         EXPECT_EQ(edit->Text(), c.minimum);
     }
     // Typing is never rewritten while the field is in use; a value below the range is clamped when left.
-    TSpinEdit* scale = w.form->Window().findChild<TSpinEdit*>(QStringLiteral("SpinEditScale"));
+    TSpinEdit* scale = w.form->Ctl<TSpinEdit>("SpinEditScale");
     EXPECT_EQ(apptest::TypeInto(scale, "100"), (std::vector<QString>{"1", "10", "100"}));
     EXPECT_EQ(apptest::TypeInto(scale, "1"), (std::vector<QString>{"1"}));
     apptest::LoseFocus(scale);
     EXPECT_EQ(scale->Text(), "5");
     // The width and height have fixed limits: retyping the percentage leaves them as they were.
-    TSpinEdit* width = w.form->Window().findChild<TSpinEdit*>(QStringLiteral("SpinEditWidth"));
-    TSpinEdit* height = w.form->Window().findChild<TSpinEdit*>(QStringLiteral("SpinEditHeight"));
+    TSpinEdit* width = w.form->Ctl<TSpinEdit>("SpinEditWidth");
+    TSpinEdit* height = w.form->Ctl<TSpinEdit>("SpinEditHeight");
     apptest::TypeInto(width, "300");
     apptest::TypeInto(height, "200");
     apptest::LoseFocus(height);
-    apptest::TypeInto(scale, "50");
-    apptest::LoseFocus(scale);
+    apptest::TypeAndLeave(scale, "50");
     EXPECT_EQ(width->Text(), "300");
     EXPECT_EQ(height->Text(), "200");
 }
