@@ -117,10 +117,6 @@ int TSharedTransparency::FirstNotShownBy(const TGIFSubImage& frame) const {
     return -1;
 }
 
-int ChooseTransparentIndex(TGIFSubImage& frame) {
-    return ChooseTransparentIndex(frame, TSharedTransparency(frame.OwnerImage(), &frame));
-}
-
 int ChooseTransparentIndex(TGIFSubImage& frame, const TSharedTransparency& shared) {
     if (frame.LocalColorMap().Count() > 0)
         return frame.LocalColorMap().AppendColor(clBlack);
@@ -131,7 +127,7 @@ int ChooseTransparentIndex(TGIFSubImage& frame, const TSharedTransparency& share
     return frame.OwnerImage()->GlobalColorMap().AppendColor(clBlack);
 }
 
-void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous, const TSharedTransparency* shared) {
+void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous, const TSharedTransparency& shared) {
     if (frame.IsEmpty() || !previous || previous->IsEmpty() || DisposesArea(*previous))
         return;
     const TRect r = IntersectRect(frame.FrameBounds(), previous->FrameBounds());
@@ -168,7 +164,7 @@ void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous, const TShare
             if (!unchanged)
                 continue;
             if (pending) {
-                t = shared ? ChooseTransparentIndex(frame, *shared) : ChooseTransparentIndex(frame);
+                t = ChooseTransparentIndex(frame, shared);
                 pending = false;
             }
             fRow[x] = static_cast<uint8_t>(t);
@@ -296,7 +292,7 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                 while (j > 0 && FrameAt(j).GraphicControl() &&
                        FrameAt(j).GraphicControl()->DisposalMethod() == dpRestorePrevious)
                     --j;
-                MaskUnchangedFrom(FrameAt(i), &FrameAt(j), &shared);
+                MaskUnchangedFrom(FrameAt(i), &FrameAt(j), shared);
                 shared.Note(FrameAt(i), i);
                 report();
             }

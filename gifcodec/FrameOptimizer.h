@@ -28,17 +28,15 @@ class TSharedTransparency {
 };
 
 // Pixels of frame that show the same colour as previous at the same screen position become
-// transparent (through a new transparent entry when the frame has none yet). A pass over the frames
-// gives its shared transparency, which then has to note every frame that became transparent.
-void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous,
-                       const TSharedTransparency* shared = nullptr);
+// transparent (through a new transparent entry when the frame has none yet, chosen with the image's
+// shared transparency). A pass over the frames notes every frame that became transparent in it.
+void MaskUnchangedFrom(TGIFSubImage& frame, TGIFSubImage* previous, const TSharedTransparency& shared);
 // Cuts a transparent frame to the smallest rectangle holding its visible pixels; a frame that is
 // transparent everywhere is reset to empty.
 void CropToOpaque(TGIFSubImage& frame);
 // The frame's table (its own, or the global one when it has none) has 1 to 255 entries.
 bool HasRoomForTransparent(TGIFSubImage& frame);
 // The index that frame's transparent pixels are to take; may append a black entry.
-int ChooseTransparentIndex(TGIFSubImage& frame);
 int ChooseTransparentIndex(TGIFSubImage& frame, const TSharedTransparency& shared);
 bool ContainsIndex(const uint8_t* pixels, uint8_t index, int64_t count);
 

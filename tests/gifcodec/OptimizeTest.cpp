@@ -215,7 +215,8 @@ TEST(FrameOptimizerHelpers, CropMaskAndRoom) {
     EXPECT_FALSE(HasRoomForTransparent(none));
     image.GlobalColorMap().AppendColor(clWhite);
     EXPECT_TRUE(HasRoomForTransparent(none));
-    EXPECT_EQ(ChooseTransparentIndex(none), 1); // a black entry appended to the global table
+    // A black entry appended to the global table.
+    EXPECT_EQ(ChooseTransparentIndex(none, TSharedTransparency(&image, &none)), 1);
 }
 
 TEST(FrameOptimizerHelpers, MaskComparesTheSameScreenPositions) {
@@ -224,7 +225,7 @@ TEST(FrameOptimizerHelpers, MaskComparesTheSameScreenPositions) {
     Bytes pixels(20, 1);
     pixels[2 * 5 + 3] = 2; // screen (3, 2) changed
     TGIFSubImage& f = giftest::AddRawFrame(image, 5, 4, pixels, 3);
-    MaskUnchangedFrom(f, &prev);
+    MaskUnchangedFrom(f, &prev, TSharedTransparency(&image, &f));
     ASSERT_TRUE(f.HasTransparency());
     const int t = f.GraphicControl()->TransparentIndex();
     EXPECT_EQ(t, 3);
