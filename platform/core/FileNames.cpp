@@ -18,16 +18,15 @@ bool IsEntryName(const std::string& name) {
 } // namespace
 
 std::string FindFileIgnoringCase(const std::string& folder, const std::string& name) {
-    if (!IsEntryName(name))
-        return {};
-    if (FileExists(folder + name))
-        return folder + name;
     return TFolderFiles(folder).Find(name);
 }
 
-TFolderFiles::TFolderFiles(const std::string& folder) : folder_(folder) {
+TFolderFiles::TFolderFiles(const std::string& folder) : folder_(folder) {}
+
+void TFolderFiles::List() const {
+    listed_ = true;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         std::string entry = it->path().filename().string();
         entries_[LowerCaseAscii(entry)].push_back(std::move(entry));
     }
@@ -41,6 +40,8 @@ std::string TFolderFiles::Find(const std::string& name) const {
     // The name as given first: a folder that may be entered but not listed still gives its files.
     if (FileExists(folder_ + name))
         return folder_ + name;
+    if (!listed_)
+        List();
     const auto it = entries_.find(LowerCaseAscii(name));
     if (it == entries_.end())
         return {};

@@ -11,17 +11,20 @@ namespace clipmint {
 // there is none, or when `name` holds a "/" or is "." or "..".
 std::string FindFileIgnoringCase(const std::string& folder, const std::string& name);
 
-// The same lookup for many names in one folder: the folder is listed once, when this is made, and
-// each lookup costs only the entries that match it.
+// The same lookup for many names in one folder: the folder is listed once, at the first name that is
+// not there as given, and each lookup costs only the entries that match it.
 class TFolderFiles {
   public:
     explicit TFolderFiles(const std::string& folder);
     std::string Find(const std::string& name) const;
 
   private:
+    void List() const;
+
     std::string folder_;
-    // The folder's entries by their name in lower case, each list in name order.
-    std::unordered_map<std::string, std::vector<std::string>> entries_;
+    // The folder's entries by their name in lower case, each list in name order (once listed).
+    mutable bool listed_ = false;
+    mutable std::unordered_map<std::string, std::vector<std::string>> entries_;
 };
 
 } // namespace clipmint
