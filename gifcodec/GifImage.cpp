@@ -162,11 +162,9 @@ void TGIFImage::SetHeight(int value) {
 
 void TGIFImage::SetScreenExtent(int value, bool horizontal) {
     CheckScreenValue(value);
-    for (int i = 0; i < FrameCount(); ++i) {
-        const TRect r = FrameAt(i).FrameBounds();
-        if ((horizontal ? r.Right : r.Bottom) > value)
-            RaiseGifError(horizontal ? gifmsg::sScreenBadWidth : gifmsg::sScreenBadHeight);
-    }
+    const TRect extent = FramesExtent();
+    if ((horizontal ? extent.Right : extent.Bottom) > value)
+        RaiseGifError(horizontal ? gifmsg::sScreenBadWidth : gifmsg::sScreenBadHeight);
     uint16_t& field = horizontal ? header_->LogicalScreenWidth : header_->LogicalScreenHeight;
     if (value != field) {
         field = static_cast<uint16_t>(value);
@@ -175,12 +173,19 @@ void TGIFImage::SetScreenExtent(int value, bool horizontal) {
     }
 }
 
-void TGIFImage::FitScreenToFrames() {
-    int w = Width(), h = Height();
+TRect TGIFImage::FramesExtent() const {
+    TRect extent{0, 0, 0, 0};
     for (int i = 0; i < FrameCount(); ++i) {
-        w = std::max(w, FrameAt(i).FrameLeft() + FrameAt(i).FrameWidth());
-        h = std::max(h, FrameAt(i).FrameTop() + FrameAt(i).FrameHeight());
+        const TRect r = FrameAt(i).FrameBounds();
+        extent.Right = std::max(extent.Right, r.Right);
+        extent.Bottom = std::max(extent.Bottom, r.Bottom);
     }
+    return extent;
+}
+
+void TGIFImage::FitScreenToFrames() {
+    const TRect extent = FramesExtent();
+    const int w = std::max(Width(), extent.Right), h = std::max(Height(), extent.Bottom);
     CheckScreenValue(w);
     CheckScreenValue(h);
     header_->LogicalScreenWidth = static_cast<uint16_t>(w);
@@ -241,11 +246,9 @@ void TGIFImage::SaveToStream(TStream& stream) {
     try {
         // A frame that a failed read left reaching past the GIF limit would make a file that no reader
         // takes, this one included: nothing is written.
-        for (int i = 0; i < FrameCount(); ++i) {
-            const TRect r = FrameAt(i).FrameBounds();
-            CheckScreenValue(r.Right);
-            CheckScreenValue(r.Bottom);
-        }
+        const TRect extent = FramesExtent();
+        CheckScreenValue(extent.Right);
+        CheckScreenValue(extent.Bottom);
         header_->SaveToStream(stream);
         frameList_->SaveToStream(stream);
         TGIFTrailer trailer(this);

@@ -215,6 +215,8 @@ class TGIFImage {
 
   private:
     void CheckScreenValue(int value) const;
+    // From the screen's corner to the furthest right and bottom edges of the frames; empty for none.
+    TRect FramesExtent() const;
     void SetScreenExtent(int value, bool horizontal);
 
     std::unique_ptr<TGIFImageDrawing> drawing_;

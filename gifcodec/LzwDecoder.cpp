@@ -88,15 +88,20 @@ void TLZWDecoder::DecodePixels(TStream& stream, int32_t width, int32_t height, b
     EndBlock();
 }
 
+int64_t TLZWDecoder::PassOverSubBlocks(TStream& stream) {
+    int64_t bytes = 0;
+    uint8_t n = 0;
+    while (TryGetByte(stream, n) && n != 0) {
+        bytes += n;
+        stream.Seek(n, TSeekOrigin::soCurrent);
+    }
+    return bytes;
+}
+
 int64_t TLZWDecoder::CodeBytesAhead(TStream& stream) {
     const int64_t start = stream.Position();
     const int64_t size = stream.Size();
-    int64_t bytes = 0;
-    uint8_t n = 0;
-    for (int64_t at = start; at < size && TryGetByte(stream, n) && n != 0; at += 1 + n) {
-        bytes += n;
-        stream.SetPosition(std::min(size, at + 1 + n));
-    }
+    const int64_t bytes = PassOverSubBlocks(stream);
     stream.SetPosition(start);
     return std::min(bytes, size - start);
 }
@@ -109,8 +114,11 @@ int64_t TLZWDecoder::DecodeSequence(TStream& stream, int64_t count, std::vector<
     // buffer's size follows the data a chunk ahead: the memory behind it is only touched, and taken,
     // as pixels arrive, so data that end early cost no more than they hold. The room is no more than
     // the block's codes can fill (each takes at least a bit and gives at most a stack's worth of
-    // values): a few bytes that claim a billion pixels set aside no gigabyte.
-    const int64_t reach = std::min(count, (CodeBytesAhead(stream) * 8 + 1) * kStackSize);
+    // values): a few bytes that claim a billion pixels set aside no gigabyte. Only a frame whose room
+    // would be large looks ahead: the walk costs a file a size query and, for a large frame, a second
+    // read of its data.
+    const int64_t reach =
+        count > kLookAheadPixels ? std::min(count, (CodeBytesAhead(stream) * 8 + 1) * kStackSize) : count;
     out.reserve(static_cast<size_t>(reach));
     constexpr int64_t kChunk = 64 * 1024;
     int64_t n = 0;
@@ -257,9 +265,7 @@ void TLZWDecoder::ResetTable() {
 }
 
 void TLZWDecoder::SkipRemainingBlocks() {
-    uint8_t n = 0;
-    while (TryGetByte(*stream_, n) && n != 0)
-        stream_->Seek(n, TSeekOrigin::soCurrent);
+    PassOverSubBlocks(*stream_);
     terminatorSeen_ = true;
 }
 

@@ -27,8 +27,8 @@ class TLZWDecoder {
     // under-run" and leave the rest of the pixels as they were.
     void DecodePixels(TStream& stream, int32_t width, int32_t height, bool interlaced,
                       std::span<uint8_t> pixels);
-    // Decodes up to count pixels in the order they are stored into out. Room for count pixels, or for
-    // as many as the block's codes can give if that is fewer, is set aside at once (the
+    // Decodes up to count pixels in the order they are stored into out. Room for count pixels, or for a
+    // large count as many as the block's codes can give if that is fewer, is set aside at once (the
     // caller checks count against its limits); the memory is touched only as the data fill it, so
     // data cut short cost no more than they hold, and no pixel is copied on the way.
     // Returns how many pixels the data gave; errors and warnings as DecodePixels.
@@ -44,6 +44,13 @@ class TLZWDecoder {
     static constexpr int kNoData = -1;
     static constexpr int kEndOfData = -2;
 
+    // Up to this many pixels DecodeSequence sets aside room for all of them without looking ahead at
+    // the block's codes.
+    static constexpr int64_t kLookAheadPixels = int64_t{4} << 20;
+
+    // Reads past the sub-blocks at the stream's position up to and with their terminator (or to the
+    // end of the stream); returns the bytes of data they claim to hold.
+    static int64_t PassOverSubBlocks(TStream& stream);
     // The bytes of codes in the sub-blocks from the stream's position to the terminator (or the end of
     // the stream), without moving it.
     static int64_t CodeBytesAhead(TStream& stream);

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "gifcodec/GifImage.h"
+#include "tests/support/BenchTiming.h"
 
 using namespace clipmint;
+using testsupport::CpuSecondsSince;
 
 namespace {
 
@@ -33,11 +35,6 @@ Bytes ManyFrames(int frames, bool pairs) {
     }
     b.push_back(0x3B);
     return b;
-}
-
-// Processor seconds of this process since `start` (a busy machine stretches wall time, not these).
-double Since(std::clock_t start) {
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 } // namespace
@@ -65,14 +62,14 @@ int main(int argc, char** argv) {
             TGIFImage image;
             auto t = std::clock();
             image.LoadFromStream(in);
-            const double load = Since(t);
+            const double load = CpuSecondsSince(t);
             t = std::clock();
             image.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables, 0);
-            const double optimise = Since(t);
+            const double optimise = CpuSecondsSince(t);
             TMemoryStream out;
             t = std::clock();
             image.SaveToStream(out);
-            const double save = Since(t);
+            const double save = CpuSecondsSince(t);
             std::printf("%-6s %8d %10zu %8.3f %10.3f %8.3f %8d\n", pairs ? "pairs" : "same", n, file.size(),
                         load, optimise, save, image.FrameCount());
             std::fflush(stdout);

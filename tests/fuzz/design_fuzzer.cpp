@@ -7,48 +7,33 @@
 #include "platform/views/VectorView.h"
 #include "tests/fuzz/FuzzApplication.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace clipmint;
 using fuzzcheck::Check;
 using fuzzcheck::StartApplication;
 
 namespace {
-// A design file of this process, removed when it ends.
-class DesignFile {
-  public:
-    DesignFile()
-        : path_(std::filesystem::temp_directory_path() /
-                ("clipmint-design-fuzzer-" + std::to_string(getpid()) + ".tmp")) {}
-    ~DesignFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    DesignFile(const DesignFile&) = delete;
-    DesignFile& operator=(const DesignFile&) = delete;
-    std::string Write(const uint8_t* data, size_t size) const {
-        std::ofstream(path_, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        return path_.string();
-    }
-
-  private:
-    std::filesystem::path path_;
-};
+// Writes the bytes as the design file of this process, in a folder removed when it ends.
+std::string WriteDesignFile(const uint8_t* data, size_t size) {
+    static const testsupport::TempDir folder;
+    const std::string path = folder.file("design.tmp");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
 
 // The design in a view as the watermark editor shows it: loaded from its file, painted at 100 % and
 // fitted to the view, then its texts painted into the background.
 void PaintDesign(const uint8_t* data, size_t size, const TVectorDesign& d) {
     StartApplication();
-    static const DesignFile file;
     TVectorView view(nullptr);
     view.resize(320, 240);
-    Check(view.LoadObjectsFile(file.Write(data, size)), "a view refused a design the reader accepts");
+    Check(view.LoadObjectsFile(WriteDesignFile(data, size)), "a view refused a design the reader accepts");
     Check(view.ObjectsCount() == static_cast<int>(d.Objects.size()), "the view lost objects");
     view.SetZoom(1);
     Check(!view.grab().isNull(), "the view painted nothing");

@@ -11,12 +11,12 @@
 #include "platform/core/Relabel.h"
 #include "tests/fuzz/FuzzApplication.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace clipmint;
 using fuzzcheck::Check;
@@ -61,9 +61,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 // also lists "Fuzz", the language the input is written as, and settings that start in English.
 class ProgramFolder {
   public:
-    ProgramFolder()
-        : dir_(std::filesystem::temp_directory_path() / ("clipmint-ini-fuzzer-" + std::to_string(getpid()))) {
-        std::filesystem::remove_all(dir_);
+    ProgramFolder() : dir_(temp_.path()) {
         std::filesystem::create_directories(dir_ / "Languages");
         for (const auto& e :
              std::filesystem::directory_iterator(std::filesystem::path(GetAppDir()) / "Languages"))
@@ -72,13 +70,6 @@ class ProgramFolder {
         WriteFile(dir_ / "Options.ini", "[LANGUAGE]\r\nDefault=English\r\n");
         SetLanguageFile("");
     }
-    ~ProgramFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    ProgramFolder(const ProgramFolder&) = delete;
-    ProgramFolder& operator=(const ProgramFolder&) = delete;
-
     // The folder as the program names folders: ending in "/".
     QString AppDir() const { return QString::fromStdString(dir_.string() + "/"); }
     // Makes the bytes the file of the language "Fuzz".
@@ -87,6 +78,7 @@ class ProgramFolder {
     }
 
   private:
+    testsupport::TempDir temp_;
     std::filesystem::path dir_;
 };
 

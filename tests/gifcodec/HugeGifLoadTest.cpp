@@ -22,10 +22,12 @@
 #include "gifcodec/GifImage.h"
 #include "tests/gifcodec/GifTestUtil.h"
 #include "tests/gifcodec/GiflibFile.h"
+#include "tests/support/BenchTiming.h"
 #include "tests/support/ChildProcess.h"
 
 using namespace clipmint;
 using giftest::Bytes;
+using testsupport::CpuSecondsSince;
 
 namespace {
 
@@ -181,11 +183,6 @@ Bytes OnePixel(uint8_t index) {
             static_cast<uint8_t>(codes >> 16),
             static_cast<uint8_t>(codes >> 24),
             0};
-}
-
-// Processor seconds of this process since `start`: a busy machine stretches wall time, not these.
-double CpuSecondsSince(std::clock_t start) {
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
-// The figure lines the benchmarks print last: the median of a few timed runs, in milliseconds.
+// Timing for the benchmarks: the median of a few timed runs, in milliseconds, for the figure lines
+// they print last, and the processor time of a stage.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -17,6 +19,12 @@ inline double MedianMs(const std::function<void()>& run, int runs = 9) {
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+// Processor seconds of this process since start (a std::clock() reading): a busy machine stretches
+// wall time, not these.
+inline double CpuSecondsSince(std::clock_t start) {
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 } // namespace testsupport

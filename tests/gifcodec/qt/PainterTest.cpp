@@ -3,7 +3,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -17,6 +16,7 @@
 #include "tests/gifcodec/GifTestUtil.h"
 #include "tests/gifcodec/qt/GifQtTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestSupport.h"
 
 using namespace clipmint;
 using gifqttest::ServeUntil;
@@ -67,18 +67,11 @@ void ServeAWhile(int ms = 50) {
     ServeUntil([&] { return std::chrono::steady_clock::now() > until; });
 }
 
-// Runs the painter child program (child/PainterChild.cpp) in the mode; its exit status and output.
-std::pair<int, std::string> RunPainterChild(const std::string& mode) {
+// Runs the painter child program (child/PainterChild.cpp) in the mode; its exit code and output.
+testsupport::CommandResult RunPainterChild(const std::string& mode) {
     const std::string program =
         std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/gifcodec_painter_child";
-    FILE* pipe = ::popen((program + " " + mode + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return {-1, "could not start " + program};
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    return {::pclose(pipe), output};
+    return testsupport::Run(program + " " + mode + " 2>&1");
 }
 
 } // namespace
