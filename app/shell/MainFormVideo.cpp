@@ -314,12 +314,6 @@ void TMainFormBase::TrackBarPlayChange() {
     if (State.SuppressChange || State.Busy)
         return;
     const int32_t position = ui_.TrackBarPlay->Position();
-    if (layout_.timeOnlyWithoutPicture &&
-        (Decoder().CountOfVideoStreams() <= 0 || Decoder().DemuxerName() == "mp3")) {
-        State.CurrentPts = TrackTarget(position);
-        ui_.LabelPTS->SetCaption(TimeLabelText());
-        return;
-    }
     if (State.TrackBarSync || !ui_.TrackBarPlay->isEnabled() || position == State.LastTrackPosition)
         return;
     RunTrackMove(position,
