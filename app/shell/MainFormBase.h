@@ -134,8 +134,6 @@ struct TShellLayout {
     bool roundedTrack = false;
     // The time label shows the duration after the time.
     bool timeWithDuration = true;
-    // A file without a picture to step through (no video stream, or an mp3's cover) moves only the time.
-    bool timeOnlyWithoutPicture = false;
 
     // The help and home pages, each with its address for the "Chinese" interface.
     QString helpPage, helpPageChinese, homePage, homePageChinese;
@@ -397,7 +395,8 @@ class TMainFormBase final : public TForm, public IMainShell {
     bool closed_ = false;
     bool destroyed_ = false;
     bool settingsSaved_ = false;
-    // Whether the open video's controls work (a video is loaded), and its step buttons too.
+    // Whether a video is loaded, so that its controls (the track bar, the time label, the step buttons
+    // and the marks) work while no conversion holds them.
     bool videoLoaded_ = false;
     int refusedCloses_ = 0;
     QPoint dragOffset_;

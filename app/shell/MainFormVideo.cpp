@@ -314,12 +314,6 @@ void TMainFormBase::TrackBarPlayChange() {
     if (State.SuppressChange || State.Busy)
         return;
     const int32_t position = ui_.TrackBarPlay->Position();
-    if (layout_.timeOnlyWithoutPicture &&
-        (Decoder().CountOfVideoStreams() <= 0 || Decoder().DemuxerName() == "mp3")) {
-        State.CurrentPts = TrackTarget(position);
-        ui_.LabelPTS->SetCaption(TimeLabelText());
-        return;
-    }
     if (State.TrackBarSync || !ui_.TrackBarPlay->isEnabled() || position == State.LastTrackPosition)
         return;
     RunTrackMove(position,
@@ -360,13 +354,15 @@ void TMainFormBase::EndTrackMove(int32_t position) {
 
 void TMainFormBase::MoveToTrackPosition(int32_t position, int32_t lastPosition, TMediaTime target) {
     // One position on or back from the exact picture of the last position is one picture on or back.
+    // The step is taken in 64 bits, so that neither end of the track bar's range overflows it.
     const bool exact = restPosition_ < 0;
-    if (exact && position == lastPosition + 1) {
+    const int64_t step = int64_t{position} - lastPosition;
+    if (exact && step == 1) {
         if (Decoder().Decode())
             ShowCurrentFrame();
         return;
     }
-    if (exact && position == lastPosition - 1) {
+    if (exact && step == -1) {
         if (Decoder().BackOneFrame())
             ShowCurrentFrame();
         return;

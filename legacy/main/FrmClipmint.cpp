@@ -10,8 +10,8 @@ namespace clipmint::legacy {
 namespace {
 
 // The shared controls in the legacy window: the video panel under its section caption, the marks on
-// the window under theirs; a rounded track scale whose thumb stays where the user put it, the time
-// without the duration, and a file without pictures that moves only the time.
+// the window under theirs; a rounded track scale whose thumb stays where the user put it, and the time
+// without the duration.
 TShellLayout LegacyLayout() {
     TShellLayout l;
     l.helpButton = QRect(342, 36, 126, 36);
@@ -38,7 +38,6 @@ TShellLayout LegacyLayout() {
     l.watermarkView = QRect(1, 1, 247, 46);
     l.roundedTrack = true;
     l.timeWithDuration = false;
-    l.timeOnlyWithoutPicture = true;
     l.helpPage = QStringLiteral("https://clipmint.app/legacy/help/");
     l.helpPageChinese = QStringLiteral("https://clipmint.app/zh/legacy/help/");
     l.homePage = QStringLiteral("https://clipmint.app/");

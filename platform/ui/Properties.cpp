@@ -146,12 +146,13 @@ void SetIntegerProperty(QObject* c, const QString& p, int v) {
         } else if (auto* cb = qobject_cast<TComboBox*>(w))
             cb->SetItemIndex(v);
         else if (auto* tb = qobject_cast<TTrackBar*>(w)) {
+            const int rangeEnd = std::clamp(v, -kMaxRelabelledTrackValue, kMaxRelabelledTrackValue);
             if (Is(p, "Position"))
                 tb->SetPosition(v);
             else if (Is(p, "Min"))
-                tb->SetMin(v);
+                tb->SetMin(rangeEnd);
             else if (Is(p, "Max"))
-                tb->SetMax(v);
+                tb->SetMax(rangeEnd);
             else if (Is(p, "SelStart"))
                 tb->SetSelStart(v);
             else if (Is(p, "SelEnd"))

@@ -17,6 +17,10 @@ TPropertyKind ControlPropertyKind(const QObject* component, const QString& prope
 // positions and sizes), so that no sum of a position and a size overflows: Left and Top within
 // -kMaxRelabelledCoordinate..kMaxRelabelledCoordinate, the sizes within 0..kMaxRelabelledCoordinate.
 inline constexpr int kMaxRelabelledCoordinate = 32767;
+// A language file's track-bar range (Min and Max) is kept within
+// -kMaxRelabelledTrackValue..kMaxRelabelledTrackValue, so that a position one step past either end, or
+// the distance between two positions, still fits in 32 bits.
+inline constexpr int kMaxRelabelledTrackValue = 32767;
 
 // Set a property of the matching kind; a property of another kind or none is left alone.
 void SetIntegerProperty(QObject* component, const QString& property, int value);

@@ -5,6 +5,7 @@
 // watermark and the save dialog's question.
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/core/Conversion.h"
+#include "platform/ui/Properties.h"
 #include "tests/app/main/VideoWindowSupport.h"
 #include "tests/legacy/main/LegacyWindowSupport.h"
 #include "tests/support/HugeGeometryLanguage.h"
@@ -112,6 +114,44 @@ TYPED_TEST(ProgramShell, LanguageGeometryAtTheEndsOfTheRangeIsKeptWithinTheScree
         form->Window().show();
         EXPECT_TRUE(form->Window().isVisible());
         testsupport::ExpectGeometryBounded(form->Window(), "BtnOpen");
+    }
+}
+
+// A language that stretches the track bar's range to the ends of the 32-bit range, applied while a
+// video is open: the range is bounded, and the thumb settles at either end and steps from there, each
+// key showing the picture at its place.
+TYPED_TEST(ProgramShell, TrackBarRangeFromALanguageIsBoundedAndItsEndsWork) {
+    apptest::FakeProgramWindow<TypeParam> w;
+    const std::filesystem::path languages = w.folder.dir.path() / "Languages";
+    apptest::Write(languages / "Lug.idx", "English\r\nWide\r\n");
+    apptest::Write(languages / "Wide.isl",
+                   "[FrmClipmint]\nTrackBarPlay.Max=2147483647\nTrackBarPlay.Min=-2147483648\n");
+    w.Reopen();
+    w.Open();
+    w.form->Window().ApplyLanguage("Wide");
+    const TTrackBar* track = w.form->template Ctl<TTrackBar>("TrackBarPlay");
+    EXPECT_EQ(track->Min(), -kMaxRelabelledTrackValue);
+    EXPECT_EQ(track->Max(), kMaxRelabelledTrackValue);
+
+    const int last = TypeParam::kFakePictures - 1;
+    const struct {
+        int key;
+        bool settle;
+        int shown;
+    } steps[] = {
+        {Qt::Key_End, true, last},       {Qt::Key_PageDown, true, last}, {Qt::Key_Up, false, last},
+        {Qt::Key_Down, false, last - 1}, {Qt::Key_End, true, last},      {Qt::Key_Home, true, 0},
+        {Qt::Key_PageUp, true, 0},       {Qt::Key_Down, false, 0},       {Qt::Key_Up, false, 1},
+        {Qt::Key_End, true, last},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        w.Key(step.key);
+        if (step.settle)
+            w.Settle();
+        EXPECT_EQ(w.Shown(), step.shown);
+        EXPECT_GE(track->Position(), track->Min());
+        EXPECT_LE(track->Position(), track->Max());
     }
 }
 

@@ -106,6 +106,11 @@ template <class Program> class FakeProgramWindow {
                 return librariesLoad;
             });
         };
+        Reopen();
+    }
+
+    // Opens the window (again, after the test changed the program folder) on a new scripted decoder.
+    void Reopen() {
         form = folder.Open();
         dec->pictures = testsupport::FakeVideoDecoder::Even(Program::kFakePictures, 40000, 12, 64, 48);
         dec->duration = Program::kFakePictures * int64_t{40000};

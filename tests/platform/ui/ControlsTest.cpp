@@ -119,13 +119,14 @@ TEST(TrackBar, WindowKeyHandlerRunsFirstThenTheTrackBarMoves) {
     EXPECT_EQ(changes, 7);
 }
 
-// Min, Max and PageSize come from language files as any 32-bit numbers: the widest range and
-// the largest page still map onto the channel and move the position without overflowing.
+// The track bar takes any 32-bit range, and PageSize comes from language files as any 32-bit number:
+// the widest range and the largest page still map onto the channel and move the position without
+// overflowing.
 TEST(TrackBar, FullIntegerRangeMapsAndStepsWithoutOverflow) {
     TTrackBar bar(nullptr, "TrackBarPlay");
     bar.resize(453, 23);
-    SetIntegerProperty(&bar, "Min", INT32_MIN);
-    SetIntegerProperty(&bar, "Max", INT32_MAX);
+    bar.SetMin(INT32_MIN);
+    bar.SetMax(INT32_MAX);
     SetIntegerProperty(&bar, "PageSize", INT32_MAX);
     ASSERT_EQ(bar.Min(), INT32_MIN);
     ASSERT_EQ(bar.Max(), INT32_MAX);

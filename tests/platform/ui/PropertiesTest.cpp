@@ -23,6 +23,7 @@ struct Fixture {
     TPopupMenu* menu = new TPopupMenu(&form, "PopupMenuLanguage");
     TMenuItem* item = menu->AddItem("PM_German", "German", 0, 0, true);
     TFileDialog* dialog = new TFileDialog(&form, "SaveDialog1", true);
+    TTrackBar* track = new TTrackBar(&form, "TrackBarPlay");
 };
 
 } // namespace
@@ -96,10 +97,11 @@ TEST(Properties, WrongKindOrUnknownChangesNothing) {
     EXPECT_EQ(f.label->text(), "Before");
 }
 
-TEST(Properties, PositionsAndSizesStayWithinWhatAWindowSystemShows) {
-    // A language file's extreme values land at the bound, so that a position plus a size cannot
-    // overflow; values within it are kept as they are.
+TEST(Properties, PositionsSizesAndTrackRangesStayWithinTheirBounds) {
+    // A language file's extreme values land at the bound, so that a position plus a size, or a step
+    // past either end of a track bar's range, cannot overflow; values within it are kept as they are.
     constexpr int kMax = kMaxRelabelledCoordinate;
+    constexpr int kTrackMax = kMaxRelabelledTrackValue;
     struct Case {
         const char* property;
         int value;
@@ -110,6 +112,8 @@ TEST(Properties, PositionsAndSizesStayWithinWhatAWindowSystemShows) {
     const auto y = [](const QWidget& w) { return w.y(); };
     const auto width = [](const QWidget& w) { return w.width(); };
     const auto height = [](const QWidget& w) { return w.height(); };
+    const auto min = [](const QWidget& w) { return qobject_cast<const TTrackBar*>(&w)->Min(); };
+    const auto max = [](const QWidget& w) { return qobject_cast<const TTrackBar*>(&w)->Max(); };
     const Case cases[] = {
         {"Left", INT_MAX, kMax, x},
         {"Left", INT_MIN, -kMax, x},
@@ -122,11 +126,17 @@ TEST(Properties, PositionsAndSizesStayWithinWhatAWindowSystemShows) {
         {"Height", INT_MAX, kMax, height},
         {"ClientWidth", INT_MAX, kMax, width},
         {"ClientHeight", INT_MAX, kMax, height},
+        {"Max", INT_MAX, kTrackMax, max},
+        {"Max", INT_MIN, -kTrackMax, max},
+        {"Max", 250, 250, max},
+        {"Min", INT_MIN, -kTrackMax, min},
+        {"Min", INT_MAX, kTrackMax, min},
+        {"Min", -40, -40, min},
     };
     for (const Case& c : cases) {
         Fixture f;
-        for (QWidget* w : {static_cast<QWidget*>(f.label), static_cast<QWidget*>(&f.form)}) {
-            if (QString(c.property).startsWith("Client") && w != &f.form)
+        for (QWidget* w : std::initializer_list<QWidget*>{f.label, &f.form, f.track}) {
+            if (ControlPropertyKind(w, c.property) != TPropertyKind::Integer)
                 continue;
             SCOPED_TRACE(std::string(c.property) + "=" + std::to_string(c.value) + " on " +
                          w->objectName().toStdString());
