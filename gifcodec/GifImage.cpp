@@ -126,6 +126,13 @@ int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
     return index;
 }
 
+bool TGIFImage::HasPixels() const {
+    for (int i = 0; i < FrameCount(); ++i)
+        if (!FrameAt(i).IsEmpty())
+            return true;
+    return false;
+}
+
 uint8_t TGIFImage::RequiredVersion() const {
     uint8_t version = 0;
     for (int i = 0; i < FrameCount() && version < 2; ++i)
@@ -244,6 +251,8 @@ void TGIFImage::Assign(const TBitmap& source) {
 void TGIFImage::SaveToStream(TStream& stream) {
     Progress(this, TProgressStage::psStarting, 0, false, gifmsg::sProgressSaving);
     try {
+        if (!HasPixels())
+            RaiseGifError(gifmsg::sUnsupportedVersion);
         // A frame that a failed read left reaching past the GIF limit would make a file that no reader
         // takes, this one included: nothing is written.
         const TRect extent = FramesExtent();
@@ -261,7 +270,7 @@ void TGIFImage::SaveToStream(TStream& stream) {
 }
 
 void TGIFImage::SaveToFile(const std::string& fileName) {
-    if (Empty())
+    if (!HasPixels())
         RaiseGifError(gifmsg::sUnsupportedVersion);
     TSafeFileWriter writer(fileName);
     SaveToStream(writer.Stream());

@@ -146,6 +146,9 @@ class TGIFImage {
     TGIFSubImage& FrameAt(int index) const { return frameList_->FrameAt(index); }
     int FrameCount() const { return frameList_->ItemCount(); }
     bool Empty() const { return FrameCount() == 0; }
+    // Some frame has pixels. Without one there is no picture to write: a file of only extension
+    // blocks is one that no reader opens.
+    bool HasPixels() const;
 
     // 0 without frames, else 1 (GIF87a) or 2 (GIF89a) as the frames need.
     uint8_t RequiredVersion() const;
@@ -168,10 +171,11 @@ class TGIFImage {
     void Assign(const TGIFImage* source);
     void Assign(const TBitmap& source);
 
-    // Writes the whole file; "Unsupported GIF version" before any byte when there are no frames.
+    // Writes the whole file; "Unsupported GIF version" before any byte when no frame has pixels
+    // (there are no frames, or all of them are empty).
     void SaveToStream(TStream& stream);
     // Writes to a temporary file beside the target, which replaces the target only when the whole
-    // save succeeded. An empty image raises before any file is touched.
+    // save succeeded. An image without pixels raises before any file is touched.
     void SaveToFile(const std::string& fileName);
     // Reads a whole file; on error the stream position is restored and the frames read so far stay.
     void LoadFromStream(TStream& stream);

@@ -73,7 +73,8 @@ void UnregisterGifFormat() {
 }
 
 void SaveToClipboardFormat(TGIFImage& image, QMimeData& data) {
-    if (image.Empty())
+    // An image without pixels has no GIF to give, as one without frames.
+    if (!image.HasPixels())
         return;
     if (const QImage* bitmap = CurrentBitmap(image))
         data.setImageData(*bitmap);
@@ -115,7 +116,7 @@ void LoadFromClipboardFormat(TGIFImage& image, const QString& format, const QMim
 }
 
 void CopyToClipboard(TGIFImage& image) {
-    if (image.Empty())
+    if (!image.HasPixels())
         return;
     auto data = std::make_unique<QMimeData>();
     SaveToClipboardFormat(image, *data);

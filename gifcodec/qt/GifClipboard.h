@@ -43,12 +43,12 @@ void RegisterGifFormat();
 void UnregisterGifFormat();
 
 // Puts the image's formats into the data: the current bitmap as the image, the GIF bytes under
-// GifClipboardFormat. An empty image puts nothing.
+// GifClipboardFormat. An image without pixels (without frames, or with only empty ones) puts nothing.
 void SaveToClipboardFormat(TGIFImage& image, QMimeData& data);
 // Loads the image from one format of the data (the system clipboard's when data is nullptr).
 // "Unsupported clipboard format" when the data holds nothing of that format.
 void LoadFromClipboardFormat(TGIFImage& image, const QString& format, const QMimeData* data = nullptr);
-// The system clipboard: copy the image (nothing for an empty image), paste it from a format.
+// The system clipboard: copy the image (nothing for an image without pixels), paste it from a format.
 void CopyToClipboard(TGIFImage& image);
 
 } // namespace clipmint

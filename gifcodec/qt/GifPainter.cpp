@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
@@ -39,6 +40,12 @@ QImage CopyOfCanvas(const QImage& canvas, const TRect& rect) {
     return buffer;
 }
 
+// True on the thread of a running application object.
+bool OnApplicationThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread();
+}
+
 int TimerMs(int64_t ms) {
     return static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
 }
@@ -60,10 +67,18 @@ class TPainterClock final : public QObject {
             if (const std::shared_ptr<TGIFPainter> painter = due.painter.lock())
                 painter->EndWithApplication();
     }
-    // The clock of the running application object, made on first use; nullptr without one.
+    // The clock of the running application object, made on first use; nullptr without one, and on
+    // any thread but the application object's, whose event loop alone runs the clock.
     static TPainterClock* OfApplication() {
-        if (!current_ && QCoreApplication::instance())
-            current_ = new TPainterClock(QCoreApplication::instance());
+        if (!OnApplicationThread())
+            return nullptr;
+        if (!current_) {
+            auto clock = std::make_unique<TPainterClock>(QCoreApplication::instance());
+            // Only a child of the application object goes with it; any other clock would outlive it.
+            if (clock->parent() != QCoreApplication::instance())
+                return nullptr;
+            current_ = clock.release();
+        }
         return current_;
     }
     // The painter's next step after ms, in place of one it had; False when no timer can be had.
@@ -107,7 +122,7 @@ class TPainterClock final : public QObject {
 };
 
 void RequireApplication(uint16_t flags) {
-    if ((flags & dfThreaded) && !QCoreApplication::instance())
+    if ((flags & dfThreaded) && !OnApplicationThread())
         RaiseGifError(gifmsg::sNoApplication);
 }
 

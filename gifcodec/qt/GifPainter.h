@@ -45,7 +45,8 @@ int FrameDelayUnits(const TGIFSubImage& frame, bool threaded);
 int64_t PainterWaitMs(int delayUnits, int32_t speed, int64_t sinceLast, int64_t& lag, bool threaded);
 
 // A threaded painter plays from the application object's event loop: raises GIFException
-// (gifmsg::sNoApplication) when the flags ask for one and there is no application object.
+// (gifmsg::sNoApplication) when the flags ask for one and there is no application object, or the
+// calling thread is not the application object's.
 void RequireApplication(uint16_t flags);
 
 class TPainterClock;
@@ -67,8 +68,8 @@ class TGIFPainter : public std::enable_shared_from_this<TGIFPainter> {
     TGIFPainter& operator=(const TGIFPainter&) = delete;
 
     // A threaded painter starts playing from the event loop; a synchronous one is played by Execute.
-    // Without an application object a threaded painter cannot play: it ends and GIFException
-    // (gifmsg::sNoApplication) is raised.
+    // Without an application object, or off its thread, a threaded painter cannot play: it ends and
+    // GIFException (gifmsg::sNoApplication) is raised.
     void StartPlayback();
     // Ends the playback: a painter between two steps ends at once, one that is running (a handler
     // of it asked) ends when control comes back to it, and a synchronous wait ends at once.

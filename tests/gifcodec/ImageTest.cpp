@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "gifcodec/FrameOptimizer.h"
 #include "gifcodec/GifError.h"
 #include "tests/gifcodec/GifTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -16,12 +17,8 @@ TGIFSubImage& SmallFrame(TGIFImage& image, uint8_t value = 1) {
     return giftest::AddRawFrame(image, 2, 2, Bytes(4, value), 2);
 }
 
-} // namespace
-
-TEST(GifImage, EmptyImageWritesNothing) {
-    TGIFImage image;
-    EXPECT_TRUE(image.Empty());
-    EXPECT_EQ(image.RequiredVersion(), 0);
+// Both saves raise "Unsupported GIF version" before they write a byte or touch a file.
+void ExpectNothingWritten(TGIFImage& image) {
     TMemoryStream ms;
     EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToStream(ms); }), "Unsupported GIF version");
     EXPECT_EQ(ms.Size(), 0);
@@ -29,6 +26,41 @@ TEST(GifImage, EmptyImageWritesNothing) {
     EXPECT_EQ(giftest::GifErrorOf([&] { image.SaveToFile(dir.file("none.gif")); }),
               "Unsupported GIF version");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+} // namespace
+
+TEST(GifImage, EmptyImageWritesNothing) {
+    TGIFImage image;
+    EXPECT_TRUE(image.Empty());
+    EXPECT_EQ(image.RequiredVersion(), 0);
+    ExpectNothingWritten(image);
+}
+
+TEST(GifImage, AnImageWithoutPixelsIsNotWritten) {
+    // Frames whose sides hold no pixel, each with a delay, a loop block on the first or not, saved as
+    // they are or after the converter's optimisation: no save writes a byte, as without frames.
+    using Sizes = std::vector<std::pair<int, int>>;
+    for (const Sizes& sizes : {Sizes{{0, 0}, {4, 0}}, Sizes{{0, 4}}, Sizes{{4, 0}, {0, 4}, {0, 0}}})
+        for (const bool loop : {false, true})
+            for (const bool optimize : {false, true}) {
+                SCOPED_TRACE(std::to_string(sizes.size()) + " frames, loop " + std::to_string(loop) +
+                             ", optimized " + std::to_string(optimize));
+                TGIFImage image;
+                for (const auto& [w, h] : sizes) {
+                    TGIFSubImage& f = giftest::AddRawFrame(image, w, h, {}, 2);
+                    auto gce = std::make_unique<TGIFGraphicControlExtension>(f);
+                    gce->SetFrameDelay(10);
+                    f.Extensions().AppendItem(std::move(gce));
+                }
+                if (loop)
+                    image.FrameAt(0).Extensions().InsertItem(
+                        0, std::make_unique<TGIFAppExtNSLoop>(image.FrameAt(0)));
+                if (optimize)
+                    image.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables,
+                                         plTrueColor);
+                ExpectNothingWritten(image);
+            }
 }
 
 TEST(GifImage, AFrameReachingPastTheGifLimitIsNotWritten) {

@@ -3,7 +3,9 @@
 
 #include <random>
 #include <sstream>
+#include <tuple>
 
+#include "gifcodec/FrameOptimizer.h"
 #include "tests/gifcodec/GifTestUtil.h"
 #include "tests/gifcodec/GiflibFile.h"
 #include "tests/support/TestSupport.h"
@@ -104,4 +106,46 @@ TEST(MultiFrameOracle, GiflibAndImageMagickReadWhatWeWrote) {
                                      "stream=nb_read_frames -of csv=p=0 '" +
                                      path + "' 2>&1");
     EXPECT_EQ(ff.output, std::to_string(specs.size()) + "\n");
+}
+
+TEST(MultiFrameOracle, EmptyFramesBesideFramesWithPixelsAreRead) {
+    // Empty frames before, between and after two frames with pixels write none of their own image;
+    // every reader opens the file and finds the two pictures, saved as built or after the converter's
+    // optimisation.
+    using Frame = std::tuple<int, int, uint8_t>; // width, height, colour index
+    const std::vector<Frame> frames = {{0, 0, 0}, {6, 4, 1}, {4, 0, 0}, {6, 4, 2}, {0, 4, 0}};
+    for (const bool optimize : {false, true}) {
+        SCOPED_TRACE(optimize ? "optimized" : "as built");
+        TGIFImage image;
+        for (const auto& [w, h, colour] : frames) {
+            TGIFSubImage& f =
+                giftest::AddRawFrame(image, w, h, giftest::Bytes(static_cast<size_t>(w * h), colour), 4);
+            auto gce = std::make_unique<TGIFGraphicControlExtension>(f);
+            gce->SetFrameDelay(10);
+            f.Extensions().AppendItem(std::move(gce));
+        }
+        image.FrameAt(0).Extensions().InsertItem(0, std::make_unique<TGIFAppExtNSLoop>(image.FrameAt(0)));
+        if (optimize)
+            image.OptimizeFrames(foCropTransparent | foMaskUnchanged | foDropRedundant | foSortTables,
+                                 plTrueColor);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("gaps.gif");
+        image.SaveToFile(path);
+        const std::string data = testsupport::ReadFile(path);
+
+        const giflibtest::SlurpedFile g =
+            giflibtest::SlurpWithGiflib(giftest::Bytes(data.begin(), data.end()));
+        EXPECT_EQ(g.error, "");
+        EXPECT_EQ(g.frames.size(), 2u);
+        EXPECT_EQ(g.loopCount, 0);
+        const auto im = testsupport::Run("identify -format '%wx%h%X%Y;' '" + path + "' 2>&1");
+        EXPECT_EQ(im.output, "6x4+0+0;6x4+0+0;");
+        const auto gs = testsupport::Run("gifsicle --info '" + path + "' 2>&1");
+        EXPECT_EQ(gs.exitCode, 0) << gs.output;
+        EXPECT_NE(gs.output.find(" 2 images"), std::string::npos) << gs.output;
+        const auto ff = testsupport::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                         "stream=nb_read_frames -of csv=p=0 '" +
+                                         path + "' 2>&1");
+        EXPECT_EQ(ff.output, "2\n");
+    }
 }

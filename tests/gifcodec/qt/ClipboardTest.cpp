@@ -72,15 +72,20 @@ TEST(Clipboard, CopyPutsTheGifAndTheBitmap) {
 }
 
 TEST(Clipboard, EmptyImagePutsNothing) {
-    QGuiApplication::clipboard()->setText("before");
-    TGIFImage empty;
-    CopyToClipboard(empty);
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    EXPECT_EQ(data->text(), "before");
-    EXPECT_FALSE(data->hasFormat(kGifMimeType));
-    QMimeData direct;
-    SaveToClipboardFormat(empty, direct);
-    EXPECT_TRUE(direct.formats().isEmpty());
+    // No frames, or only frames without pixels: there is no GIF to give.
+    TGIFImage noFrames, noPixels;
+    giftest::AddRawFrame(noPixels, 0, 0, {}, 2);
+    giftest::AddRawFrame(noPixels, 4, 0, {}, 2);
+    for (TGIFImage* empty : {&noFrames, &noPixels}) {
+        QGuiApplication::clipboard()->setText("before");
+        CopyToClipboard(*empty);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        EXPECT_EQ(data->text(), "before");
+        EXPECT_FALSE(data->hasFormat(kGifMimeType));
+        QMimeData direct;
+        SaveToClipboardFormat(*empty, direct);
+        EXPECT_TRUE(direct.formats().isEmpty());
+    }
 }
 
 TEST(Clipboard, LoadingRefusesMissingFormatsAndDamagedGifs) {

@@ -491,6 +491,11 @@ TEST(PainterControl, ThreadedDrawingWithoutAnApplicationObject) {
     }
 }
 
+TEST(PainterControl, ThreadedDrawingFromAnotherThreadIsRefusedAndLeavesTheMainThreadPlaying) {
+    const auto [status, output] = RunPainterChild("worker-thread");
+    EXPECT_EQ(status, 0) << output;
+}
+
 TEST(PainterControl, ImageGoingAwayStopsItsPainters) {
     const auto canvas = Canvas();
     auto image = std::make_unique<TGIFImage>();

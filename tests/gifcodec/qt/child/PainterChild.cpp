@@ -4,6 +4,7 @@
 //   exit-leaked        the same, with an application object that is never destroyed
 //   no-application     threaded drawing without an application object, then with one
 //   application-goes   the application object goes while painters wait, and another one follows
+//   worker-thread      threaded drawing from a thread of its own, then from the main thread
 // Says what went wrong on stderr and exits 1; exits 0 when everything held. Built with the sanitizers
 // of the build, so a use of something that went away ends it with their report.
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gifcodec/GifImage.h"
@@ -157,6 +159,46 @@ int ApplicationGoes() {
     return failures == 0 ? 0 : 1;
 }
 
+int WorkerThread() {
+    auto app = std::make_unique<QCoreApplication>(appArgc, appArgv);
+    TGIFImage image;
+    int painted = 0;
+    FillImage(image, painted);
+    const auto canvas = Canvas();
+    // Threaded drawing plays from the application object's event loop, which no other thread runs:
+    // a draw from a thread of its own is refused before anything is made.
+    std::thread worker([&] {
+        for (const uint16_t direct : {uint16_t{0}, uint16_t{dfDirect}}) {
+            image.DrawFlags = kForever | direct;
+            const std::string error = giftest::GifErrorOf([&] { Draw(image, canvas, {0, 0, 4, 3}); });
+            Check(error == gifmsg::sNoApplication,
+                  "a worker's draw raises a clear error, not: '" + error + "'");
+            const std::string started = giftest::GifErrorOf([&] {
+                StartPainter(image, canvas, kForever, {0, 0, 4, 3});
+            });
+            Check(started == gifmsg::sNoApplication,
+                  "a worker's StartPainter raises a clear error, not: '" + started + "'");
+            Check(DrawingStateOf(image).Painters.empty(), "a worker's draw leaves no painter listed");
+        }
+    });
+    worker.join();
+    Check(painted == 0, "a worker's draw paints nothing");
+
+    // The main thread's draws play, under this application object and a later one.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            app = std::make_unique<QCoreApplication>(appArgc, appArgv);
+        image.DrawFlags = kForever;
+        const std::string error = giftest::GifErrorOf([&] { Draw(image, canvas, {0, 0, 4, 3}); });
+        Check(error.empty(), "the main thread's draw raises nothing, not: '" + error + "'");
+        Check(Plays(painted),
+              "the main thread's draw plays under application object " + std::to_string(round + 1));
+        image.StopPainters();
+        app.reset();
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +209,9 @@ int main(int argc, char** argv) {
         return NoApplication();
     if (mode == "application-goes")
         return ApplicationGoes();
-    std::fprintf(stderr, "usage: %s exit|exit-leaked|no-application|application-goes\n", argv[0]);
+    if (mode == "worker-thread")
+        return WorkerThread();
+    std::fprintf(stderr, "usage: %s exit|exit-leaked|no-application|application-goes|worker-thread\n",
+                 argv[0]);
     return 2;
 }
