@@ -204,14 +204,22 @@ TEST_F(Fixture, StoredDesignOver500ShowsAtMost500InTheBoxes) {
 
 TEST_F(Fixture, LargestDesignTheEditorMakesReopens) {
     // A GIF of 4800 x 4800 (1080p at 400 %), the longest text the in-place editor takes, in 3-byte
-    // characters, and more texts. The boxes are left alone: a change would size the background anew.
-    // (A design file's full count of texts reopening is shown by the design file's own tests.)
+    // characters, in the largest font, turned and shadowed, and more texts. The boxes are left alone: a
+    // change would size the background anew. (A design file's full count of such texts reopening is
+    // shown by the design file's own tests, which take the editor's largest as named here.)
     std::string longest;
     driveEditor = [&](wmtest::Editor& e) {
         TVectorView& v = *e.VectorView1;
+        EXPECT_EQ(e.SpinEditWidth->Max(), kMaxEditedBackgroundSide);
+        EXPECT_EQ(e.SpinEditHeight->Max(), kMaxEditedBackgroundSide);
+        e.SpinEditFontSize->SetValue(e.SpinEditFontSize->Max());
+        e.SpinEditAngle->SetValue(45);
+        e.CheckBoxShadow->SetChecked(true);
         const int h = AddText(e, {10, 10}, QString(20000, QChar(0x20AC)));
         longest = v.Object(h).Text;
-        EXPECT_GE(longest.size(), kMaxObjectTextBytes / 2);
+        EXPECT_EQ(QString::fromStdString(longest).size(), kMaxEditedTextChars);
+        EXPECT_EQ(v.Object(h).Font.Height, kMaxEditedFontHeight);
+        EXPECT_TRUE(v.Object(h).Shadow);
         TVectorObject small = v.Object(h);
         small.Text = "t";
         while (v.ObjectsCount() < 20)
