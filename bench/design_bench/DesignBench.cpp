@@ -54,6 +54,7 @@ void Measure(const char* name, TVectorDesign design, const QString& dir) {
     const double load = SecondsOf([&] { loaded = view.LoadObjectsFile(file); });
     if (!loaded) {
         std::printf("%-7s refused by the reader in %.3f s\n", name, load);
+        std::fflush(stdout);
         return;
     }
     view.show();

@@ -73,12 +73,13 @@ inline constexpr int kMaxEditedTextChars = kMaxObjectTextBytes / 4;
 inline constexpr int kMaxEditedFontHeight = 133;
 inline constexpr int kMaxEditedBackgroundSide = 500;
 
-// The work of painting a design's texts, bounded so that a design the reader accepts paints and
-// flattens in a few seconds. Only texts that can reach the background count; the others are never
-// painted. A character costs its layout and its outline, as a glyph of the editor's largest font does,
-// and more in a larger font, by its area; a text costs the background pixels it can touch. Each limit
-// holds kMaxDesignObjects of the longest texts the editor takes in its largest font, each over the
-// whole of its largest background, so every design a user makes there reopens.
+// The work of painting a design's texts, bounded by the most the text editor lets a user make: a design
+// beyond it could keep the editor painting for many minutes, and is refused. Only texts that can reach
+// the background count; the others are never painted. A character costs its layout and its outline, as
+// a glyph of the editor's largest font does, and more in a larger font, by its area; a text costs the
+// background pixels it can touch. Each limit holds kMaxDesignObjects of the longest texts the editor
+// takes in its largest font, each over the whole of its largest background, so every design a user
+// makes there reopens.
 inline constexpr uint64_t kMaxDesignGlyphWork =
     uint64_t{kMaxDesignObjects} * kMaxEditedTextChars * kMaxEditedFontHeight * kMaxEditedFontHeight;
 inline constexpr uint64_t kMaxDesignTextPixels =
