@@ -18,7 +18,7 @@ class TFrmTextWatermark : public TForm {
     static constexpr int kClientHeight = 410;
     // The largest side of a watermark the watermark dialog keeps; a new design's background is no
     // larger.
-    static constexpr int kMaxBackgroundSide = 500;
+    static constexpr int kMaxBackgroundSide = kMaxEditedBackgroundSide;
 
     explicit TFrmTextWatermark(const TWatermarkSetup& setup);
 

@@ -1,5 +1,6 @@
 #include "platform/views/VectorDesign.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -136,6 +137,42 @@ const char* ObjectFault(const TVectorObject& o) {
     return nullptr;
 }
 
+// The characters of a UTF-8 text: its bytes but those that continue a character.
+uint64_t CharacterCount(const std::string& text) {
+    uint64_t n = 0;
+    for (const char c : text)
+        n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The work of painting the texts that can reach the background, against its limits. The view shows the
+// texts over the background at its origin, and flattening places them by the background's position:
+// a text counts wherever it can reach the background.
+const char* TextWorkFault(const TVectorDesign& d) {
+    const QRect background(0, 0, d.Layer.Width(), d.Layer.Height());
+    const QTransform shown;
+    const QTransform flattened = QTransform::fromTranslate(-d.LayerX, -d.LayerY);
+    uint64_t glyphs = 0;
+    uint64_t pixels = 0;
+    for (const TVectorObject& o : d.Objects) {
+        if (o.Kind != TObjectKind::okText || o.Text.empty())
+            continue;
+        const QRect a = TextDeviceBounds(shown, o) & background;
+        const QRect b = TextDeviceBounds(flattened, o) & background;
+        if (a.isEmpty() && b.isEmpty())
+            continue;
+        const uint64_t side = static_cast<uint64_t>(std::max(o.Font.Height, kMaxEditedFontHeight));
+        glyphs += CharacterCount(o.Text) * side * side;
+        pixels +=
+            std::max(uint64_t(a.width()) * uint64_t(a.height()), uint64_t(b.width()) * uint64_t(b.height()));
+    }
+    if (glyphs > kMaxDesignGlyphWork)
+        return "its texts over the background hold more letters, or larger ones, than a design file holds";
+    if (pixels > kMaxDesignTextPixels)
+        return "its texts cover more of the background, text by text, than a design file holds";
+    return nullptr;
+}
+
 const char* SizeFault(uint64_t fileBytes) {
     return fileBytes > kMaxDesignFileBytes ? "it is larger than a design file may be (64 MiB)" : nullptr;
 }
@@ -203,10 +240,34 @@ const char* DesignFault(const TVectorDesign& d, uint64_t& fileBytes) {
             return fault;
         fileBytes += kObjectFixedBytes + o.Text.size() + o.Font.Name.size();
     }
-    return SizeFault(fileBytes);
+    if (const char* fault = SizeFault(fileBytes))
+        return fault;
+    return TextWorkFault(d);
 }
 
 } // namespace
+
+QRectF TextBox(const TVectorObject& o) {
+    return QRectF(o.Left, o.Top, std::max(o.Width, 1), std::max(o.Height, 1));
+}
+
+QTransform TextTransform(const TVectorObject& o) {
+    // Positive angles turn counter-clockwise.
+    const QPointF centre(o.Left + o.Width / 2.0, o.Top + o.Height / 2.0);
+    QTransform t;
+    t.translate(centre.x(), centre.y());
+    t.rotate(-o.AngleTenths / 10.0);
+    t.translate(-centre.x(), -centre.y());
+    return t;
+}
+
+QRect TextDeviceBounds(const QTransform& world, const TVectorObject& o) {
+    // The text is drawn clipped to its turned box; the shadow's blur reaches a few pixels beyond.
+    QRectF r = (TextTransform(o) * world).mapRect(TextBox(o));
+    if (o.Shadow)
+        r.adjust(-8, -8, 8 + kTextShadowOffset, 8 + kTextShadowOffset);
+    return r.toAlignedRect();
+}
 
 std::string VectorDesignFault(const TVectorDesign& d) {
     uint64_t bytes = 0;
@@ -283,7 +344,7 @@ bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design) {
     for (TVectorObject& o : d.Objects)
         if (!ReadObject(r, o))
             return false;
-    if (r.Left() != 0)
+    if (r.Left() != 0 || TextWorkFault(d))
         return false;
     design = std::move(d);
     return true;

@@ -3,6 +3,8 @@
 // design file that keeps it between runs. The file is outside input: every size in it is checked
 // against a named limit before anything is allocated, and a file that breaks any rule is refused
 // whole.
+#include <QRect>
+#include <QTransform>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -63,6 +65,33 @@ inline constexpr int kMaxObjectCoordinate = 1 << 20;
 inline constexpr int kMinFontHeight = 1;
 inline constexpr int kMaxFontHeight = 1000;
 inline constexpr int kMaxAngleTenths = 900;
+
+// What the text editor lets a user make: texts of at most this many characters (typed in place), in a
+// font of at most 100 points (133 pixels at 96 pixels an inch), over a background of at most 500
+// pixels a side.
+inline constexpr int kMaxEditedTextChars = kMaxObjectTextBytes / 4;
+inline constexpr int kMaxEditedFontHeight = 133;
+inline constexpr int kMaxEditedBackgroundSide = 500;
+
+// The work of painting a design's texts, bounded by the most the text editor lets a user make: a design
+// beyond it could keep the editor painting for many minutes, and is refused. Only texts that can reach
+// the background count; the others are never painted. A character costs its layout and its outline, as
+// a glyph of the editor's largest font does, and more in a larger font, by its area; a text costs the
+// background pixels it can touch. Each limit holds kMaxDesignObjects of the longest texts the editor
+// takes in its largest font, each over the whole of its largest background, so every design a user
+// makes there reopens.
+inline constexpr uint64_t kMaxDesignGlyphWork =
+    uint64_t{kMaxDesignObjects} * kMaxEditedTextChars * kMaxEditedFontHeight * kMaxEditedFontHeight;
+inline constexpr uint64_t kMaxDesignTextPixels =
+    uint64_t{kMaxDesignObjects} * kMaxEditedBackgroundSide * kMaxEditedBackgroundSide;
+
+// Where a text leaves ink: within its box (at least 1 x 1), turned about the box's centre by its
+// angle; its shadow lies kTextShadowOffset pixels right of and below the text, blurred around it.
+inline constexpr int kTextShadowOffset = 2;
+QRectF TextBox(const TVectorObject& o);
+QTransform TextTransform(const TVectorObject& o);
+// The device pixels the text and its shadow can touch under the world transform.
+QRect TextDeviceBounds(const QTransform& world, const TVectorObject& o);
 
 // Why the design cannot be kept in a design file, or an empty text when it can. The writer refuses and
 // the reader rejects by these same rules, so every design that saves reopens.

@@ -12,7 +12,6 @@ namespace clipmint {
 
 namespace {
 
-constexpr int kShadowOffset = 2;
 constexpr int kShadowBlur = 2;
 constexpr int kShadowAlpha = 160;
 constexpr int kBoxPadding = 4;
@@ -57,42 +56,23 @@ void BlurAlpha(QImage& img, int radius) {
     const int w = img.width();
     const int h = img.height();
     std::vector<int> line(static_cast<size_t>(std::max(w, h)));
+    // The pixels are reached through one pointer: asking the picture for each row would check, pixel by
+    // pixel down the columns, whether it is shared.
+    uchar* bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    const auto pixel = [bits, stride](int x, int y) -> QRgb& {
+        return reinterpret_cast<QRgb*>(bits + y * stride)[x];
+    };
     for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            BlurLine(line, w, radius, [row](int x) -> QRgb& { return row[x]; });
-        }
+        for (int y = 0; y < h; ++y)
+            BlurLine(line, w, radius, [&pixel, y](int x) -> QRgb& { return pixel(x, y); });
         for (int x = 0; x < w; ++x)
-            BlurLine(line, h, radius,
-                     [&img, x](int y) -> QRgb& { return reinterpret_cast<QRgb*>(img.scanLine(y))[x]; });
+            BlurLine(line, h, radius, [&pixel, x](int y) -> QRgb& { return pixel(x, y); });
     }
-}
-
-QRectF BoxOf(const TVectorObject& o) {
-    return QRectF(o.Left, o.Top, std::max(o.Width, 1), std::max(o.Height, 1));
-}
-
-// The object's rotation about the centre of its box; positive angles turn counter-clockwise.
-QTransform TextTransform(const TVectorObject& o) {
-    const QPointF centre(o.Left + o.Width / 2.0, o.Top + o.Height / 2.0);
-    QTransform t;
-    t.translate(centre.x(), centre.y());
-    t.rotate(-o.AngleTenths / 10.0);
-    t.translate(-centre.x(), -centre.y());
-    return t;
 }
 
 void SetTextTransform(QPainter& p, const TVectorObject& o) {
     p.setTransform(TextTransform(o), true);
-}
-
-// The device pixels the object and its shadow can touch under the transform (the text is drawn
-// clipped to its rotated box).
-QRect DeviceBounds(const QTransform& world, const TVectorObject& o) {
-    QRectF r = (TextTransform(o) * world).mapRect(BoxOf(o));
-    if (o.Shadow)
-        r.adjust(-8, -8, 8 + kShadowOffset, 8 + kShadowOffset);
-    return r.toAlignedRect();
 }
 
 // Around its text a shadow picture holds this many blank pixels: the blur (two passes each way)
@@ -103,7 +83,7 @@ constexpr int kShadowMargin = 3 * kShadowBlur + 1;
 
 // Where the object's text and its shadow can leave ink, in device pixels: the text's lines as laid
 // out in its box, widened by a line's height for what glyphs reach past their advances, and the
-// shadow offset and blurred around that; within DeviceBounds.
+// shadow offset and blurred around that; within TextDeviceBounds.
 struct TInkBounds {
     QRect Text;
     QRect Shadow; // empty without a shadow
@@ -113,12 +93,12 @@ TInkBounds InkBounds(const QTransform& world, const TVectorObject& o, const QFon
                      const QString& text) {
     const QFontMetricsF m(font);
     const qreal reach = m.height();
-    const QRectF lines = m.boundingRect(BoxOf(o), kTextFlags, text).adjusted(-reach, -reach, reach, reach);
-    const QRect device = DeviceBounds(world, o);
+    const QRectF lines = m.boundingRect(TextBox(o), kTextFlags, text).adjusted(-reach, -reach, reach, reach);
+    const QRect device = TextDeviceBounds(world, o);
     const QRect ink = (TextTransform(o) * world).mapRect(lines).toAlignedRect();
     TInkBounds b{ink & device, {}};
     if (o.Shadow)
-        b.Shadow = ink.translated(kShadowOffset, kShadowOffset)
+        b.Shadow = ink.translated(kTextShadowOffset, kTextShadowOffset)
                        .adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin) &
                    device;
     return b;
@@ -159,11 +139,11 @@ void PaintTextObject(QPainter& p, const TVectorObject& o) {
     QRect limit(0, 0, p.device()->width(), p.device()->height());
     if (p.hasClipping())
         limit &= p.worldTransform().mapRect(p.clipBoundingRect()).toAlignedRect();
-    if ((DeviceBounds(p.worldTransform(), o) & limit).isEmpty())
+    if ((TextDeviceBounds(p.worldTransform(), o) & limit).isEmpty())
         return;
     const QString text = QString::fromStdString(o.Text);
     const QFont font = FontOf(o.Font);
-    const QRectF box = BoxOf(o);
+    const QRectF box = TextBox(o);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -182,7 +162,7 @@ void PaintTextObject(QPainter& p, const TVectorObject& o) {
                 QPainter s(&shade);
                 s.setRenderHint(QPainter::Antialiasing);
                 s.setRenderHint(QPainter::TextAntialiasing);
-                s.translate(-r.topLeft() + QPointF(kShadowOffset, kShadowOffset));
+                s.translate(-r.topLeft() + QPointF(kTextShadowOffset, kTextShadowOffset));
                 s.setTransform(p.worldTransform(), true);
                 SetTextTransform(s, o);
                 s.setFont(font);
@@ -346,7 +326,7 @@ void TVectorView::SetEditingObject(int handle) {
     editor_->setObjectName(QStringLiteral("ObjectTextEditor"));
     // No longer than a design file holds (in UTF-8 a character takes at most 4 bytes), so that a
     // long text cannot make the saved design unreadable.
-    editor_->setMaxLength(static_cast<int>(kMaxObjectTextBytes / 4));
+    editor_->setMaxLength(kMaxEditedTextChars);
     editor_->setText(QString::fromStdString(o.Text));
     QFont f = FontOf(o.Font);
     f.setPixelSize(std::max(8, static_cast<int>(o.Font.Height * Zoom())));
@@ -374,6 +354,9 @@ void TVectorView::FlattenObjects() {
         // decides how much of it covers the background.
         const TVectorObject& o = objects_.at(h);
         if (o.Kind != TObjectKind::okText || o.Text.empty())
+            continue;
+        // A text that cannot reach the layer is not laid out at all.
+        if ((TextDeviceBounds(world, o) & QRect(0, 0, bmp.Width(), bmp.Height())).isEmpty())
             continue;
         const TInkBounds ink = InkBounds(world, o, FontOf(o.Font), QString::fromStdString(o.Text));
         const QRect r = (ink.Text | ink.Shadow) & QRect(0, 0, bmp.Width(), bmp.Height());

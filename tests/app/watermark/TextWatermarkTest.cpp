@@ -2,6 +2,7 @@
 // without background, the design file (kept, restored, refused when corrupt, its folder made), the
 // toolbar on several selected objects, the keys, and the screenshot.
 #include "tests/app/watermark/WatermarkTestSupport.h"
+#include "tests/support/TextDesigns.h"
 
 #include <QKeyEvent>
 
@@ -204,14 +205,22 @@ TEST_F(Fixture, StoredDesignOver500ShowsAtMost500InTheBoxes) {
 
 TEST_F(Fixture, LargestDesignTheEditorMakesReopens) {
     // A GIF of 4800 x 4800 (1080p at 400 %), the longest text the in-place editor takes, in 3-byte
-    // characters, and more texts. The boxes are left alone: a change would size the background anew.
-    // (A design file's full count of texts reopening is shown by the design file's own tests.)
+    // characters, in the largest font, turned and shadowed, and more texts. The boxes are left alone: a
+    // change would size the background anew. (A design file's full count of such texts reopening is
+    // shown by the design file's own tests, which take the editor's largest as named here.)
     std::string longest;
     driveEditor = [&](wmtest::Editor& e) {
         TVectorView& v = *e.VectorView1;
+        EXPECT_EQ(e.SpinEditWidth->Max(), kMaxEditedBackgroundSide);
+        EXPECT_EQ(e.SpinEditHeight->Max(), kMaxEditedBackgroundSide);
+        e.SpinEditFontSize->SetValue(e.SpinEditFontSize->Max());
+        e.SpinEditAngle->SetValue(45);
+        e.CheckBoxShadow->SetChecked(true);
         const int h = AddText(e, {10, 10}, QString(20000, QChar(0x20AC)));
         longest = v.Object(h).Text;
-        EXPECT_GE(longest.size(), kMaxObjectTextBytes / 2);
+        EXPECT_EQ(QString::fromStdString(longest).size(), kMaxEditedTextChars);
+        EXPECT_EQ(v.Object(h).Font.Height, kMaxEditedFontHeight);
+        EXPECT_TRUE(v.Object(h).Shadow);
         TVectorObject small = v.Object(h);
         small.Text = "t";
         while (v.ObjectsCount() < 20)
@@ -427,17 +436,26 @@ TEST_F(Fixture, DesignThatCannotBeWrittenShowsTheErrorAndKeepsTheDialogsWatermar
     EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
 }
 
-TEST_F(Fixture, CorruptDesignFileOpensANewDesign) {
-    std::vector<char> junk(5000, '\x7f');
-    std::ofstream(DesignFile(), std::ios::binary).write(junk.data(), std::streamsize(junk.size()));
-    driveEditor = [&](wmtest::Editor& e) {
-        EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 320);
-        EXPECT_EQ(e.VectorView1->ObjectsCount(), 0);
-        e.BtnCancel->Click();
-    };
-    TImageBitmap target;
-    EXPECT_FALSE(EditText(target));
-    EXPECT_EQ(editorRuns, 1);
+TEST_F(Fixture, CorruptOrTooHeavyDesignFileOpensANewDesign) {
+    // Junk, and a design whose texts would keep the editor painting for minutes: 1000 turned texts
+    // that each reach over the whole of a background of 2000 x 2000 pixels.
+    const std::vector<uint8_t> junk(5000, 0x7f);
+    const std::vector<uint8_t> heavy = testsupport::DesignBytesPastTheWriter(
+        testsupport::TurnedTexts(2000, kMaxDesignObjects, "Clip", 20, {-30000, 0}, kMaxDesignSide));
+    int runs = 0;
+    for (const std::vector<uint8_t>* bytes : {&junk, &heavy}) {
+        SCOPED_TRACE(bytes == &junk ? "junk" : "heavy");
+        std::ofstream(DesignFile(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+        driveEditor = [&](wmtest::Editor& e) {
+            EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 320);
+            EXPECT_EQ(e.VectorView1->ObjectsCount(), 0);
+            e.BtnCancel->Click();
+        };
+        TImageBitmap target;
+        EXPECT_FALSE(EditText(target));
+        EXPECT_EQ(editorRuns, ++runs);
+    }
 }
 
 TEST_F(Fixture, EditorRelabelsAndScreenshot) {

@@ -3,6 +3,7 @@
 #include "platform/views/VectorDesign.h"
 #include "platform/core/Exceptions.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextDesigns.h"
 
 #include <gtest/gtest.h>
 
@@ -212,4 +213,61 @@ TEST(VectorDesign, FailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("w.tmp")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     EXPECT_ANY_THROW(SaveVectorDesignFile(dir.file("missing/w.tmp"), other));
+}
+
+namespace {
+
+std::string Repeated(const std::string& piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+} // namespace
+
+// The work of painting the texts that reach the background is bounded: the most the text editor lets
+// a user make (its longest texts in its largest font, turned and shadowed, each over the whole of its
+// largest background, as many as a design holds) saves and reopens; a design with more or larger
+// letters, or with texts over a larger background, is refused by saving with the reason and by the
+// reader; texts that cannot reach the background cost nothing.
+TEST(VectorDesign, TextWorkOverTheBackgroundIsBounded) {
+    const char* glyphs =
+        "its texts over the background hold more letters, or larger ones, than a design file holds";
+    const char* pixels = "its texts cover more of the background, text by text, than a design file holds";
+    const std::string longestTyped = Repeated("\xE2\x82\xAC", kMaxEditedTextChars); // 4096 euro signs
+    const std::string longest = Repeated("W", kMaxObjectTextBytes);
+    // As many texts as a design holds, turned and shadowed, across a background of side x side.
+    const auto texts = [](int side, const std::string& text, int fontHeight, QPoint at,
+                          int width = kMaxDesignSide) {
+        return testsupport::TurnedTexts(side, kMaxDesignObjects, text, fontHeight, at, width);
+    };
+    const int far = kMaxObjectCoordinate - kMaxDesignSide;
+    struct Case {
+        const char* what;
+        TVectorDesign design;
+        const char* fault;
+    };
+    Case cases[] = {
+        {"the editor's largest", texts(500, longestTyped, kMaxEditedFontHeight, {-30000, 0}), nullptr},
+        {"one character more", texts(500, longestTyped, kMaxEditedFontHeight, {-30000, 0}), glyphs},
+        {"a larger font", texts(500, longestTyped, kMaxEditedFontHeight + 1, {-30000, 0}), glyphs},
+        {"longer texts in a small font", texts(500, longest, 8, {-30000, 0}), glyphs},
+        {"long texts in a huge font", texts(500, longest, kMaxFontHeight, {-30000, 0}), glyphs},
+        {"long texts in a huge font far away", texts(500, longest, kMaxFontHeight, {far, far}), nullptr},
+        {"a 4600 x 4600 background under large texts", texts(4600, "Clipmint", 500, {-30000, 0}), pixels},
+        {"a 4600 x 4600 background under small texts", texts(4600, "Clipmint", 20, {2000, 2000}, 200),
+         nullptr},
+    };
+    cases[1].design.Objects[0].Text += "x";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(VectorDesignFault(c.design), c.fault ? c.fault : "");
+        const std::vector<uint8_t> bytes = testsupport::DesignBytesPastTheWriter(c.design);
+        TVectorDesign back;
+        EXPECT_EQ(ReadVectorDesign(bytes, back), c.fault == nullptr);
+        if (!c.fault) {
+            EXPECT_EQ(WriteVectorDesign(back), WriteVectorDesign(c.design));
+        }
+    }
 }

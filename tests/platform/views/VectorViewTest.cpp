@@ -246,11 +246,13 @@ TimedPaint PaintDesign(const std::string& file) {
     return out;
 }
 
-TimedPaint PaintDesignInChild(const std::string& file) {
+// Runs the current test again in a new run of this test program, with the variable naming the file;
+// what it printed, or an empty text when it did not finish within ten minutes.
+QByteArray RunTestInChild(const char* variable, const std::string& file) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kPaintDesignVariable, QString::fromStdString(file));
+    env.insert(variable, QString::fromStdString(file));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QString::fromStdString(std::filesystem::canonical("/proc/self/exe").string()),
@@ -260,13 +262,22 @@ TimedPaint PaintDesignInChild(const std::string& file) {
         child.waitForFinished();
         return {};
     }
-    TimedPaint out;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
-        if (line.startsWith("painted ")) {
-            const QList<QByteArray> f = line.split(' ');
-            out = {f.value(1).toDouble(), static_cast<size_t>(f.value(2).toULongLong())};
-        }
-    return out;
+    return child.readAllStandardOutput();
+}
+
+// The fields of the child's line that starts with the word, or none.
+QList<QByteArray> ChildLine(const QByteArray& output, const QByteArray& word) {
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith(word + ' '))
+            return line.split(' ');
+    return {};
+}
+
+TimedPaint PaintDesignInChild(const std::string& file) {
+    const QList<QByteArray> f = ChildLine(RunTestInChild(kPaintDesignVariable, file), "painted");
+    if (f.isEmpty())
+        return {};
+    return {f.value(1).toDouble(), static_cast<size_t>(f.value(2).toULongLong())};
 }
 
 } // namespace
@@ -307,4 +318,118 @@ TEST(VectorViewPaint, ThousandShadowedTextsInHugeBoxesPaintAsFastAsInTheirOwnBox
     EXPECT_EQ(huge.picture, own.picture);
     EXPECT_LT(huge.seconds, 3 * own.seconds + 0.05)
         << own.seconds << " s in boxes of 100 x 50, " << huge.seconds << " s in boxes of 8000 x 8000";
+}
+
+namespace {
+
+constexpr const char* kFlattenDesignVariable = "VECTOR_VIEW_FLATTEN_DESIGN";
+
+// FNV-1a over the colours and the alphas of the flattened background.
+uint64_t Fingerprint(const TImageBitmap& b) {
+    uint64_t h = 14695981039346656037ull;
+    const auto add = [&h](const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    for (int y = 0; y < b.Height(); ++y) {
+        add(b.ScanLine(y), static_cast<size_t>(b.Width()) * 3);
+        if (b.HasAlphaChannel())
+            add(b.AlphaScanLine(y), static_cast<size_t>(b.Width()));
+    }
+    return h;
+}
+
+// Opens the design file as the text editor does and renders it as its OK does: the background's
+// colour takes the background's opacity, then the texts are flattened onto it. The fingerprint of the
+// result, or 0 when the file does not open.
+uint64_t RenderDesign(const std::string& file) {
+    TVectorView view(nullptr);
+    view.resize(496, 280);
+    if (!view.LoadObjectsFile(file))
+        return 0;
+    const TImageLayer& base = view.LayerAt(0);
+    const TBGR back = base.Bitmap.Pixel(1, 1);
+    view.SetAlphaForColorRange(back, back, static_cast<uint8_t>(base.Transparency));
+    view.FlattenObjects();
+    return Fingerprint(base.Bitmap);
+}
+
+// Renders the design in a new run of this test program, so that a design that takes too long fails by
+// the child's kill rather than holding up the tests.
+uint64_t RenderDesignInChild(const TVectorDesign& d) {
+    testsupport::TempDir dir;
+    const std::string file = dir.file("w.tmp");
+    SaveVectorDesignFile(file, d);
+    const QList<QByteArray> f = ChildLine(RunTestInChild(kFlattenDesignVariable, file), "rendered");
+    return f.isEmpty() ? 0 : f.value(1).toULongLong();
+}
+
+TVectorObject DesignText(const std::string& text, int left, int top, int fontHeight, int angleTenths) {
+    TVectorObject o;
+    o.Text = text;
+    o.Left = left;
+    o.Top = top;
+    o.Width = 400;
+    o.Height = fontHeight + fontHeight / 2;
+    o.Font = {"DejaVu Sans", fontHeight, 0x2040C0, false, false, false};
+    o.AngleTenths = angleTenths;
+    o.Shadow = true;
+    return o;
+}
+
+TVectorDesign DesignBackground(int width, int height, TBGR colour, int transparency) {
+    TVectorDesign d;
+    d.Layer.Allocate(width, height, TIEPixelFormat::ie24RGB);
+    d.Layer.FillArea(0, 0, width - 1, height - 1, colour);
+    d.Transparency = transparency;
+    return d;
+}
+
+} // namespace
+
+// The rendered watermarks of two heavy designs are the ones the editor has always made: texts far
+// outside the background leave it untouched and only those over it show, and texts in a huge font
+// show the parts of their glyphs that fall on the background, each with its shadow.
+TEST(VectorViewRender, FarAwayAndHugeFontDesignsRenderAsBefore) {
+    if (const char* file = std::getenv(kFlattenDesignVariable)) {
+        std::cout << "rendered " << RenderDesign(file) << std::endl;
+        return;
+    }
+    TVectorDesign far = DesignBackground(500, 500, TBGR{255, 255, 255}, 0);
+    const std::string longText = [] {
+        std::string s;
+        while (s.size() < kMaxObjectTextBytes)
+            s += "Far away text ";
+        s.resize(kMaxObjectTextBytes);
+        return s;
+    }();
+    for (int i = 0; i < 990; ++i) {
+        const int side = i % 4;
+        const int along = (i * 997) % 40000 - 20000;
+        const int left = side == 0 ? kMaxObjectCoordinate - 70000 : side == 1 ? -kMaxObjectCoordinate : along;
+        const int top = side == 2 ? kMaxObjectCoordinate - 2000 : side == 3 ? -kMaxObjectCoordinate : along;
+        TVectorObject o = DesignText(longText, left, top, 40, (i * 37) % 1801 - 900);
+        o.Width = kMaxDesignSide;
+        far.Objects.push_back(o);
+    }
+    for (int i = 0; i < 10; ++i)
+        far.Objects.push_back(
+            DesignText("Near " + std::to_string(i), 20 + 40 * i, 30 + 45 * i, 24, 150 * i - 600));
+
+    TVectorDesign huge = DesignBackground(400, 300, TBGR{230, 240, 250}, 128);
+    const char* words[] = {"W", "Clip", "mint", "@", "Ag", "x"};
+    for (int i = 0; i < 12; ++i) {
+        TVectorObject o =
+            DesignText(words[i % 6], -600 + 97 * i, -500 + 61 * i, kMaxFontHeight, 900 - 163 * i);
+        o.Width = 1800;
+        o.Font.Color = 0x101010u * static_cast<uint32_t>(i + 1);
+        o.Font.Bold = i % 3 == 0;
+        o.Font.Italic = i % 4 == 1;
+        o.Shadow = i % 2 == 0;
+        huge.Objects.push_back(o);
+    }
+
+    // The fingerprints of what the editor rendered before it left out the far texts' work.
+    EXPECT_EQ(RenderDesignInChild(far), 17720494570054512384u);
+    EXPECT_EQ(RenderDesignInChild(huge), 12720882778150276399u);
 }
