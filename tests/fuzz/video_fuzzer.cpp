@@ -5,10 +5,8 @@
 #include "platform/media/CodecLibraries.h"
 #include "platform/media/FFDecoder.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "tests/support/TestSupport.h"
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 using namespace clipmint;
@@ -17,15 +15,6 @@ using fuzzcheck::Check;
 namespace {
 
 constexpr int kMaxPictures = 64;
-
-// Writes the bytes as the video file of this process, in a folder removed when it ends.
-std::string WriteVideoFile(const uint8_t* data, size_t size) {
-    static const testsupport::TempDir folder;
-    const std::string path = folder.file("video.tmp");
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return path;
-}
 
 void RenderHeld(TFFDecoder& decoder) {
     TFrameBitmap bitmap;
@@ -46,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool loaded = LoadCodecLibraries("");
     Check(loaded, "the FFmpeg libraries cannot be loaded");
     TFFDecoder decoder;
-    if (!decoder.OpenMediaFile(WriteVideoFile(data, size)))
+    if (!decoder.OpenMediaFile(fuzzcheck::WriteInputFile("video.tmp", data, size)))
         return 0;
     TVideoStreamInfo video;
     if (!decoder.DescribeVideoStream(video))
