@@ -90,6 +90,10 @@ bool TBgraScaler::ConvertInto(const AVFrame& picture, uint8_t* dst, int stride) 
 
 bool TBgraScaler::Convert(const AVFrame& picture, TFrameBitmap& bitmap) {
     const TBgraLayout layout = BgraLayout(*api_, picture.width, picture.height);
+    // A bitmap whose start and rows already lie as the layout asks takes the picture directly.
+    if (layout.Stride == bitmap.RowBytes() &&
+        reinterpret_cast<uintptr_t>(bitmap.Bits()) % layout.Alignment == 0)
+        return ConvertInto(picture, bitmap.Bits(), layout.Stride);
     uint8_t* const start = converted_.Reserve(layout.Bytes, layout.Alignment);
     if (!ConvertInto(picture, start, layout.Stride))
         return false;

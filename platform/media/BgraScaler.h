@@ -1,8 +1,9 @@
 #pragma once
 // The conversion of decoded pictures into 32-bit B,G,R,A through swscale. swscale's vector code writes
-// whole blocks of pixels, past the end of a narrow row and of the last row, so it never writes into a
-// bitmap's packed rows: it writes into a picture laid out as FFmpeg asks of its destinations (start and
-// rows aligned for the machine's vector code), whose rows are then copied into the bitmap.
+// whole blocks of pixels, past the end of a row whose width is not a multiple of the block and past the
+// last row, so it only writes into a picture laid out as FFmpeg asks of its destinations (start and rows
+// aligned for the machine's vector code): a bitmap whose packed rows happen to be so, else a picture of
+// that layout whose rows are then copied into the bitmap.
 #include "platform/core/FrameBitmap.h"
 #include "platform/media/FFmpegHandles.h"
 

@@ -1,12 +1,14 @@
 // Pictures of a few pixels in the formats decoders give. swscale's vector code writes whole blocks of
 // pixels, past the end of a narrow row: the conversion the decoder uses is run into its layout with
-// guard bytes after it, which must come back untouched; and tiny videos decode to the pictures the
-// ffmpeg tool shows.
+// guard bytes after it, which must come back untouched (also for full-HD widths that are not a whole
+// number of blocks); and tiny videos decode to the pictures the ffmpeg tool shows.
 #include "platform/media/BgraScaler.h"
 #include "tests/platform/media/MediaTestSupport.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace clipmint;
 
@@ -71,6 +73,18 @@ struct SourcePicture {
 
 class TinyPictures : public mediatest::WithDecoder, public ::testing::WithParamInterface<PlanarFormat> {};
 
+// The sizes the conversion is checked at: every size up to kMaxWidth x kMaxHeight, and full-HD pictures
+// whose width is not a whole number of the vector code's blocks.
+std::vector<std::pair<int, int>> CheckedSizes() {
+    std::vector<std::pair<int, int>> sizes;
+    for (int h = 1; h <= kMaxHeight; ++h)
+        for (int w = 1; w <= kMaxWidth; ++w)
+            sizes.emplace_back(w, h);
+    sizes.emplace_back(1916, 1080);
+    sizes.emplace_back(1918, 1080);
+    return sizes;
+}
+
 // The decoder's conversion, given a picture of each size laid out as BgraLayout says and followed by
 // guard bytes, writes no guard byte, and gives opaque pixels for a format without alpha.
 TEST_P(TinyPictures, ConversionWritesOnlyInsideItsLayout) {
@@ -81,30 +95,27 @@ TEST_P(TinyPictures, ConversionWritesOnlyInsideItsLayout) {
     ffmpeg::TBgraScaler scaler(api);
     ffmpeg::TAlignedBytes target;
     std::string overrun, notOpaque;
-    for (int h = 1; h <= kMaxHeight; ++h)
-        for (int w = 1; w <= kMaxWidth; ++w) {
-            const SourcePicture source(api, f, w, h);
-            const ffmpeg::TBgraLayout layout = ffmpeg::BgraLayout(api, w, h);
-            ASSERT_GE(layout.Stride, w * TFrameBitmap::kBytesPerPixel);
-            ASSERT_GE(layout.Bytes, size_t(layout.Stride) * h);
-            uint8_t* dst = target.Reserve(layout.Bytes + kGuardBytes, layout.Alignment);
-            std::memset(dst, kGuard, layout.Bytes + kGuardBytes);
-            ASSERT_TRUE(scaler.ConvertInto(*source.frame, dst, layout.Stride)) << w << "x" << h;
-            size_t hit = 0;
-            for (size_t i = layout.Bytes; i < layout.Bytes + kGuardBytes; ++i)
-                hit += dst[i] != kGuard;
-            if (hit)
-                overrun += " " + std::to_string(w) + "x" + std::to_string(h) + ":" + std::to_string(hit);
-            if (f.planes == 4)
-                continue;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if (dst[size_t(y) * layout.Stride + size_t(x) * 4 + 3] != 255) {
-                        notOpaque += " " + std::to_string(w) + "x" + std::to_string(h);
-                        y = h;
-                        break;
-                    }
-        }
+    for (const auto& [w, h] : CheckedSizes()) {
+        const SourcePicture source(api, f, w, h);
+        const ffmpeg::TBgraLayout layout = ffmpeg::BgraLayout(api, w, h);
+        ASSERT_GE(layout.Stride, w * TFrameBitmap::kBytesPerPixel);
+        ASSERT_GE(layout.Bytes, size_t(layout.Stride) * h);
+        uint8_t* dst = target.Reserve(layout.Bytes + kGuardBytes, layout.Alignment);
+        std::memset(dst, kGuard, layout.Bytes + kGuardBytes);
+        ASSERT_TRUE(scaler.ConvertInto(*source.frame, dst, layout.Stride)) << w << "x" << h;
+        size_t hit = 0;
+        for (size_t i = layout.Bytes; i < layout.Bytes + kGuardBytes; ++i)
+            hit += dst[i] != kGuard;
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        if (hit)
+            overrun += " " + size + ":" + std::to_string(hit);
+        bool opaque = true;
+        for (int y = 0; y < h && f.planes < 4; ++y)
+            for (int x = 0; x < w; ++x)
+                opaque = opaque && dst[size_t(y) * layout.Stride + size_t(x) * 4 + 3] == 255;
+        if (!opaque)
+            notOpaque += " " + size;
+    }
     EXPECT_EQ(overrun, "") << "sizes whose conversion wrote guard bytes (size:bytes written)";
     EXPECT_EQ(notOpaque, "") << "sizes with pixels that are not opaque";
 }
