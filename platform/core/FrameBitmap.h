@@ -1,8 +1,9 @@
 #pragma once
 // TFrameBitmap: a decoded video picture as 32-bit pixels, bytes blue, green, red, alpha; rows counted
-// from the top and packed without padding.
+// from the top and packed without padding, the first starting on a 64-byte boundary.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace clipmint {
@@ -10,6 +11,20 @@ namespace clipmint {
 // Largest picture side and byte size a frame bitmap takes; checked before anything is allocated.
 inline constexpr int kMaxFrameSide = 32768;
 inline constexpr uint64_t kMaxFrameBytes = uint64_t{1} << 30;
+
+// Allocates from a start aligned to kAlignment bytes: the most FFmpeg's vector code asks of the buffers
+// it writes (AVX-512).
+template <class T> struct TFrameAllocator {
+    static constexpr size_t kAlignment = 64;
+    using value_type = T;
+    TFrameAllocator() = default;
+    template <class U> TFrameAllocator(const TFrameAllocator<U>&) {}
+    T* allocate(size_t n) {
+        return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{kAlignment}));
+    }
+    void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{kAlignment}); }
+    template <class U> bool operator==(const TFrameAllocator<U>&) const { return true; }
+};
 
 class TFrameBitmap {
   public:
@@ -38,7 +53,7 @@ class TFrameBitmap {
   private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t, TFrameAllocator<uint8_t>> pixels_;
 };
 
 } // namespace clipmint

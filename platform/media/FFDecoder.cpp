@@ -1,6 +1,7 @@
 #include "platform/media/FFDecoder.h"
 
 #include "platform/core/Numeric.h"
+#include "platform/media/BgraScaler.h"
 #include "platform/media/FFmpegHandles.h"
 #include "platform/media/PictureOrientation.h"
 
@@ -26,29 +27,6 @@ struct PendingFrame {
     TMediaTime time;
 };
 
-// The full-range ("J") formats are plain formats with a range flag to swscale.
-AVPixelFormat PlainFormat(AVPixelFormat f, bool& fullRange) {
-    switch (f) {
-    case AV_PIX_FMT_YUVJ420P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV411P;
-    default:
-        return f;
-    }
-}
-
 } // namespace
 
 struct TFFDecoder::State {
@@ -58,9 +36,8 @@ struct TFFDecoder::State {
     ffmpeg::Packet packet;
     ffmpeg::Frame held; // the picture shown to callers
     ffmpeg::Frame work; // the decoder's output before it is taken
-    ffmpeg::ScaleContext sws;
+    std::unique_ptr<ffmpeg::TBgraScaler> scaler;
     TFrameBitmap turned; // a picture before it is turned upright; kept for the next one
-    int swsWidth = 0, swsHeight = 0, swsFormat = -1, swsColorspace = -1, swsRange = -1;
 
     int videoIndex = -1;
     int videoCount = 0;
@@ -92,6 +69,7 @@ struct TFFDecoder::State {
         ffmpeg::Frame w = ffmpeg::NewFrame(*a);
         if (!p || !h || !w)
             return false;
+        scaler = std::make_unique<ffmpeg::TBgraScaler>(*a);
         packet = std::move(p);
         held = std::move(h);
         work = std::move(w);
@@ -120,6 +98,7 @@ struct TFFDecoder::State {
         frameDuration = kDefaultFrameDuration;
         orientation = {};
         turned = TFrameBitmap();
+        scaler->ReleasePicture();
         hasPicture = false;
         currentTime = lastTime = seekTarget = kNoMediaTime;
         draining = endReached = false;
@@ -539,48 +518,6 @@ struct TFFDecoder::State {
         return currentTime != kNoMediaTime;
     }
 
-    // Converts the held picture into bitmap (already sized to it); false when swscale cannot.
-    bool Convert(TFrameBitmap& bitmap) {
-        bool fullRange = held->color_range == AVCOL_RANGE_JPEG;
-        const AVPixelFormat format = PlainFormat(static_cast<AVPixelFormat>(held->format), fullRange);
-        const int colorspace =
-            held->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709
-            : held->colorspace == AVCOL_SPC_BT2020_NCL || held->colorspace == AVCOL_SPC_BT2020_CL
-                ? SWS_CS_BT2020
-                : SWS_CS_DEFAULT;
-        if (!sws || swsWidth != held->width || swsHeight != held->height || swsFormat != format) {
-            sws.reset();
-            swsFormat = swsColorspace = swsRange = -1;
-            ffmpeg::ScaleContext c = ffmpeg::Own(*api, api->sws_alloc_context());
-            if (!c)
-                return false;
-            api->av_opt_set_int(c.get(), "srcw", held->width, 0);
-            api->av_opt_set_int(c.get(), "srch", held->height, 0);
-            api->av_opt_set_int(c.get(), "src_format", format, 0);
-            api->av_opt_set_int(c.get(), "dstw", held->width, 0);
-            api->av_opt_set_int(c.get(), "dsth", held->height, 0);
-            api->av_opt_set_int(c.get(), "dst_format", AV_PIX_FMT_BGRA, 0);
-            api->av_opt_set_int(c.get(), "sws_flags", SWS_BICUBIC, 0);
-            if (api->sws_init_context(c.get(), nullptr, nullptr) < 0)
-                return false;
-            sws = std::move(c);
-            swsWidth = held->width;
-            swsHeight = held->height;
-            swsFormat = format;
-        }
-        if (swsColorspace != colorspace || swsRange != int(fullRange)) {
-            const int* coefficients = api->sws_getCoefficients(colorspace);
-            api->sws_setColorspaceDetails(sws.get(), coefficients, fullRange,
-                                          api->sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-            swsColorspace = colorspace;
-            swsRange = fullRange;
-        }
-        uint8_t* dst[4] = {bitmap.Bits(), nullptr, nullptr, nullptr};
-        const int dstStride[4] = {bitmap.RowBytes(), 0, 0, 0};
-        return api->sws_scale(sws.get(), held->data, held->linesize, 0, held->height, dst, dstStride) ==
-               held->height;
-    }
-
     // The held picture, upright, into bitmap; false when it cannot be converted (bitmap then black
     // at the upright size). An upright stream converts straight into the bitmap.
     bool Render(TFrameBitmap& bitmap) {
@@ -588,10 +525,10 @@ struct TFFDecoder::State {
         bitmap.SetSize(orientation.UprightWidth(w, h), orientation.UprightHeight(w, h));
         bool ok;
         if (orientation.IsUpright()) {
-            ok = Convert(bitmap);
+            ok = scaler->Convert(*held, bitmap);
         } else {
             turned.SetSize(w, h);
-            ok = Convert(turned);
+            ok = scaler->Convert(*held, turned);
             if (ok)
                 Reorient(turned, orientation, bitmap);
         }

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -24,6 +25,7 @@ namespace clipmint::ffmpeg {
     X(0, av_dict_set)                                                                                        \
     X(0, av_dict_free)                                                                                       \
     X(0, av_opt_set_int)                                                                                     \
+    X(0, av_cpu_max_align)                                                                                   \
     X(1, swresample_version)                                                                                 \
     X(2, avcodec_version)                                                                                    \
     X(2, avcodec_find_decoder)                                                                               \

@@ -7,10 +7,8 @@
 #include "platform/views/VectorView.h"
 #include "tests/fuzz/FuzzApplication.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "tests/support/TestSupport.h"
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 using namespace clipmint;
@@ -18,22 +16,14 @@ using fuzzcheck::Check;
 using fuzzcheck::StartApplication;
 
 namespace {
-// Writes the bytes as the design file of this process, in a folder removed when it ends.
-std::string WriteDesignFile(const uint8_t* data, size_t size) {
-    static const testsupport::TempDir folder;
-    const std::string path = folder.file("design.tmp");
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return path;
-}
-
 // The design in a view as the watermark editor shows it: loaded from its file, painted at 100 % and
 // fitted to the view, then its texts painted into the background.
 void PaintDesign(const uint8_t* data, size_t size, const TVectorDesign& d) {
     StartApplication();
     TVectorView view(nullptr);
     view.resize(320, 240);
-    Check(view.LoadObjectsFile(WriteDesignFile(data, size)), "a view refused a design the reader accepts");
+    Check(view.LoadObjectsFile(fuzzcheck::WriteInputFile("design.tmp", data, size)),
+          "a view refused a design the reader accepts");
     Check(view.ObjectsCount() == static_cast<int>(d.Objects.size()), "the view lost objects");
     view.SetZoom(1);
     Check(!view.grab().isNull(), "the view painted nothing");

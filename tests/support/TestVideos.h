@@ -81,6 +81,23 @@ inline std::string TurnedVideo(int degrees, bool mirror = false) {
     return file.string();
 }
 
+// Five pictures of ffmpeg's colour test pattern sampled down to w x h in a pixel format, coded by the
+// named encoder into a file of the given extension.
+inline std::string TinyVideo(int w, int h, const std::string& pixelFormat, const std::string& codec = "ffv1",
+                             const std::string& extension = "mkv") {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    return CachedMedia("tiny-" + codec + "-" + pixelFormat + "-" + size + "." + extension,
+                       "-f lavfi -i testsrc2=s=64x64:r=25:d=0.2 -vf scale=" + std::to_string(w) + ":" +
+                           std::to_string(h) + ":flags=neighbor,format=" + pixelFormat + " -c:v " + codec);
+}
+
+// The first picture of a video in the shared cache as the ffmpeg tool converts it: 32-bit B,G,R,A, rows
+// packed (kept in the cache beside the video).
+inline std::string FfmpegFirstPicture(const std::string& video) {
+    const std::string name = std::filesystem::path(video).filename().string() + ".bgra";
+    return ReadFile(CachedMedia(name, "-i '" + video + "' -frames:v 1 -f rawvideo -pix_fmt bgra"));
+}
+
 // The index a picture carries, or -1 when a bar is neither black nor white.
 inline int ReadIndex(const clipmint::TFrameBitmap& bmp) {
     if (bmp.Width() < 8 || bmp.Height() < 1)
