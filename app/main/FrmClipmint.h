@@ -57,6 +57,10 @@ class TFrmClipmint : public IMainProgram {
     void ComboBoxColorChange();
     // Width, height and offsets as their fields hold them.
     TGifWindow SizeFields() const;
+    // The scaled video size for the percentage in its field.
+    TGifSizeLimits ScaleLimits() const;
+    // The percentage typed is too small for the video and waits for the user to leave the field.
+    bool ScaleRaiseWaits() const;
     // Shows the frame as the GIF would hold it in the preview window, when one is open.
     void RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x, int32_t y,
                        int32_t wmX, int32_t wmY, int32_t bitsPerPixel);
@@ -112,6 +116,8 @@ class TFrmClipmint : public IMainProgram {
 
     // The preview window this window opened, if any; it goes with the window.
     TPreviewHolder Preview;
+    // How the preview builds its frame: as the conversion does.
+    TPreviewProfile PreviewProfile = ClipmintPreviewProfile();
     // Above this width or height saving asks first (GIF/MaxWHAsk).
     int32_t MaxWHAsk = 0;
     // The custom width, height and offsets the user set, for the size rule.

@@ -25,8 +25,11 @@ void TFrmClipmint::BindOptionEvents() {
     const TNotifyEvent sizeRule = shell_.Handler([this] { SpinEditScaleChange(); });
     BindSizeFields(SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY, sizeRule);
     // A percentage too small for the video is raised only when the user leaves the field (see
-    // SpinEditScaleChange).
-    SpinEditScale->OnExit = sizeRule;
+    // SpinEditScaleChange). Leaving it otherwise changes no option, and the rule does not run again.
+    SpinEditScale->OnExit = shell_.Handler([this] {
+        if (ScaleRaiseWaits())
+            SpinEditScaleChange();
+    });
     CheckBoxCustom->OnClick = CheckBoxStretch->OnClick = sizeRule;
     ComboBoxColor->OnChange = shell_.Handler([this] { ComboBoxColorChange(); });
 }
@@ -38,9 +41,7 @@ void TFrmClipmint::SpinEditScaleChange() {
     shell_.Suppressed([this] {
         // The fields as the user left them, before the new limits clamp them.
         const TGifWindow fields = SizeFields();
-        const TGifSizeLimits limits =
-            ComputeGifSizeLimits(SpinEditScale->IntValue(), shell_.VideoWidth(), shell_.VideoHeight(),
-                                 Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
+        const TGifSizeLimits limits = ScaleLimits();
         // While the percentage is typed, a value that is too small may be the start of a larger one
         // (1 of 100): it is raised when the field is left. A value too large is lowered at once. The
         // limits already follow the percentage the field will hold.
@@ -71,6 +72,16 @@ void TFrmClipmint::SpinEditScaleChange() {
             CheckBoxStretch->SetChecked(true);
     });
     ComboBoxColorChange();
+}
+
+TGifSizeLimits TFrmClipmint::ScaleLimits() const {
+    return ComputeGifSizeLimits(SpinEditScale->IntValue(), shell_.VideoWidth(), shell_.VideoHeight(),
+                                Round32(SpinEditScale->Min()), Round32(SpinEditScale->Max()));
+}
+
+bool TFrmClipmint::ScaleRaiseWaits() const {
+    // Only a raise waits for the field to be left: the rule corrects everything else at once.
+    return shell_.VideoWidth() > 0 && shell_.VideoHeight() > 0 && ScaleLimits().ScaleChanged;
 }
 
 TGifWindow TFrmClipmint::SizeFields() const {

@@ -18,7 +18,7 @@ void TFrmClipmint::BtnPreviewClick() {
         {CheckBoxStretch->Checked(), SpinEditScale->IntValue(), SpinEditWidth->IntValue(),
          SpinEditHeight->IntValue(), SpinEditX->IntValue(), SpinEditY->IntValue(), shell_.Watermark().X,
          shell_.Watermark().Y, ComboBoxColor->ItemIndex() + 2},
-        [this] { BtnPreview->Click(); }, ClipmintPreviewProfile());
+        [this] { BtnPreview->Click(); }, PreviewProfile);
 }
 
 void TFrmClipmint::RenderPreview(bool stretch, int32_t scale, int32_t width, int32_t height, int32_t x,

@@ -153,14 +153,11 @@ class IMainShell {
     ~IMainShell() = default;
 };
 
-// The size and offset fields both programs have: every change runs change, and a blank size counts as
-// the smallest (as the conversion takes it) and shows it when left.
+// The size and offset fields both programs have: every change runs change.
 inline void BindSizeFields(TSpinEdit* scale, TSpinEdit* width, TSpinEdit* height, TSpinEdit* x, TSpinEdit* y,
                            const TNotifyEvent& change) {
     for (TSpinEdit* s : {scale, width, height, x, y})
         s->OnChange = change;
-    for (TSpinEdit* s : {scale, width, height})
-        s->SetBlankReadsMinimum(true);
 }
 
 } // namespace clipmint

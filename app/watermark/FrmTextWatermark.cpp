@@ -164,6 +164,9 @@ void TFrmTextWatermark::CreateSidePanel() {
     SpinEditWidth = NewSpin(PanelSide, QStringLiteral("SpinEditWidth"), QRect(80, 38, 56, 22), 10, 500, 100);
     LabelHeight = NewLabel(PanelSide, QStringLiteral("LabelHeight"), QPoint(4, 70), QStringLiteral("Height"));
     SpinEditHeight = NewSpin(PanelSide, QStringLiteral("SpinEditHeight"), QRect(80, 66, 56, 22), 10, 500, 50);
+    // An empty box counts as its design value.
+    SpinEditWidth->SetBlankValue(100);
+    SpinEditHeight->SetBlankValue(50);
     LabelTransp =
         NewLabel(PanelSide, QStringLiteral("LabelTransp"), QPoint(4, 98), QStringLiteral("Transparency"));
     SpinEditTran = NewSpin(PanelSide, QStringLiteral("SpinEditTran"), QRect(80, 94, 56, 22), 0, 255, 0);
@@ -265,9 +268,8 @@ void TFrmTextWatermark::SpinEditWidthChange() {
     if (Updating)
         return;
     TImageLayer& base = VectorView1->LayerAt(0);
-    // Empty boxes count as their design values.
-    const int w = SpinEditWidth->Text().trimmed().isEmpty() ? 100 : std::max(1, SpinEditWidth->IntValue());
-    const int h = SpinEditHeight->Text().trimmed().isEmpty() ? 50 : std::max(1, SpinEditHeight->IntValue());
+    const int w = std::max(1, SpinEditWidth->IntValue());
+    const int h = std::max(1, SpinEditHeight->IntValue());
     base.Bitmap.Allocate(w, h, TIEPixelFormat::ie24RGB);
     base.Bitmap.FillArea(0, 0, w - 1, h - 1, ToBGR(PanelColorValue()));
     base.Transparency = std::clamp(SpinEditTran->IntValue(), 0, 255);

@@ -98,7 +98,7 @@ void TSpinEdit::SetText(const QString& text) {
 double TSpinEdit::Value() const {
     const QString t = lineEdit()->text().trimmed();
     if (t.isEmpty())
-        return blankReadsMinimum_ ? Min() : 0;
+        return blankValue_ ? *blankValue_ : BlankTakesMinimum() ? Min() : 0;
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok && std::isfinite(v) ? v : Min();
@@ -156,7 +156,7 @@ void TSpinEdit::focusOutEvent(QFocusEvent* e) {
         const double v = Value();
         if (v < Min() || v > max_)
             SetValue(v);
-    } else if (blankReadsMinimum_) {
+    } else if (BlankTakesMinimum()) {
         SetValue(Min());
     }
     QAbstractSpinBox::focusOutEvent(e);

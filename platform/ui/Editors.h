@@ -6,16 +6,18 @@
 #include <QSlider>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "platform/ui/Controls.h"
 
 namespace clipmint {
 
-// A number field with arrows. Its value is its text read as a number: a blank field reads as 0 (or,
-// with SetBlankReadsMinimum, as the minimum), a text that is no number as the minimum. Every change
-// of the text fires OnChange; setting a value clamps it into minimum..maximum; a typed value is
-// clamped when the field loses the focus (a blank field stays blank, or shows the minimum with
-// SetBlankReadsMinimum), and OnExit follows; setting the maximum re-applies the current value.
+// A number field with arrows. Its value is its text read as a number; a text that is no number reads
+// as the minimum. A blank field reads as the value the program gave it (SetBlankValue), else as 0 where
+// 0 lies within minimum..maximum; either way it stays blank when left. Anywhere else a blank means
+// nothing: it reads as the minimum and shows it once the field is left. Every change of the text fires
+// OnChange; setting a value clamps it into minimum..maximum; a typed value is clamped when the field
+// loses the focus, and OnExit follows; setting the maximum re-applies the current value.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
   public:
@@ -37,8 +39,8 @@ class TSpinEdit : public QAbstractSpinBox {
     QString Text() const;
     void SetText(const QString& text);
 
-    // A blank field reads as the minimum, and shows it once the field loses the focus.
-    void SetBlankReadsMinimum(bool on) { blankReadsMinimum_ = on; }
+    // What a blank field stands for, where the program gives a blank a meaning of its own.
+    void SetBlankValue(double v) { blankValue_ = v; }
     // The text was typed by the user and the field has not been left since: a rule may wait for the
     // user to finish before it corrects the value.
     bool Typing() const { return typing_; }
@@ -56,7 +58,9 @@ class TSpinEdit : public QAbstractSpinBox {
 
   private:
     static QString Format(double v);
-    bool blankReadsMinimum_ = false;
+    // A blank field has no meaning of its own: it takes the minimum.
+    bool BlankTakesMinimum() const { return !blankValue_ && (Min() > 0 || max_ < 0); }
+    std::optional<double> blankValue_;
     bool typing_ = false;
     double min_ = 0;
     double max_ = 100;

@@ -124,11 +124,16 @@ class ScriptedDialogs : public clipmint::IDialogs {
     std::vector<clipmint::TFileDialogRequest> fileRequests;
     std::vector<QString> openedUrls;
     bool urlsOpen = true; // whether the desktop opens what it is handed
+    // Runs while a message box is up, as a real box's own event loop would run what happens meanwhile
+    // (the box taking the focus from the control that had it, a timer going off).
+    std::function<void()> whileBoxShown;
 
     clipmint::TMsgResult MessageBox(QWidget*, const QString& text, const QString& caption,
                                     clipmint::TMsgIcon icon, clipmint::TMsgButtons buttons,
                                     clipmint::TMsgResult defaultButton) override {
         messages.push_back({text, caption, icon, buttons, defaultButton});
+        if (whileBoxShown)
+            whileBoxShown();
         if (answers.empty())
             return buttons == clipmint::TMsgButtons::YesNo ? clipmint::TMsgResult::No
                                                            : clipmint::TMsgResult::Ok;

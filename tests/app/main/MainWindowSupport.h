@@ -16,6 +16,7 @@ class TFrmClipmintTestAccess : public TProgramTestAccess<TFrmClipmint> {
     using TFrmClipmint::Messages;
     using TFrmClipmint::MsgText;
     using TFrmClipmint::Preview;
+    using TFrmClipmint::PreviewProfile;
     using TFrmClipmint::SaveWarnings;
     // The controls as a conversion leaves them (disabled), or as it gives them back.
 };

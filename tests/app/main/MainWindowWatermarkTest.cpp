@@ -4,10 +4,12 @@
 #include "app/preview/FrmPreveiw.h"
 #include "app/watermark/FrmWaterMark.h"
 #include "platform/ui/Buttons.h"
+#include "tests/app/WidgetInput.h"
 #include "tests/app/main/VideoWindowSupport.h"
 #include "tests/app/preview/PreviewControls.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 using namespace clipmint;
 
@@ -18,6 +20,7 @@ struct WatermarkWindow : ::testing::Test {
     void SetUp() override { w.Open(); }
     void TearDown() override {
         SetModalHook({});
+        w.folder.dialogs.whileBoxShown = {};
         w.form->Preview.Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -26,6 +29,15 @@ struct WatermarkWindow : ::testing::Test {
         b.Allocate(side, side, TIEPixelFormat::ie24RGB);
         b.FillArea(0, 0, side - 1, side - 1, TBGR{0, 0, 255});
         return b;
+    }
+    // Counts the preview's renders where it builds its frame.
+    void CountRenders(int& renders) {
+        TPreviewProfile& p = w.form->PreviewProfile;
+        p.BuildFrame = [&renders, build = p.BuildFrame](const TFrameBitmap& picture, TImageBitmap& frame,
+                                                        const TPreviewOptions& o, const TImageBitmap* mark) {
+            ++renders;
+            build(picture, frame, o, mark);
+        };
     }
 };
 
@@ -140,4 +152,57 @@ TEST_F(WatermarkWindow, PreviewOpensOnceAFailedFirstRenderIsPast) {
     EXPECT_TRUE(
         testsupport::PreviewControls(*p).LabelInfoVideo->Caption().contains(QStringLiteral("768x432")))
         << testsupport::PreviewControls(*p).LabelInfoVideo->Caption().toStdString();
+}
+
+// Typing a percentage renders the open preview once the typing pauses; leaving the field renders it
+// again only when leaving raises a percentage too small for the video.
+TEST_F(WatermarkWindow, LeavingTheSizeFieldRendersThePreviewAgainOnlyWhenItRaisesThePercentage) {
+    TFrmClipmintTestAccess& f = *w.form;
+    w.OpenSized(640, 360);
+    int renders = 0;
+    CountRenders(renders);
+    f.Ctl<TBitmapButton>("BtnPreview")->Click();
+    ASSERT_NE(f.Preview.Window(), nullptr);
+    ASSERT_EQ(renders, 1);
+    TSpinEdit* scale = f.Ctl<TSpinEdit>("SpinEditScale");
+    const struct {
+        const char* keys;
+        int leaving; // renders when the field is left
+        const char* left;
+    } cases[] = {{"50", 0, "50"}, {"1", 1, "2"}, {"35", 0, "35"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        renders = 0;
+        apptest::TypeInto(scale, c.keys);
+        f.Preview.Flush();
+        EXPECT_EQ(renders, 1);
+        apptest::LoseFocus(scale);
+        f.Preview.Flush();
+        EXPECT_EQ(renders, 1 + c.leaving);
+        EXPECT_EQ(scale->Text(), c.left);
+    }
+}
+
+// A render that fails after typing (an 8K video typed to 500 %) is reported in one box: the box takes
+// the focus from the field, which leaves it, and leaving it changes nothing to render again.
+TEST_F(WatermarkWindow, ARenderFailingAfterTheSizeIsTypedIsReportedOnce) {
+    TFrmClipmintTestAccess& f = *w.form;
+    w.dec->pictures = testsupport::FakeVideoDecoder::Even(5, 40000, 1, 7680, 4320);
+    w.Open(QStringLiteral("8k.mp4"));
+    TSpinEdit* scale = f.Ctl<TSpinEdit>("SpinEditScale");
+    scale->SetValue(1);
+    f.Ctl<TBitmapButton>("BtnPreview")->Click();
+    TFrmPreveiw* p = f.Preview.Window();
+    ASSERT_NE(p, nullptr);
+    auto* renderTimer = p->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(renderTimer, nullptr);
+    const size_t before = w.MessageCount();
+    w.folder.dialogs.whileBoxShown = [scale] { apptest::LoseFocus(scale); };
+    apptest::TypeInto(scale, "500");
+    ASSERT_TRUE(testsupport::RunEventsUntil([&] { return w.MessageCount() > before; }));
+    EXPECT_TRUE(testsupport::RunEventsUntil([&] { return !renderTimer->isActive(); }));
+    EXPECT_EQ(w.MessageCount(), before + 1);
+    EXPECT_EQ(w.LastMessage(), QStringLiteral("Image size 38400 x 21600 is out of range"));
+    EXPECT_EQ(scale->Text(), "500");
+    EXPECT_EQ(f.Preview.Window(), p);
 }

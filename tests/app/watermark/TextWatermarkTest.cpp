@@ -4,6 +4,7 @@
 #include "tests/app/watermark/WatermarkTestSupport.h"
 #include "tests/support/TextDesigns.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 using namespace clipmint;
@@ -110,6 +111,25 @@ TEST_F(Fixture, FullOpacityOnRedGivesAnOpaqueRedBoxUnderTheText) {
     EXPECT_EQ(Count(target, [&](int x, int y) { return target.Alpha(x, y) != 255; }), 0);
     EXPECT_EQ(target.Pixel(190, 50), (TBGR{0, 0, 255}));
     EXPECT_GT(Count(target, [&](int x, int y) { return target.Pixel(x, y).r < 100; }), 10) << "the dark text";
+}
+
+// An emptied size box counts as its design value (100 wide, 50 high) and stays empty when left.
+TEST_F(Fixture, EmptySizeBoxesCountAsTheirDesignValuesAndStayEmptyWhenLeft) {
+    driveEditor = [&](wmtest::Editor& e) {
+        e.SpinEditWidth->SetValue(200);
+        e.SpinEditHeight->SetValue(60);
+        for (TSpinEdit* box : {e.SpinEditWidth, e.SpinEditHeight}) {
+            box->SetText(QString());
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(box, &out);
+            EXPECT_EQ(box->Text().toStdString(), "") << box->objectName().toStdString();
+        }
+        EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 100);
+        EXPECT_EQ(e.VectorView1->LayerAt(0).Height(), 50);
+        e.BtnCancel->Click();
+    };
+    TImageBitmap target;
+    EXPECT_FALSE(EditText(target));
 }
 
 TEST_F(Fixture, DesignSavedAt320x180ReopensAtThatSizeWithItsTexts) {

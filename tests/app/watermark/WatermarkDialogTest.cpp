@@ -2,6 +2,8 @@
 // Remove, OK and Cancel, the background frame, a picture that cannot be loaded, the screenshot.
 #include "tests/app/watermark/WatermarkTestSupport.h"
 
+#include <QFocusEvent>
+
 using namespace clipmint;
 using wmtest::Fixture;
 
@@ -57,6 +59,10 @@ TEST_F(Fixture, SizeBoxesShrinkAndGrowFromTheLoadedPicture) {
         d.SpinEditHeight->SetValue(100);
         ExpectSamePicture(d.VectWM->LayerAt(1).Bitmap, loaded);
         d.SpinEditWidth->SetText(QString()); // an empty box counts as 1
+        EXPECT_EQ(d.VectWM->LayerAt(1).Width(), 1);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(d.SpinEditWidth, &out);
+        EXPECT_EQ(d.SpinEditWidth->Text().toStdString(), "1") << "and shows it once left";
         EXPECT_EQ(d.VectWM->LayerAt(1).Width(), 1);
         d.SpinEditWidth->SetValue(200);
         d.BtnOk->Click();

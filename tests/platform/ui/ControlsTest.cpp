@@ -1,5 +1,6 @@
 // Change events and values of the editors, the track bar's keys, the image list, the error guard and
 // opening web pages.
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/ui/Components.h"
@@ -36,8 +38,6 @@ TEST(SpinEdit, ValueFromTextClampingAndChangeEvents) {
     spin.SetValue(-3);
     EXPECT_EQ(spin.Text(), "1");
 
-    spin.SetText("");
-    EXPECT_EQ(spin.Value(), 0); // a blank field reads as 0
     spin.SetText("abc");
     EXPECT_EQ(spin.Value(), 1); // no number reads as the minimum
     spin.SetText("2.5");
@@ -55,9 +55,33 @@ TEST(SpinEdit, ValueFromTextClampingAndChangeEvents) {
     spin.SetMax(200);
     EXPECT_EQ(spin.Min(), 1);
     EXPECT_EQ(spin.Text(), "1");
-    spin.SetText("");
-    spin.SetBlankReadsMinimum(true);
-    EXPECT_EQ(spin.Value(), 1);
+}
+
+// A blank field reads as the meaning the program gave it, else as 0 where 0 is a value of the field; both
+// stay blank when left. Anywhere else a blank means nothing: it reads as the minimum and shows it when left.
+TEST(SpinEdit, ABlankFieldReadsAsItsMeaningOrTakesTheMinimumWhenLeft) {
+    const struct {
+        double min, max;
+        std::optional<double> blank; // the meaning given to a blank
+        double reads;
+        const char* left;
+    } cases[] = {{1, 500, {}, 1, "1"}, {10, 500, {}, 10, "10"}, {0, 255, {}, 0, ""},
+                 {-90, 90, {}, 0, ""}, {10, 500, 100, 100, ""}, {-20, -5, {}, -20, "-20"},
+                 {10, 5, {}, 5, "5"}}; // a maximum below the minimum lowers it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max);
+        TSpinEdit spin(nullptr, "S");
+        spin.SetMin(c.min);
+        spin.SetMax(c.max);
+        if (c.blank)
+            spin.SetBlankValue(*c.blank);
+        spin.SetText("");
+        EXPECT_EQ(spin.Value(), c.reads);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&spin, &out);
+        EXPECT_EQ(spin.Text(), c.left);
+        EXPECT_EQ(spin.Value(), c.reads);
+    }
 }
 
 TEST(SpinEdit, EveryKeystrokeFiresChange) {
