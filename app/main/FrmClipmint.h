@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/Conversion.h"
 #include "app/core/GifOptionRules.h"
@@ -48,6 +50,10 @@ class TFrmClipmint : public IMainProgram {
     void CreateEmptyStateHints();
     void CreateOptionsPanel();
     void BindOptionEvents();
+    // Gives the options panel's captions the room their texts need at their own size (AfterRelabel):
+    // the column of field captions widens into the free room right of the fields, and the Custom check
+    // box takes the free row below the size when its caption does not fit beside the percentage.
+    void LayoutOptionsForTexts();
 
     // ---- messages
     QString MsgText(std::string TMessages::*field) const { return QString::fromStdString(Messages.*field); }
@@ -109,6 +115,9 @@ class TFrmClipmint : public IMainProgram {
     TBitmapButton* BtnPreview = nullptr;
     TBitmapButton* BtnWM = nullptr;
     TLabel* LabelPos = nullptr;
+    // The places the window gave the options panel's field column and the Custom check box, from which
+    // LayoutOptionsForTexts moves them.
+    std::vector<std::pair<QWidget*, QRect>> optionsDesign_;
 
     // The preview window this window opened, if any; it goes with the window.
     TPreviewHolder Preview;

@@ -110,6 +110,11 @@ void TFrmClipmint::CreateOptionsPanel() {
     LabelPos =
         shell_.NewLabel(PanelGif, QStringLiteral("LabelPos"), QPoint(317, 97), QStringLiteral("X: 0  Y: 0"));
 
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             LabelGifSize, SpinEditScale, Label2, CheckBoxCustom, LabelGifSpeed, SpinEditSpeed, Label3,
+             LabelGifFrame, ComboBoxFrameCount, LabelGifColor, ComboBoxColor, LabelGifLoop})
+        optionsDesign_.emplace_back(w, w->geometry());
+
     // The check boxes and the captions start disabled; they become usable with the panel.
     for (QWidget* w : std::initializer_list<QWidget*>{
              LabelGifSize, Label2, CheckBoxCustom, LabelGifWidth, LabelGifHeight, CheckBoxStretch, LabelX,
