@@ -5,8 +5,6 @@
 #include <QString>
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app/core/Conversion.h"
 #include "app/core/GifOptionRules.h"
@@ -115,9 +113,10 @@ class TFrmClipmint : public IMainProgram {
     TBitmapButton* BtnPreview = nullptr;
     TBitmapButton* BtnWM = nullptr;
     TLabel* LabelPos = nullptr;
-    // The places the window gave the options panel's field column and the Custom check box, from which
-    // LayoutOptionsForTexts moves them.
-    std::vector<std::pair<QWidget*, QRect>> optionsDesign_;
+    // The places the window gave the options panel's column of field captions and the Custom check
+    // box, from which LayoutOptionsForTexts moves them.
+    TCaptionColumn fieldColumn_;
+    QRect customDesign_;
 
     // The preview window this window opened, if any; it goes with the window.
     TPreviewHolder Preview;

@@ -3,7 +3,7 @@
 #include "app/language/WindowLanguage.h"
 #include "app/main/FrmClipmint.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace clipmint {
 
@@ -24,11 +24,6 @@ void SetBold(QWidget* w, bool bold) {
 
 // The free pixels kept between a control and the next one in its row.
 constexpr int kRowGap = 2;
-
-// Whether two places share a row.
-bool SameRow(const QRect& a, const QRect& b) {
-    return a.top() <= b.bottom() && b.top() <= a.bottom();
-}
 
 } // namespace
 
@@ -72,65 +67,19 @@ void TFrmClipmint::AfterRelabel(const QString& name) {
 }
 
 void TFrmClipmint::LayoutOptionsForTexts() {
-    const auto design = [this](const QWidget* w) {
-        for (const auto& [control, place] : optionsDesign_)
-            if (control == w)
-                return place;
-        return w->geometry();
-    };
     // The Custom check box stays beside the percentage when its caption fits there whole; otherwise it
-    // takes the row below, which is free left of the offsets.
-    const QRect customBeside = design(CheckBoxCustom);
+    // takes the row below, which is free left of the offsets, under the size field.
     const int customNeeds = CheckBoxCustom->CaptionExtent(1.0, TCaptionWrap::None, 0).width();
-    const bool customBelow = customBeside.x() + customNeeds > LabelGifWidth->x() - kRowGap;
-
-    // The field captions end where the window put them unless their longest word needs more room; the
-    // fields and what follows them in their rows move right by as much, as far as their rows are free.
-    const TLabel* const captions[] = {LabelGifSize, LabelGifSpeed, LabelGifFrame, LabelGifColor};
-    const int inside = PanelGif->contentsRect().left();
-    int wanted = 0;
-    for (const TLabel* l : captions) {
-        const QRect d = design(l);
-        // Laid out a word to a line: the width of its longest word, measured as the fitter measures.
-        const int longestWord = l->CaptionExtent(1.0, TCaptionWrap::Words, 1).width();
-        wanted = std::max(wanted, longestWord - (d.x() + d.width() - inside));
-    }
-    int room = wanted;
-    for (const auto& [control, place] : optionsDesign_) {
-        if (control == CheckBoxCustom)
-            continue;
-        for (QObject* o : PanelGif->children()) {
-            auto* s = qobject_cast<QWidget*>(o);
-            if (!s || s->isHidden() || qobject_cast<TSeparator*>(s) || s == CheckBoxCustom ||
-                std::any_of(optionsDesign_.begin(), optionsDesign_.end(),
-                            [s](const auto& d) { return d.first == s; }))
-                continue;
-            if (SameRow(place, s->geometry()) && s->x() >= place.x() + place.width())
-                room = std::min(room, s->x() - kRowGap - (place.x() + place.width()));
-        }
-        if (!customBelow && SameRow(place, customBeside) && customBeside.x() >= place.x() + place.width())
-            room = std::min(room, customBeside.x() - kRowGap - (place.x() + place.width()));
-    }
-    const int shift = std::max(0, std::min(wanted, room));
-
-    for (const auto& [control, place] : optionsDesign_) {
-        if (control == CheckBoxCustom)
-            continue;
-        if (qobject_cast<TLabel*>(control) && control != Label2 && control != Label3) {
-            // A field caption keeps its width and row from the last fit: only its right edge moves.
-            const int right = place.x() + place.width() + shift;
-            control->move(right - control->width(), control->y());
-        } else {
-            control->move(place.x() + shift, control->y());
-        }
-    }
+    const bool customBelow = customDesign_.x() + customNeeds > LabelGifWidth->x() - kRowGap;
     if (customBelow) {
         const int rowCentre = SpinEditX->y() + SpinEditX->height() / 2;
-        CheckBoxCustom->setGeometry(SpinEditScale->x(), rowCentre - customBeside.height() / 2,
-                                    customBeside.width(), customBeside.height());
-    } else if (CheckBoxCustom->geometry().topLeft() != customBeside.topLeft()) {
-        CheckBoxCustom->setGeometry(customBeside);
+        CheckBoxCustom->setGeometry(customDesign_.translated(0, rowCentre - customDesign_.center().y()));
+    } else if (CheckBoxCustom->geometry().topLeft() != customDesign_.topLeft()) {
+        CheckBoxCustom->setGeometry(customDesign_);
     }
+    PlaceCaptionColumn(fieldColumn_);
+    if (customBelow)
+        CheckBoxCustom->move(SpinEditScale->x(), CheckBoxCustom->y());
 }
 
 } // namespace clipmint
