@@ -117,6 +117,7 @@ class TFrmClipmint : public IMainProgram {
     // box, from which LayoutOptionsForTexts moves them.
     TCaptionColumn fieldColumn_;
     QRect customDesign_;
+    QPoint customBelowAt_; // where the check box was last put in the row below (none: null)
 
     // The preview window this window opened, if any; it goes with the window.
     TPreviewHolder Preview;

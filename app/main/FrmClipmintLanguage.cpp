@@ -68,7 +68,12 @@ void TFrmClipmint::AfterRelabel(const QString& name) {
 
 void TFrmClipmint::LayoutOptionsForTexts() {
     // The Custom check box stays beside the percentage when its caption fits there whole; otherwise it
-    // takes the row below, which is free left of the offsets, under the size field.
+    // takes the row below, which is free left of the offsets, under the size field. A place a language
+    // file gave it is its own.
+    // (Fitting its caption may move it up or down its row, never sideways.)
+    const int at = CheckBoxCustom->x();
+    if (at != customDesign_.x() && (customBelowAt_.isNull() || at != customBelowAt_.x()))
+        customDesign_.moveLeft(at);
     const int customNeeds = CheckBoxCustom->CaptionExtent(1.0, TCaptionWrap::None, 0).width();
     const bool customBelow = customDesign_.x() + customNeeds > LabelGifWidth->x() - kRowGap;
     if (customBelow) {
@@ -78,8 +83,11 @@ void TFrmClipmint::LayoutOptionsForTexts() {
         CheckBoxCustom->setGeometry(customDesign_);
     }
     PlaceCaptionColumn(fieldColumn_);
-    if (customBelow)
+    customBelowAt_ = QPoint();
+    if (customBelow) {
         CheckBoxCustom->move(SpinEditScale->x(), CheckBoxCustom->y());
+        customBelowAt_ = CheckBoxCustom->pos();
+    }
 }
 
 } // namespace clipmint

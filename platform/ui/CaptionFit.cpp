@@ -206,9 +206,16 @@ void DrawCaptionText(QPainter& p, const QRect& r, const QFont& font, const QStri
     layout.draw(&p, QPointF(r.left(), top));
 }
 
-int PlaceCaptionColumn(const TCaptionColumn& column) {
+int PlaceCaptionColumn(TCaptionColumn& column) {
     if (column.Captions.empty())
         return 0;
+    for (auto& [control, place] : column.Captions)
+        if (const int right = control->x() + control->width();
+            right != place.x() + place.width() + column.Shift)
+            place.moveLeft(right - place.width());
+    for (auto& [control, place] : column.Rows)
+        if (control->x() != place.x() + column.Shift)
+            place.moveLeft(control->x());
     QWidget* parent = column.Captions.front().first->parentWidget();
     const int inside = parent ? parent->contentsRect().left() : 0;
     // What the most needing caption lacks: laid out a word to a line, it is as wide as its longest word.
@@ -241,6 +248,7 @@ int PlaceCaptionColumn(const TCaptionColumn& column) {
         control->move(place.x() + place.width() + shift - control->width(), control->y());
     for (const auto& [control, place] : column.Rows)
         control->move(place.x() + shift, control->y());
+    column.Shift = shift;
     return shift;
 }
 

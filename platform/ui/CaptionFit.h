@@ -62,13 +62,15 @@ void DrawCaptionText(QPainter& p, const QRect& r, const QFont& font, const QStri
 struct TCaptionColumn {
     std::vector<std::pair<QWidget*, QRect>> Captions;
     std::vector<std::pair<QWidget*, QRect>> Rows;
+    int Shift = 0; // how far the last placing moved the column
 };
 // Gives the column's captions the room their longest words need at the captions' own size, so that
 // none has to shrink or break inside a word: the captions' right edges and the rows move right by what
 // the most needing caption lacks, as far as the rows are free up to the next shown control that is not
-// in the column. With nothing lacking everything stands where the window first put it. Call before
-// the captions are fitted; returns the move.
-int PlaceCaptionColumn(const TCaptionColumn& column);
+// in the column. With nothing lacking everything stands where the window first put it. A control
+// that something else has moved since the last placing (a language file's own place for it) takes
+// that place as its own. Call before the captions are fitted; returns the move.
+int PlaceCaptionColumn(TCaptionColumn& column);
 
 // Fits one control's caption into the room its neighbours leave it (nothing for other controls).
 void FitCaption(QWidget& control);
