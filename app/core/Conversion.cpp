@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace clipmint {
 
@@ -64,6 +65,14 @@ void CheckGifSize(const TGifOptions& options) {
         throw TGifTooLargeError();
 }
 
+bool RunSayingOutOfMemory(const std::function<bool()>& convert) {
+    try {
+        return convert();
+    } catch (const std::bad_alloc&) {
+        throw TGifTooLargeError();
+    }
+}
+
 bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::string& fileName,
                  const TClipInfo& clip, const TGifOptions& options, const TWatermark& watermark,
                  TConversionStats* stats) {
@@ -71,15 +80,13 @@ bool ConvertClip(TVideoDecoder& decoder, IConversionHost& host, const std::strin
     CheckGifSize(o);
     // A folder or disk that cannot take the file is reported now, not after the whole clip is decoded.
     TSafeFileWriter::CheckCanWrite(fileName);
-    try {
+    return RunSayingOutOfMemory([&] {
         TGifClipSink sink(o, watermark);
         if (!CollectClipFrames(decoder, host, clip, o.FrameStep, sink))
             return false;
         sink.Finish(host, fileName, stats);
         return true;
-    } catch (const std::bad_alloc&) {
-        throw TGifTooLargeError();
-    }
+    });
 }
 
 } // namespace clipmint

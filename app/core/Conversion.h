@@ -4,6 +4,7 @@
 // cancel. The main window is one host; the command-line benchmark and the tests are others. It is the
 // clip-frame source (ClipFrameSource.h) feeding Clipmint's GIF sink (GifClipSink.h).
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -88,6 +89,10 @@ class TGifTooLargeError : public std::runtime_error {
 
 // Refuses a GIF size no frame can hold before anything is decoded: TGifTooLargeError.
 void CheckGifSize(const TGifOptions& options);
+
+// Runs a conversion (either program's) and returns what it returns; running out of memory in it
+// raises TGifTooLargeError, so that both programs say it in the same words.
+bool RunSayingOutOfMemory(const std::function<bool()>& convert);
 
 // What a finished conversion wrote.
 struct TConversionStats {

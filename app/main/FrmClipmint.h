@@ -48,6 +48,10 @@ class TFrmClipmint : public IMainProgram {
     void CreateEmptyStateHints();
     void CreateOptionsPanel();
     void BindOptionEvents();
+    // Gives the options panel's captions the room their texts need at their own size (AfterRelabel):
+    // the column of field captions widens into the free room right of the fields, and the Custom check
+    // box takes the free row below the size when its caption does not fit beside the percentage.
+    void LayoutOptionsForTexts();
 
     // ---- messages
     QString MsgText(std::string TMessages::*field) const { return QString::fromStdString(Messages.*field); }
@@ -113,6 +117,11 @@ class TFrmClipmint : public IMainProgram {
     TBitmapButton* BtnPreview = nullptr;
     TBitmapButton* BtnWM = nullptr;
     TLabel* LabelPos = nullptr;
+    // The places the window gave the options panel's column of field captions and the Custom check
+    // box, from which LayoutOptionsForTexts moves them.
+    TCaptionColumn fieldColumn_;
+    QRect customDesign_;
+    QPoint customBelowAt_; // where the check box was last put in the row below (none: null)
 
     // The preview window this window opened, if any; it goes with the window.
     TPreviewHolder Preview;

@@ -3,6 +3,8 @@
 #include "app/language/WindowLanguage.h"
 #include "app/main/FrmClipmint.h"
 
+#include <vector>
+
 namespace clipmint {
 
 namespace {
@@ -19,6 +21,9 @@ void SetBold(QWidget* w, bool bold) {
     f.setBold(bold);
     w->setFont(f);
 }
+
+// The free pixels kept between a control and the next one in its row.
+constexpr int kRowGap = 2;
 
 } // namespace
 
@@ -57,6 +62,32 @@ void TFrmClipmint::AfterRelabel(const QString& name) {
         l->move(LabelStep1->x(), l->y());
     LabelStep3->move(LabelStep3->x(), LabelStep2->y() + LabelStep2->height() + 6);
     LabelStep4->move(LabelStep4->x(), LabelStep3->y() + 22);
+
+    LayoutOptionsForTexts();
+}
+
+void TFrmClipmint::LayoutOptionsForTexts() {
+    // The Custom check box stays beside the percentage when its caption fits there whole; otherwise it
+    // takes the row below, which is free left of the offsets, under the size field. A place a language
+    // file gave it is its own.
+    // (Fitting its caption may move it up or down its row, never sideways.)
+    const int at = CheckBoxCustom->x();
+    if (at != customDesign_.x() && (customBelowAt_.isNull() || at != customBelowAt_.x()))
+        customDesign_.moveLeft(at);
+    const int customNeeds = CheckBoxCustom->CaptionExtent(1.0, TCaptionWrap::None, 0).width();
+    const bool customBelow = customDesign_.x() + customNeeds > LabelGifWidth->x() - kRowGap;
+    if (customBelow) {
+        const int rowCentre = SpinEditX->y() + SpinEditX->height() / 2;
+        CheckBoxCustom->setGeometry(customDesign_.translated(0, rowCentre - customDesign_.center().y()));
+    } else if (CheckBoxCustom->geometry().topLeft() != customDesign_.topLeft()) {
+        CheckBoxCustom->setGeometry(customDesign_);
+    }
+    PlaceCaptionColumn(fieldColumn_);
+    customBelowAt_ = QPoint();
+    if (customBelow) {
+        CheckBoxCustom->move(SpinEditScale->x(), CheckBoxCustom->y());
+        customBelowAt_ = CheckBoxCustom->pos();
+    }
 }
 
 } // namespace clipmint

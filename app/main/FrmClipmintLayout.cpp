@@ -110,6 +110,14 @@ void TFrmClipmint::CreateOptionsPanel() {
     LabelPos =
         shell_.NewLabel(PanelGif, QStringLiteral("LabelPos"), QPoint(317, 97), QStringLiteral("X: 0  Y: 0"));
 
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{LabelGifSize, LabelGifSpeed, LabelGifFrame, LabelGifColor})
+        fieldColumn_.Captions.emplace_back(w, w->geometry());
+    for (QWidget* w : std::initializer_list<QWidget*>{SpinEditScale, Label2, SpinEditSpeed, Label3,
+                                                      ComboBoxFrameCount, ComboBoxColor, LabelGifLoop})
+        fieldColumn_.Rows.emplace_back(w, w->geometry());
+    customDesign_ = CheckBoxCustom->geometry();
+
     // The check boxes and the captions start disabled; they become usable with the panel.
     for (QWidget* w : std::initializer_list<QWidget*>{
              LabelGifSize, Label2, CheckBoxCustom, LabelGifWidth, LabelGifHeight, CheckBoxStretch, LabelX,

@@ -128,12 +128,14 @@ bool ConvertLegacyClip(TVideoDecoder& decoder, IClipHost& host, const std::strin
                        TMultiImageView& store) {
     // A folder or disk that cannot take the file is reported now, not after the whole clip is decoded.
     TSafeFileWriter::CheckCanWrite(fileName);
-    if (CollectLegacyFrames(decoder, host, clip, options, watermark, store) !=
-        TLegacyCollectResult::Collected)
-        return false;
-    host.UpdateProgress(false, TConversionStage::Compressing, 100, 0);
-    store.MultiIO().SaveFramesToGIFFile(fileName);
-    return true;
+    return RunSayingOutOfMemory([&] {
+        if (CollectLegacyFrames(decoder, host, clip, options, watermark, store) !=
+            TLegacyCollectResult::Collected)
+            return false;
+        host.UpdateProgress(false, TConversionStage::Compressing, 100, 0);
+        store.MultiIO().SaveFramesToGIFFile(fileName);
+        return true;
+    });
 }
 
 } // namespace clipmint::legacy

@@ -54,7 +54,8 @@ TLegacyCollectResult CollectLegacyFrames(TVideoDecoder& decoder, IClipHost& host
 // Checks that the target can be written (TSafeFileWriter::CheckCanWrite: raises before anything is
 // decoded and leaves the list as it was), collects the clip and writes the list (stage Compressing, then the
 // writer's own progress through the list's OnProgress). Returns true when a file was written. The writer's
-// save is safe: on an error it raises and the old file stays; the frames stay in the list.
+// save is safe: on an error it raises and the old file stays; the frames stay in the list. Running out
+// of memory raises TGifTooLargeError, as in Clipmint.
 bool ConvertLegacyClip(TVideoDecoder& decoder, IClipHost& host, const std::string& fileName,
                        const TLegacyClip& clip, const TLegacyGifOptions& options, const TWatermark& watermark,
                        TMultiImageView& store);

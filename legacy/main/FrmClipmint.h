@@ -119,6 +119,9 @@ class TFrmClipmint : public IMainProgram {
     TLabel* LabelPos = nullptr;
     TSeparator* RzSeparator1 = nullptr;
     TPanel* PanelWM = nullptr;
+    // The places the window gave the GIF section's column of field captions and their rows, from which
+    // AfterRelabel gives long captions room.
+    TCaptionColumn fieldColumn_;
 
     // The preview window this window opened, if any; it goes with the window.
     TPreviewHolder Preview;

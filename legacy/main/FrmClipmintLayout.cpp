@@ -149,6 +149,13 @@ void TFrmClipmint::CreateGifSection() {
     PanelWM->SetFace(kFormColor, kPanelBorder, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{BtnPreview, BtnWM})
         w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelVideoScale, LabelGifSpeed, LabelGifFrame,
+                                                      LabelGifColor, LabelQuality})
+        fieldColumn_.Captions.emplace_back(w, w->geometry());
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{SpinEditScale, Label3, SpinEditSpeed, Label7, ComboBoxFrameCount,
+                                         ComboBoxColor, SpinEditQuality, Label2})
+        fieldColumn_.Rows.emplace_back(w, w->geometry());
 }
 
 } // namespace clipmint::legacy

@@ -112,6 +112,7 @@ void TFrmClipmint::AfterRelabel(const QString& name) {
         SetFont(w, family, size, w->font().bold());
     for (TLabel* l : {LabelVideo, LabelClip, LabelGif, shell.LabelWait})
         l->AdjustBounds();
+    PlaceCaptionColumn(fieldColumn_);
 }
 
 } // namespace clipmint::legacy

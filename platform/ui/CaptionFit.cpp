@@ -206,6 +206,52 @@ void DrawCaptionText(QPainter& p, const QRect& r, const QFont& font, const QStri
     layout.draw(&p, QPointF(r.left(), top));
 }
 
+int PlaceCaptionColumn(TCaptionColumn& column) {
+    if (column.Captions.empty())
+        return 0;
+    for (auto& [control, place] : column.Captions)
+        if (const int right = control->x() + control->width();
+            right != place.x() + place.width() + column.Shift)
+            place.moveLeft(right - place.width());
+    for (auto& [control, place] : column.Rows)
+        if (control->x() != place.x() + column.Shift)
+            place.moveLeft(control->x());
+    QWidget* parent = column.Captions.front().first->parentWidget();
+    const int inside = parent ? parent->contentsRect().left() : 0;
+    // What the most needing caption lacks: laid out a word to a line, it is as wide as its longest word.
+    int wanted = 0;
+    for (const auto& [control, place] : column.Captions)
+        if (auto* c = dynamic_cast<IFittedCaption*>(control))
+            wanted = std::max(wanted, c->CaptionExtent(1.0, TCaptionWrap::Words, 1).width() -
+                                          (place.x() + place.width() - inside));
+    // The free room right of each row, up to the first control beside it that stays.
+    const auto inColumn = [&column](const QWidget* w) {
+        const auto is = [w](const auto& entry) { return entry.first == w; };
+        return std::any_of(column.Captions.begin(), column.Captions.end(), is) ||
+               std::any_of(column.Rows.begin(), column.Rows.end(), is);
+    };
+    std::vector<QRect> staying;
+    if (parent)
+        for (QObject* o : parent->children())
+            if (auto* s = qobject_cast<QWidget*>(o);
+                s && !s->isHidden() && !s->isWindow() && !qobject_cast<TSeparator*>(s) && !inColumn(s))
+                staying.push_back(s->geometry());
+    int shift = wanted;
+    for (const auto& [control, place] : column.Rows)
+        for (const QRect& s : staying)
+            if (s.top() <= place.bottom() && place.top() <= s.bottom() && s.x() >= place.x() + place.width())
+                shift = std::min(shift, s.x() - kGap - (place.x() + place.width()));
+    shift = std::max(shift, 0);
+
+    // A caption keeps its width and row from its last fit: only its right edge moves.
+    for (const auto& [control, place] : column.Captions)
+        control->move(place.x() + place.width() + shift - control->width(), control->y());
+    for (const auto& [control, place] : column.Rows)
+        control->move(place.x() + shift, control->y());
+    column.Shift = shift;
+    return shift;
+}
+
 void FitCaption(QWidget& control) {
     if (IFittedCaption* c = FittedCaptionOf(&control))
         FitAt(control, *c, AnchorOf(control, c->CaptionFit()));

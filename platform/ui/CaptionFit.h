@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <utility>
+#include <vector>
 
 class QPainter;
 class QWidget;
@@ -53,6 +55,22 @@ QSize CaptionTextSize(const QFont& font, const QString& text, TCaptionWrap wrap,
 // Draws text laid out as CaptionTextSize does it for r's width, aligned in r, in the painter's pen.
 void DrawCaptionText(QPainter& p, const QRect& r, const QFont& font, const QString& text, TCaptionWrap wrap,
                      Qt::Alignment alignment);
+
+// A column of right-aligned captions, each ending a few pixels before its field, as the window first
+// placed them, with the controls that stand right of the captions in their rows (the fields and what
+// follows them), also as first placed.
+struct TCaptionColumn {
+    std::vector<std::pair<QWidget*, QRect>> Captions;
+    std::vector<std::pair<QWidget*, QRect>> Rows;
+    int Shift = 0; // how far the last placing moved the column
+};
+// Gives the column's captions the room their longest words need at the captions' own size, so that
+// none has to shrink or break inside a word: the captions' right edges and the rows move right by what
+// the most needing caption lacks, as far as the rows are free up to the next shown control that is not
+// in the column. With nothing lacking everything stands where the window first put it. A control
+// that something else has moved since the last placing (a language file's own place for it) takes
+// that place as its own. Call before the captions are fitted; returns the move.
+int PlaceCaptionColumn(TCaptionColumn& column);
 
 // Fits one control's caption into the room its neighbours leave it (nothing for other controls).
 void FitCaption(QWidget& control);

@@ -1,6 +1,8 @@
 #include "platform/ui/Pickers.h"
 
+#include <QAbstractItemView>
 #include <QPixmap>
+#include <QStyle>
 
 namespace clipmint {
 
@@ -55,6 +57,17 @@ void TColorComboBox::SetSelected(const QColor& c) {
         }
     AddColor(c);
     setCurrentIndex(count() - 1);
+}
+
+void TColorComboBox::showPopup() {
+    // Each entry's swatch and whole text as the list draws them, beside the scroll bar when the list
+    // holds more entries than it shows.
+    QAbstractItemView* list = view();
+    const bool scrolls =
+        list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && count() > maxVisibleItems();
+    const int scrollBar = scrolls ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
+    QComboBox::showPopup();
 }
 
 } // namespace clipmint

@@ -26,6 +26,8 @@ class TColorComboBox : public QComboBox {
     QColor Selected() const;
     // Selects the colour, adding it to the list when it is not one of the standard colours.
     void SetSelected(const QColor& c);
+    // The list opens as wide as its entries need (the box itself is narrower than some of them).
+    void showPopup() override;
 
     TNotifyEvent OnChange;
 

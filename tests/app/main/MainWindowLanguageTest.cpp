@@ -106,6 +106,21 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
     EXPECT_NE(f.OptionsText().find("Default=English"), std::string::npos);
 }
 
+// A language file that places option controls of its own keeps them there, also where the window
+// makes room for long captions, and in a language of short texts after it.
+TEST(MainWindowLanguage, PlacesALanguageGivesTheOptionsStay) {
+    Folder f;
+    f.Index("English\r\nMoved\r\n");
+    f.Language("Moved", "[FrmClipmint]\nSpinEditSpeed.Left=100\nCheckBoxCustom.Left=150\n");
+    auto form = f.Open();
+    form->Window().ApplyLanguage("Moved");
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditSpeed")->x(), 100);
+    EXPECT_EQ(form->Ctl<TCheckBox>("CheckBoxCustom")->x(), 150);
+    form->Window().ApplyLanguage("English");
+    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditSpeed")->x(), 100);
+    EXPECT_EQ(form->Ctl<TCheckBox>("CheckBoxCustom")->x(), 150);
+}
+
 TEST(MainWindowLanguage, RelabellingStopsAtABadLineAndIgnoresWhatItCannotSet) {
     Folder f;
     f.Index("English\nTest\n");

@@ -19,27 +19,46 @@ TEST(MainWindowScreenshot, EnglishWindowShowsTheSkinAndItsControls) {
     testsupport::ExpectCaptionsWhole(form.Window());
 }
 
-// The long German texts in the fonts this desktop has: every caption whole, beside its field.
+// The long German texts in the fonts this desktop has: every caption whole, beside its field, at its
+// own size and broken only between words: the field captions' column and the fields move right as
+// far as the longest word needs, and "Benutzerdefiniert" takes the free row below the size. Back in
+// English the options are as they were, pixel for pixel.
 TEST(MainWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
     apptest::MainWindowFolder folder;
     testsupport::AddLongTextLanguage(folder.dir.path());
     auto form = folder.Open();
-    const QRect custom = form->Ctl<TCheckBox>("CheckBoxCustom")->geometry();
-    form->Window().ApplyLanguage("German");
-    ASSERT_EQ(form->Ctl<TLabel>("LabelGifSpeed")->Caption(), "Geschwindigkeit");
     form->Ctl<TPanel>("PanelGif")->SetEnabled(true);
     form->Window().show();
+    const QImage english = form->Ctl<TPanel>("PanelGif")->grab().toImage();
+    form->Window().ApplyLanguage("German");
+    ASSERT_EQ(form->Ctl<TLabel>("LabelGifSpeed")->Caption(), "Geschwindigkeit");
     apptest::Screenshot(form.Window(), "main-window-long-text.png");
     testsupport::ExpectCaptionsWhole(form.Window());
-    // The captions of the fields still end where the fields begin.
-    for (TLabel* l : {form->Ctl<TLabel>("LabelGifSize"), form->Ctl<TLabel>("LabelGifSpeed"),
-                      form->Ctl<TLabel>("LabelGifFrame"), form->Ctl<TLabel>("LabelGifColor")})
-        EXPECT_EQ(l->x() + l->width(), 80) << l->objectName().toStdString();
+    for (QWidget* w : form->Ctl<TPanel>("PanelGif")->findChildren<QWidget*>()) {
+        if (auto* c = dynamic_cast<IFittedCaption*>(w)) {
+            EXPECT_NE(c->CaptionFit().Wrap, TCaptionWrap::Anywhere) << w->objectName().toStdString();
+        }
+    }
+    for (const char* name :
+         {"LabelGifSize", "CheckBoxCustom", "LabelGifSpeed", "LabelGifFrame", "LabelGifColor"})
+        EXPECT_EQ(dynamic_cast<IFittedCaption*>(form->Ctl<QWidget>(name))->CaptionFit().Scale, 1.0) << name;
+    // The captions of the fields end where the fields begin.
+    const std::pair<const char*, const char*> rows[] = {{"LabelGifSize", "SpinEditScale"},
+                                                        {"LabelGifSpeed", "SpinEditSpeed"},
+                                                        {"LabelGifFrame", "ComboBoxFrameCount"},
+                                                        {"LabelGifColor", "ComboBoxColor"}};
+    for (const auto& [caption, field] : rows) {
+        const TLabel* l = form->Ctl<TLabel>(caption);
+        EXPECT_EQ(l->x() + l->width(), form->Ctl<QWidget>(field)->x() - 3) << caption;
+    }
+    const QRect custom = form->Ctl<TCheckBox>("CheckBoxCustom")->geometry();
+    EXPECT_EQ(custom.x(), form->Ctl<TSpinEdit>("SpinEditScale")->x());
+    EXPECT_EQ(custom.center().y(), form->Ctl<TSpinEdit>("SpinEditX")->geometry().center().y());
 
-    // Back in English the captions take their own size again.
+    // Back in English the captions take their own size and places again.
     form->Window().ApplyLanguage("English");
     EXPECT_EQ(form->Ctl<TLabel>("LabelGifSpeed")->CaptionFont(), form->Ctl<TLabel>("LabelGifSpeed")->font());
-    EXPECT_EQ(form->Ctl<TCheckBox>("CheckBoxCustom")->geometry(), custom);
+    EXPECT_EQ(form->Ctl<TPanel>("PanelGif")->grab().toImage(), english);
     testsupport::ExpectCaptionsWhole(form.Window());
 }
 

@@ -26,8 +26,6 @@ namespace {
 
 // What differs between the programs here.
 struct Clipmint : apptest::ClipmintProgram {
-    // What the conversion shows when it runs out of memory.
-    static std::string OutOfMemoryMessage() { return TGifTooLargeError().what(); }
     // The program's own controls in the tab order, between the shell's rows.
     static std::vector<std::string> MarksAndOptions() {
         return {"BtnSetStart",    "BtnGoToStart",  "BtnGoToEnd",         "BtnSetEnd",       "SpinEditScale",
@@ -42,8 +40,6 @@ struct Clipmint : apptest::ClipmintProgram {
     }
 };
 struct Legacy : legacytest::LegacyProgram {
-    // Legacy shows the window's own words for what the conversion threw.
-    static std::string OutOfMemoryMessage() { return "Out of memory"; }
     static std::vector<std::string> MarksAndOptions() {
         return {"BtnSetStart",   "BtnGoToStart",  "BtnSetEnd",          "BtnGoToEnd",      "BtnPreview",
                 "SpinEditScale", "SpinEditWidth", "SpinEditHeight",     "CheckBoxStretch", "SpinEditX",
@@ -191,7 +187,8 @@ TYPED_TEST(ProgramShell, AFailureThatRepeatsInTheCleanUpLeavesTheWindowUsable) {
     f.template Ctl<TBitmapButton>("BtnSave")->Click();
     ASSERT_EQ(w.MessageCount(), 1u);
     EXPECT_EQ(w.folder.dialogs.messages[0].icon, TMsgIcon::Error);
-    EXPECT_EQ(w.LastMessage().toStdString(), TypeParam::OutOfMemoryMessage());
+    // Both programs say it in the same words.
+    EXPECT_EQ(w.LastMessage().toStdString(), TGifTooLargeError().what());
     EXPECT_FALSE(f.Shell().State.Busy);
     for (QWidget* c : std::initializer_list<QWidget*>{
              f.template Ctl<TBitmapButton>("BtnSave"), f.template Ctl<TBitmapButton>("BtnOpen"),

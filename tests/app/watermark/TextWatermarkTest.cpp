@@ -4,6 +4,7 @@
 #include "tests/app/watermark/WatermarkTestSupport.h"
 #include "tests/support/TextDesigns.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -502,4 +503,29 @@ TEST_F(Fixture, EditorRelabelsAndScreenshot) {
     s.Language = QStringLiteral("English");
     TImageBitmap target;
     EXPECT_FALSE(EditTextWatermark(s, QStringLiteral("Text watermark"), 320, 180, target));
+}
+
+// The colour list opened as a user opens it: every entry, silver's "#C0C0C0" the widest, shows its
+// whole text beside its swatch.
+TEST_F(Fixture, ColourListShowsEveryEntryWhole) {
+    driveEditor = [&](wmtest::Editor& e) {
+        e.form.show();
+        TColorComboBox& combo = *e.ColorComboBoxFont;
+        combo.showPopup();
+        QAbstractItemView* view = combo.view();
+        ASSERT_TRUE(view->isVisible());
+        QApplication::processEvents();
+        ASSERT_EQ(combo.itemText(8), QStringLiteral("#C0C0C0"));
+        for (int i = 0; i < combo.count(); ++i) {
+            SCOPED_TRACE(combo.itemText(i).toStdString());
+            EXPECT_LE(view->sizeHintForIndex(combo.model()->index(i, 0)).width(), view->viewport()->width());
+        }
+        testsupport::SaveScreenshot(*view->window(), QStringLiteral("text-watermark-colour-list"),
+                                    CLIPMINT_SCREENSHOT_DIR);
+        combo.hidePopup();
+        e.BtnCancel->Click();
+    };
+    TImageBitmap target;
+    EXPECT_FALSE(EditText(target));
+    EXPECT_EQ(editorRuns, 1);
 }

@@ -368,6 +368,27 @@ TEST(LegacyConversion, FailedWriteRaisesAndKeepsTheFrames) {
     EXPECT_EQ(store.ImageTotal(), 3);
 }
 
+// Running out of memory while the frames are collected says so in Clipmint's words and leaves an old
+// file as it was.
+TEST(LegacyConversion, RunningOutOfMemorySaysSoAndKeepsTheOldFile) {
+    testsupport::TempDir dir;
+    const std::string target = dir.file("clip.gif");
+    { std::ofstream(target) << "old"; }
+    FakeVideoDecoder d;
+    Video(d, 5, 25, 1);
+    ScriptedHost host(d);
+    host.onCollect = [&] { d.renderThrows = d.HeldIndex() >= 2; };
+    TMultiImageView store;
+    try {
+        ConvertLegacyClip(d, host, target, WholeClip(d), Options(6), {}, store);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), TGifTooLargeError().what());
+    }
+    EXPECT_EQ(testsupport::ReadFile(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 // A target that cannot be written is refused before anything is decoded: a missing folder, a
 // read-only file (left as it was), a full disk. The list keeps the frames of the conversion before.
 TEST(LegacyConversion, TargetThatCannotBeWrittenIsRefusedBeforeDecoding) {

@@ -55,14 +55,26 @@ TEST(LegacyWindowScreenshot, EnglishWindowShowsEveryCaptionWhole) {
     EXPECT_EQ(Control(form.Window(), "LabelGifFrame")->y(), 92);
 }
 
+// In German every caption shows whole at its own size, broken only between words: the column of field
+// captions and the fields move right as far as "Geschwindigkeit" needs. Back in English the GIF
+// section is as it was, pixel for pixel.
 TEST(LegacyWindowScreenshot, LongTextLanguageShowsEveryCaptionWhole) {
     legacytest::LegacyWindowFolder folder;
     testsupport::AddLongTextLanguage(folder.dir.path());
     auto form = folder.Open();
+    form->Window().show();
+    QWidget* gif = Control(form.Window(), "PanelGif");
+    const QImage english = gif->grab().toImage();
     form->Window().ApplyLanguage("German");
     ASSERT_EQ(form->Ctl<TCheckBox>("LabelGifLoop")->Caption(), "Endlosschleife");
-    form->Window().show();
     apptest::Screenshot(form.Window(), "legacy-window-long-text.png");
     testsupport::ExpectCaptionsWhole(form.Window());
     ExpectCaptionsBesideTheirFields(form.Window());
+    for (const FieldCaption& c : kFieldCaptions) {
+        auto* caption = dynamic_cast<IFittedCaption*>(Control(form.Window(), c.label));
+        EXPECT_EQ(caption->CaptionFit().Scale, 1.0) << c.label;
+        EXPECT_NE(caption->CaptionFit().Wrap, TCaptionWrap::Anywhere) << c.label;
+    }
+    form->Window().ApplyLanguage("English");
+    EXPECT_EQ(gif->grab().toImage(), english);
 }
