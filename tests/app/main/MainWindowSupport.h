@@ -30,6 +30,7 @@ struct ClipmintProgram {
     using Access = clipmint::TFrmClipmintTestAccess;
     static std::filesystem::path Folder() { return clipmint::GetAppDir(); }
     static constexpr int kFakePictures = 50; // 2 s
+    static constexpr const char* kName = "Clipmint";
 };
 
 using MainWindowFolder = ProgramWindowFolder<ClipmintProgram>;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "tests/app/WidgetInput.h"
@@ -32,13 +31,7 @@ struct Legacy : legacytest::LegacyProgram {
 
 template <class Program> class BlankNumberField : public ::testing::Test {};
 using Programs = ::testing::Types<Clipmint, Legacy>;
-class ProgramNames {
-  public:
-    template <class T> static std::string GetName(int) {
-        return std::is_same_v<T, Clipmint> ? "Clipmint" : "Legacy";
-    }
-};
-TYPED_TEST_SUITE(BlankNumberField, Programs, ProgramNames);
+TYPED_TEST_SUITE(BlankNumberField, Programs, apptest::ProgramNames);
 
 TYPED_TEST(BlankNumberField, ShowsItsSmallestValueWhenLeftAndTheGifAndTheSettingsTakeIt) {
     apptest::FakeProgramWindow<TypeParam> w;
@@ -53,8 +46,7 @@ TYPED_TEST(BlankNumberField, ShowsItsSmallestValueWhenLeftAndTheGifAndTheSetting
         EXPECT_EQ(edit->Text().toStdString(), field.shown);
     }
     apptest::Screenshot(*f.template Ctl<QWidget>("PanelGif"),
-                        std::string("blank-left-") +
-                            (std::is_same_v<TypeParam, Clipmint> ? "Clipmint" : "Legacy") + ".png");
+                        std::string("blank-left-") + TypeParam::kName + ".png");
     // Speed 10 %: each of the five pictures of 40 ms is shown for 400 ms (pictures alike may share a
     // frame).
     const std::string out = w.folder.Path() + "clip.gif";

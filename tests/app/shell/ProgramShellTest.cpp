@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <filesystem>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "app/core/Conversion.h"
@@ -60,13 +59,7 @@ struct Legacy : legacytest::LegacyProgram {
 
 template <class Program> class ProgramShell : public ::testing::Test {};
 using Programs = ::testing::Types<Clipmint, Legacy>;
-class ProgramNames {
-  public:
-    template <class T> static std::string GetName(int) {
-        return std::is_same_v<T, Clipmint> ? "Clipmint" : "Legacy";
-    }
-};
-TYPED_TEST_SUITE(ProgramShell, Programs, ProgramNames);
+TYPED_TEST_SUITE(ProgramShell, Programs, apptest::ProgramNames);
 
 // A screenshot's file name for the program under test: "<what>-Clipmint.png".
 std::string ShotName(const std::string& what) {

@@ -7,6 +7,7 @@
 //   using Access = ...;                        // its test-access class (a TProgramTestAccess)
 //   static std::filesystem::path Folder();     // where its shipped language files are
 //   static constexpr int kFakePictures = ...;  // how long the scripted video is, in pictures
+//   static constexpr const char* kName = ...;   // its name in a typed test's name
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -49,6 +50,12 @@ template <class Program> class TProgramTestAccess : public Program {
 } // namespace clipmint
 
 namespace apptest {
+
+// Names a typed test over programs after each program ("ProgramShell/Clipmint").
+class ProgramNames {
+  public:
+    template <class Program> static std::string GetName(int) { return Program::kName; }
+};
 
 template <class Program> class ProgramWindowFolder {
   public:

@@ -18,13 +18,7 @@ namespace {
 
 template <class Program> class TinyVideoWindow : public ::testing::Test {};
 using Programs = ::testing::Types<apptest::ClipmintProgram, legacytest::LegacyProgram>;
-class ProgramNames {
-  public:
-    template <class T> static std::string GetName(int) {
-        return std::is_same_v<T, apptest::ClipmintProgram> ? "Clipmint" : "Legacy";
-    }
-};
-TYPED_TEST_SUITE(TinyVideoWindow, Programs, ProgramNames);
+TYPED_TEST_SUITE(TinyVideoWindow, Programs, apptest::ProgramNames);
 
 int Difference(QRgb a, QRgb b) {
     return std::max(
@@ -50,9 +44,7 @@ TYPED_TEST(TinyVideoWindow, TwoByTwoPixelsOpenShowTheirPictureAndSave) {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(frame.Bits()[i], uint8_t(expected[size_t(i)]), 3) << "byte " << i;
     QWidget* picture = form->template Ctl<QWidget>("ImagePlay");
-    const QImage shot = apptest::Screenshot(
-        *picture, std::string("tiny-video-") +
-                      (std::is_same_v<TypeParam, apptest::ClipmintProgram> ? "Clipmint.png" : "Legacy.png"));
+    const QImage shot = apptest::Screenshot(*picture, std::string("tiny-video-") + TypeParam::kName + ".png");
     ASSERT_GE(shot.width(), 8);
     ASSERT_GE(shot.height(), 8);
     for (int y = 0; y < 2; ++y)

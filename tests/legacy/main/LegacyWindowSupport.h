@@ -28,6 +28,7 @@ struct LegacyProgram {
     using Access = clipmint::legacy::TFrmClipmintTestAccess;
     static std::filesystem::path Folder() { return CLIPMINT_LEGACY_BIN; }
     static constexpr int kFakePictures = 250; // 10 s
+    static constexpr const char* kName = "Legacy";
 };
 
 using LegacyWindowFolder = apptest::ProgramWindowFolder<LegacyProgram>;
