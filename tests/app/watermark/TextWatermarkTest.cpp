@@ -227,8 +227,8 @@ TEST_F(Fixture, StoredDesignOver500ShowsAtMost500InTheBoxes) {
 TEST_F(Fixture, LargestDesignTheEditorMakesReopens) {
     // A GIF of 4800 x 4800 (1080p at 400 %), the longest text the in-place editor takes, in 3-byte
     // characters, in the largest font, turned and shadowed, and more texts. The boxes are left alone: a
-    // change would size the background anew. (A design file's full count of such texts reopening is
-    // shown by the design file's own tests, which take the editor's largest as named here.)
+    // change would size the background anew. (The most such texts a design file takes, and one more
+    // refused, are shown by the design file's own tests, which take the editor's largest as named here.)
     std::string longest;
     driveEditor = [&](wmtest::Editor& e) {
         TVectorView& v = *e.VectorView1;
