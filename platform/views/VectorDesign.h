@@ -98,6 +98,9 @@ QRect TextDeviceBounds(const QTransform& world, const TVectorObject& o);
 // the reader rejects by these same rules, so every design that saves reopens.
 std::string VectorDesignFault(const TVectorDesign& design);
 
+// Raises EOutOfRange, with the reason, for a design the writer would refuse.
+void CheckVectorDesign(const TVectorDesign& design);
+
 // The file: a 4-byte offset of the object part, the layer part, the object part (little-endian).
 // Raises EOutOfRange, with the reason, for a design the reader would refuse.
 std::vector<uint8_t> WriteVectorDesign(const TVectorDesign& design);
