@@ -432,6 +432,9 @@ void TFrmTextWatermark::BtnZoomOutClick() {
 
 void TFrmTextWatermark::BtnOkClick() {
     VectorView1->SetEditingObject(-1);
+    // A design the design file cannot keep is refused here, with the reason, and the editor stays
+    // open on it: the user's work is not lost and can be made smaller.
+    CheckVectorDesign(VectorView1->Design());
     EndModal(*this, TModalResult::Ok);
 }
 

@@ -1,12 +1,12 @@
 // design_bench [COUNT [NAME]]
-// Text designs of COUNT texts (1000 by default), each saved as a design file and reopened as the text
-// editor does, then painted in a view of the editor's size and flattened as its OK does (NAME picks
-// one):
+// Text designs of COUNT texts (kHeavyDesignTexts, 100, by default), each saved as a design file and reopened
+// as the text editor does, then painted in a view of the editor's size and flattened as its OK does (NAME
+// picks one):
 //   far      texts of 16 KB placed far outside a 500 x 500 layer;
 //   huge     turned, shadowed texts of 16 KB in a 1000 pixel font over a 500 x 500 layer;
 //   layer    a 4600 x 4600 layer under large turned texts;
-//   largest  the most the editor lets a user make: its longest texts in its largest font, turned and
-//            shadowed, each across the whole of a 500 x 500 layer.
+//   largest  the editor's longest texts in its largest font, turned and shadowed, each across the whole
+//            of a 500 x 500 layer; at the default count the heaviest design the reader takes.
 // A design the reader refuses is reported as such and not painted.
 #include <QApplication>
 #include <QDir>
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int count = argc > 1 ? std::atoi(argv[1]) : int(kHeavyDesignTexts);
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir dir;
     std::printf("%d texts per design\n", count);

@@ -245,6 +245,12 @@ const char* DesignFault(const TVectorDesign& d, uint64_t& fileBytes) {
     return TextWorkFault(d);
 }
 
+// The bytes of the design's file; raises, with the reason, when the design breaks a rule.
+void CheckedFileBytes(const TVectorDesign& d, uint64_t& fileBytes) {
+    if (const char* fault = DesignFault(d, fileBytes))
+        throw EOutOfRange(std::string("The design cannot be saved: ") + fault + ".");
+}
+
 } // namespace
 
 QRectF TextBox(const TVectorObject& o) {
@@ -275,10 +281,14 @@ std::string VectorDesignFault(const TVectorDesign& d) {
     return fault ? fault : std::string();
 }
 
+void CheckVectorDesign(const TVectorDesign& d) {
+    uint64_t bytes = 0;
+    CheckedFileBytes(d, bytes);
+}
+
 std::vector<uint8_t> WriteVectorDesign(const TVectorDesign& d) {
     uint64_t bytes = 0;
-    if (const char* fault = DesignFault(d, bytes))
-        throw EOutOfRange(std::string("The design cannot be saved: ") + fault + ".");
+    CheckedFileBytes(d, bytes);
     TWriter w;
     w.out.reserve(static_cast<size_t>(bytes));
     w.U32(0); // the object part's offset, filled in below

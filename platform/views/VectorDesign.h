@@ -73,17 +73,18 @@ inline constexpr int kMaxEditedTextChars = kMaxObjectTextBytes / 4;
 inline constexpr int kMaxEditedFontHeight = 133;
 inline constexpr int kMaxEditedBackgroundSide = 500;
 
-// The work of painting a design's texts, bounded by the most the text editor lets a user make: a design
-// beyond it could keep the editor painting for many minutes, and is refused. Only texts that can reach
-// the background count; the others are never painted. A character costs its layout and its outline, as
-// a glyph of the editor's largest font does, and more in a larger font, by its area; a text costs the
-// background pixels it can touch. Each limit holds kMaxDesignObjects of the longest texts the editor
-// takes in its largest font, each over the whole of its largest background, so every design a user
-// makes there reopens.
+// The work of painting a design's texts is bounded so that the editor paints the heaviest design it
+// opens in a few seconds and flattens it in a few more; a design beyond it is refused. Only texts that
+// can reach the background count; the others are never painted. A character costs its layout and its
+// outline, as a glyph of the editor's largest font does, and more in a larger font, by its area; a text
+// costs the background pixels it can touch. Each limit holds kHeavyDesignTexts of the longest texts the
+// editor takes in its largest font, each over the whole of its largest background: many short texts, a
+// few long ones and large fonts all reopen.
+inline constexpr uint64_t kHeavyDesignTexts = 100;
 inline constexpr uint64_t kMaxDesignGlyphWork =
-    uint64_t{kMaxDesignObjects} * kMaxEditedTextChars * kMaxEditedFontHeight * kMaxEditedFontHeight;
+    kHeavyDesignTexts * kMaxEditedTextChars * kMaxEditedFontHeight * kMaxEditedFontHeight;
 inline constexpr uint64_t kMaxDesignTextPixels =
-    uint64_t{kMaxDesignObjects} * kMaxEditedBackgroundSide * kMaxEditedBackgroundSide;
+    kHeavyDesignTexts * kMaxEditedBackgroundSide * kMaxEditedBackgroundSide;
 
 // Where a text leaves ink: within its box (at least 1 x 1), turned about the box's centre by its
 // angle; its shadow lies kTextShadowOffset pixels right of and below the text, blurred around it.
@@ -96,6 +97,9 @@ QRect TextDeviceBounds(const QTransform& world, const TVectorObject& o);
 // Why the design cannot be kept in a design file, or an empty text when it can. The writer refuses and
 // the reader rejects by these same rules, so every design that saves reopens.
 std::string VectorDesignFault(const TVectorDesign& design);
+
+// Raises EOutOfRange, with the reason, for a design the writer would refuse.
+void CheckVectorDesign(const TVectorDesign& design);
 
 // The file: a 4-byte offset of the object part, the layer part, the object part (little-endian).
 // Raises EOutOfRange, with the reason, for a design the reader would refuse.

@@ -406,7 +406,7 @@ void TVectorView::SetAlphaForColorRange(TBGR lo, TBGR hi, uint8_t alpha) {
     Refresh();
 }
 
-void TVectorView::SaveObjectsFile(const std::string& fileName) const {
+TVectorDesign TVectorView::Design() const {
     TVectorDesign d;
     const TImageLayer& base = LayerAt(0);
     d.Layer.Assign(base.Bitmap);
@@ -418,7 +418,11 @@ void TVectorView::SaveObjectsFile(const std::string& fileName) const {
     d.Transparency = base.Transparency;
     for (int h : order_)
         d.Objects.push_back(objects_.at(h));
-    SaveVectorDesignFile(fileName, d);
+    return d;
+}
+
+void TVectorView::SaveObjectsFile(const std::string& fileName) const {
+    SaveVectorDesignFile(fileName, Design());
 }
 
 bool TVectorView::LoadObjectsFile(const std::string& fileName) {

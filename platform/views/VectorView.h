@@ -79,6 +79,8 @@ class TVectorView : public TLayeredView {
     // Pixels of layer 0 whose colour lies within lo..hi (each channel) get the alpha (the plane is
     // created when missing).
     void SetAlphaForColorRange(TBGR lo, TBGR hi, uint8_t alpha);
+    // Layer 0 and all objects, as the design file keeps them.
+    TVectorDesign Design() const;
     // Saves layer 0 and all objects; raises when the file cannot be written (the old file stays).
     void SaveObjectsFile(const std::string& fileName) const;
     // Replaces layer 0 and the objects by the file's; false (nothing changed) for a bad file.

@@ -27,6 +27,14 @@ int Count(const TImageBitmap& b, const std::function<bool(int x, int y)>& pred) 
     return n;
 }
 
+// Keeps a design of an empty 50 x 20 background in the file; the file's bytes.
+std::string KeepSmallDesign(const std::string& file) {
+    TVectorDesign previous;
+    previous.Layer.Allocate(50, 20, TIEPixelFormat::ie24RGB);
+    SaveVectorDesignFile(file, previous);
+    return testsupport::ReadFile(file);
+}
+
 } // namespace
 
 TEST_F(Fixture, FirstDesignHasTheGifSizeTransparentWhiteWithABlackFont) {
@@ -227,8 +235,8 @@ TEST_F(Fixture, StoredDesignOver500ShowsAtMost500InTheBoxes) {
 TEST_F(Fixture, LargestDesignTheEditorMakesReopens) {
     // A GIF of 4800 x 4800 (1080p at 400 %), the longest text the in-place editor takes, in 3-byte
     // characters, in the largest font, turned and shadowed, and more texts. The boxes are left alone: a
-    // change would size the background anew. (A design file's full count of such texts reopening is
-    // shown by the design file's own tests, which take the editor's largest as named here.)
+    // change would size the background anew. (The most such texts a design file takes, and one more
+    // refused, are shown by the design file's own tests, which take the editor's largest as named here.)
     std::string longest;
     driveEditor = [&](wmtest::Editor& e) {
         TVectorView& v = *e.VectorView1;
@@ -262,11 +270,44 @@ TEST_F(Fixture, LargestDesignTheEditorMakesReopens) {
     EXPECT_FALSE(EditText(target, 320, 180));
 }
 
+TEST_F(Fixture, OkOnADesignBeyondTheTextWorkLimitTellsWhyAndKeepsTheEditorOpenOnIt) {
+    // One more of the editor's heaviest texts than a design file takes. OK tells why and leaves the
+    // editor open on the whole design, the old design file as it was; with texts removed, OK keeps and
+    // renders what is left.
+    const std::string before = KeepSmallDesign(DesignFile());
+    driveEditor = [&](wmtest::Editor& e) {
+        TVectorView& v = *e.VectorView1;
+        e.SpinEditFontSize->SetValue(e.SpinEditFontSize->Max());
+        e.CheckBoxShadow->SetChecked(true);
+        const int h = AddText(e, {10, 10}, QString(kMaxEditedTextChars, QChar(0x20AC)));
+        while (v.ObjectsCount() <= int(kHeavyDesignTexts))
+            v.AddObject(v.Object(h));
+        e.BtnOk->Click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text,
+                  QStringLiteral("The design cannot be saved: its texts over the background hold more "
+                                 "letters, or larger ones, than a design file holds."));
+        EXPECT_TRUE(e.form.isVisible()) << "the editor stays open";
+        EXPECT_EQ(v.ObjectsCount(), int(kHeavyDesignTexts) + 1) << "on every text";
+        testsupport::SaveScreenshot(e.form, QStringLiteral("text-watermark-refused"),
+                                    CLIPMINT_SCREENSHOT_DIR);
+        EXPECT_EQ(testsupport::ReadFile(DesignFile()), before);
+        while (v.ObjectsCount() > 1)
+            v.RemoveObject(v.ObjectHandle(1));
+        e.BtnOk->Click();
+    };
+    TImageBitmap target;
+    ASSERT_TRUE(EditText(target));
+    EXPECT_EQ(target.Width(), 50);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    TVectorDesign kept;
+    ASSERT_TRUE(LoadVectorDesignFile(DesignFile(), kept));
+    ASSERT_EQ(kept.Objects.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(kept.Objects[0].Text), QString(kMaxEditedTextChars, QChar(0x20AC)));
+}
+
 TEST_F(Fixture, DesignThatWouldNotReopenIsRefusedWithAMessageAndTheOldOneStays) {
-    TVectorDesign previous;
-    previous.Layer.Allocate(50, 20, TIEPixelFormat::ie24RGB);
-    SaveVectorDesignFile(DesignFile(), previous);
-    const std::string before = testsupport::ReadFile(DesignFile());
+    const std::string before = KeepSmallDesign(DesignFile());
     driveEditor = [&](wmtest::Editor& e) {
         const int h = AddText(e, {10, 10}, QStringLiteral("many"));
         while (e.VectorView1->ObjectsCount() <= int(kMaxDesignObjects))

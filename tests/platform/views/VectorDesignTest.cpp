@@ -226,22 +226,24 @@ std::string Repeated(const std::string& piece, int times) {
 
 } // namespace
 
-// The work of painting the texts that reach the background is bounded: the most the text editor lets
-// a user make (its longest texts in its largest font, turned and shadowed, each over the whole of its
-// largest background, as many as a design holds) saves and reopens; a design with more or larger
-// letters, or with texts over a larger background, is refused by saving with the reason and by the
-// reader; texts that cannot reach the background cost nothing.
+// The work of painting the texts that reach the background is bounded: kHeavyDesignTexts of the
+// longest texts the text editor takes in its largest font, turned and shadowed, each over the whole of
+// its largest background, save and reopen, and so do as many short texts as a design holds; one such
+// text more, a design with more or larger letters, or with texts over a larger background, is refused
+// by saving with the reason and by the reader; texts that cannot reach the background cost nothing.
 TEST(VectorDesign, TextWorkOverTheBackgroundIsBounded) {
     const char* glyphs =
         "its texts over the background hold more letters, or larger ones, than a design file holds";
     const char* pixels = "its texts cover more of the background, text by text, than a design file holds";
     const std::string longestTyped = Repeated("\xE2\x82\xAC", kMaxEditedTextChars); // 4096 euro signs
     const std::string longest = Repeated("W", kMaxObjectTextBytes);
-    // As many texts as a design holds, turned and shadowed, across a background of side x side.
+    // Texts turned and shadowed across a background of side x side, as many as a design holds unless
+    // told.
     const auto texts = [](int side, const std::string& text, int fontHeight, QPoint at,
-                          int width = kMaxDesignSide) {
-        return testsupport::TurnedTexts(side, kMaxDesignObjects, text, fontHeight, at, width);
+                          int width = kMaxDesignSide, int count = kMaxDesignObjects) {
+        return testsupport::TurnedTexts(side, count, text, fontHeight, at, width);
     };
+    const int heavy = kHeavyDesignTexts;
     const int far = kMaxObjectCoordinate - kMaxDesignSide;
     struct Case {
         const char* what;
@@ -249,14 +251,25 @@ TEST(VectorDesign, TextWorkOverTheBackgroundIsBounded) {
         const char* fault;
     };
     Case cases[] = {
-        {"the editor's largest", texts(500, longestTyped, kMaxEditedFontHeight, {-30000, 0}), nullptr},
-        {"one character more", texts(500, longestTyped, kMaxEditedFontHeight, {-30000, 0}), glyphs},
-        {"a larger font", texts(500, longestTyped, kMaxEditedFontHeight + 1, {-30000, 0}), glyphs},
+        {"the heaviest taken",
+         texts(500, longestTyped, kMaxEditedFontHeight, {-30000, 0}, kMaxDesignSide, heavy), nullptr},
+        {"one character more",
+         texts(500, longestTyped, kMaxEditedFontHeight, {-30000, 0}, kMaxDesignSide, heavy), glyphs},
+        {"a larger font",
+         texts(500, longestTyped, kMaxEditedFontHeight + 1, {-30000, 0}, kMaxDesignSide, heavy), glyphs},
+        {"one heavy text more",
+         texts(500, longestTyped, kMaxEditedFontHeight, {-30000, 0}, kMaxDesignSide, heavy + 1), glyphs},
+        {"short texts each over the whole background",
+         texts(500, "Clipmint", kMaxEditedFontHeight, {-30000, 0}, kMaxDesignSide, heavy), nullptr},
+        {"one such short text more",
+         texts(500, "Clipmint", kMaxEditedFontHeight, {-30000, 0}, kMaxDesignSide, heavy + 1), pixels},
+        {"as many short texts as a design holds, in a 20-point font",
+         texts(500, "Clipmint watermark", 27, {0, 0}, 100), nullptr},
         {"longer texts in a small font", texts(500, longest, 8, {-30000, 0}), glyphs},
         {"long texts in a huge font", texts(500, longest, kMaxFontHeight, {-30000, 0}), glyphs},
         {"long texts in a huge font far away", texts(500, longest, kMaxFontHeight, {far, far}), nullptr},
         {"a 4600 x 4600 background under large texts", texts(4600, "Clipmint", 500, {-30000, 0}), pixels},
-        {"a 4600 x 4600 background under small texts", texts(4600, "Clipmint", 20, {2000, 2000}, 200),
+        {"a 4600 x 4600 background under small texts", texts(4600, "Clipmint", 20, {2000, 2000}, 120),
          nullptr},
     };
     cases[1].design.Objects[0].Text += "x";

@@ -282,11 +282,11 @@ TimedPaint PaintDesignInChild(const std::string& file) {
 
 } // namespace
 
-TEST(VectorViewPaint, ThousandShadowedTextsInHugeBoxesPaintAsFastAsInTheirOwnBoxes) {
-    // A design file of 1000 shadowed texts in boxes of 8000 pixels a side, reopened as the editor does,
-    // painted in a view of the editor's size and flattened as its OK does. Each shadow is worked out
-    // around its text, so the huge boxes give the same pictures in about the time boxes of 100 x 50
-    // pixels take. Timed in a child process.
+TEST(VectorViewPaint, ShadowedTextsInHugeBoxesPaintAsFastAsInTheirOwnBoxes) {
+    // A design file of shadowed texts in boxes of 8000 pixels a side, as many as the reader takes when
+    // each box covers the background, reopened as the editor does, painted in a view of the editor's
+    // size and flattened as its OK does. Each shadow is worked out around its text, so the huge boxes
+    // give the same pictures in about the time boxes of 100 x 50 pixels take. Timed in a child process.
     if (const char* file = std::getenv(kPaintDesignVariable)) {
         const TimedPaint p = PaintDesign(file);
         std::cout << "painted " << p.seconds << " " << p.picture << std::endl;
@@ -297,7 +297,7 @@ TEST(VectorViewPaint, ThousandShadowedTextsInHugeBoxesPaintAsFastAsInTheirOwnBox
         TVectorDesign d;
         d.Layer.Allocate(640, 360, TIEPixelFormat::ie24RGB);
         d.Layer.FillArea(0, 0, 639, 359, TBGR{255, 255, 255});
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < int(kHeavyDesignTexts); ++i) {
             TVectorObject o;
             o.Text = "Text " + std::to_string(i);
             o.Left = (i * 37) % 620 - 20;
