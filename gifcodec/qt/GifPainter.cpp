@@ -68,17 +68,13 @@ class TPainterClock final : public QObject {
                 painter->EndWithApplication();
     }
     // The clock of the running application object, made on first use; nullptr without one, and on
-    // any thread but the application object's, whose event loop alone runs the clock.
+    // any thread but the application object's, whose event loop alone runs the clock. Made on that
+    // thread, the clock is always the application object's child and goes with it.
     static TPainterClock* OfApplication() {
         if (!OnApplicationThread())
             return nullptr;
-        if (!current_) {
-            auto clock = std::make_unique<TPainterClock>(QCoreApplication::instance());
-            // Only a child of the application object goes with it; any other clock would outlive it.
-            if (clock->parent() != QCoreApplication::instance())
-                return nullptr;
-            current_ = clock.release();
-        }
+        if (!current_)
+            current_ = new TPainterClock(QCoreApplication::instance());
         return current_;
     }
     // The painter's next step after ms, in place of one it had; False when no timer can be had.
