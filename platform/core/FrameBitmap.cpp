@@ -15,7 +15,7 @@ bool TFrameBitmap::SizeFits(int width, int height) {
 void TFrameBitmap::SetSize(int width, int height) {
     if (!SizeFits(width, height))
         throw EOutOfRange("Picture size out of range");
-    pixels_.resize(size_t(width) * size_t(height) * kBytesPerPixel);
+    pixels_.resize(size_t(width) * size_t(height) * kBytesPerPixel + kTailBytes);
     width_ = width;
     height_ = height;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // TFrameBitmap: a decoded video picture as 32-bit pixels, bytes blue, green, red, alpha; rows counted
-// from the top and packed without padding, the first starting on a 64-byte boundary.
+// from the top and packed without padding, the first starting on a 64-byte boundary, with room after the
+// last row for vector code that writes whole blocks of pixels.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -29,6 +30,10 @@ template <class T> struct TFrameAllocator {
 class TFrameBitmap {
   public:
     static constexpr int kBytesPerPixel = 4;
+    // Bytes kept after the last row. A converter's vector code writes whole blocks of pixels, past the
+    // end of a row and so past the last one; this is the most room FFmpeg leaves after the rows of its
+    // own pictures (four paddings of the largest alignment it asks for, 64 bytes).
+    static constexpr size_t kTailBytes = 4 * TFrameAllocator<uint8_t>::kAlignment;
 
     // True when width x height fits the limits above (0 x 0 included).
     static bool SizeFits(int width, int height);
@@ -49,6 +54,8 @@ class TFrameBitmap {
     const uint8_t* ScanLine(int y) const;
     uint8_t* Bits() { return pixels_.data(); }
     const uint8_t* Bits() const { return pixels_.data(); }
+    // The bytes that may be written from Bits(): the rows and the room after them.
+    size_t BlockBytes() const { return pixels_.size(); }
 
   private:
     int width_ = 0;

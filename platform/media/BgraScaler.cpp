@@ -33,11 +33,18 @@ AVPixelFormat PlainFormat(AVPixelFormat f, bool& fullRange) {
 } // namespace
 
 TBgraLayout BgraLayout(const Api& api, int width, int height) {
-    // FFmpeg's vector code asks for its buffers' start and rows to be aligned to this (a power of two).
-    const size_t alignment = std::max<size_t>(api.av_cpu_max_align(), 1);
+    // FFmpeg's vector code asks for its buffers' start and rows to be aligned to av_cpu_max_align (a
+    // power of two), and its converters fill a row in blocks of 8 pixels, leaving the last block out
+    // when the rows are too close to hold it: rows are a whole number of 32 bytes too, as FFmpeg makes
+    // the rows of its own pictures.
+    const size_t alignment = std::max<size_t>(api.av_cpu_max_align(), 32);
     const size_t row = size_t(width) * TFrameBitmap::kBytesPerPixel;
     const size_t stride = (row + alignment - 1) / alignment * alignment;
-    return {alignment, static_cast<int>(stride), stride * size_t(height)};
+    // After the last row FFmpeg leaves four paddings of that alignment in the pictures it allocates
+    // itself: its converters write whole blocks of pixels from a row's start (up to 60 bytes past the
+    // end of the last row), whatever the alignment.
+    const size_t tail = 4 * alignment;
+    return {alignment, static_cast<int>(stride), tail, stride * size_t(height) + tail};
 }
 
 uint8_t* TAlignedBytes::Reserve(size_t size, size_t alignment) {
@@ -88,18 +95,21 @@ bool TBgraScaler::ConvertInto(const AVFrame& picture, uint8_t* dst, int stride) 
            picture.height;
 }
 
-bool TBgraScaler::Convert(const AVFrame& picture, TFrameBitmap& bitmap) {
+bool TBgraScaler::Convert(const AVFrame& picture, uint8_t* block, size_t blockBytes) {
     const TBgraLayout layout = BgraLayout(*api_, picture.width, picture.height);
-    // A bitmap whose start and rows already lie as the layout asks takes the picture directly.
-    if (layout.Stride == bitmap.RowBytes() &&
-        reinterpret_cast<uintptr_t>(bitmap.Bits()) % layout.Alignment == 0)
-        return ConvertInto(picture, bitmap.Bits(), layout.Stride);
+    const size_t row = size_t(picture.width) * TFrameBitmap::kBytesPerPixel;
+    if (blockBytes < row * size_t(picture.height))
+        return false;
+    // A block whose start, rows and room after them already lie as the layout asks takes the picture
+    // directly.
+    if (size_t(layout.Stride) == row && blockBytes >= layout.Bytes &&
+        reinterpret_cast<uintptr_t>(block) % layout.Alignment == 0)
+        return ConvertInto(picture, block, layout.Stride);
     uint8_t* const start = converted_.Reserve(layout.Bytes, layout.Alignment);
     if (!ConvertInto(picture, start, layout.Stride))
         return false;
-    const size_t row = size_t(bitmap.RowBytes());
     for (int y = 0; y < picture.height; ++y)
-        std::memcpy(bitmap.Bits() + size_t(y) * row, start + size_t(y) * size_t(layout.Stride), row);
+        std::memcpy(block + size_t(y) * row, start + size_t(y) * size_t(layout.Stride), row);
     return true;
 }
 

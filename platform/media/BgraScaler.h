@@ -1,9 +1,9 @@
 #pragma once
 // The conversion of decoded pictures into 32-bit B,G,R,A through swscale. swscale's vector code writes
 // whole blocks of pixels, past the end of a row whose width is not a multiple of the block and past the
-// last row, so it only writes into a picture laid out as FFmpeg asks of its destinations (start and rows
-// aligned for the machine's vector code): a bitmap whose packed rows happen to be so, else a picture of
-// that layout whose rows are then copied into the bitmap.
+// last row, so it only writes into a picture laid out as FFmpeg lays out its own (start and rows aligned
+// for the machine's vector code, room after the last row): a bitmap whose packed rows happen to be so,
+// else a picture of that layout whose rows are then copied into the bitmap.
 #include "platform/core/FrameBitmap.h"
 #include "platform/media/FFmpegHandles.h"
 
@@ -14,10 +14,11 @@
 namespace clipmint::ffmpeg {
 
 // Where swscale may write a converted picture: the start aligned to Alignment bytes, rows Stride bytes
-// apart (a multiple of Alignment), Bytes in all.
+// apart (a multiple of Alignment), Tail bytes after the last row, Bytes in all.
 struct TBgraLayout {
     size_t Alignment = 1;
     int Stride = 0;
+    size_t Tail = 0;
     size_t Bytes = 0;
 };
 
@@ -43,8 +44,14 @@ class TBgraScaler {
     // The picture into dst, laid out as BgraLayout tells for the picture's size; false when swscale
     // cannot convert it.
     bool ConvertInto(const AVFrame& picture, uint8_t* dst, int stride);
+    // The picture into packed rows from block, which holds blockBytes bytes (the rows and any room after
+    // them), converted straight into it when it lies as BgraLayout tells; false when swscale cannot
+    // convert the picture or the rows do not fit.
+    bool Convert(const AVFrame& picture, uint8_t* block, size_t blockBytes);
     // The picture into bitmap, already sized to it; false when swscale cannot convert it.
-    bool Convert(const AVFrame& picture, TFrameBitmap& bitmap);
+    bool Convert(const AVFrame& picture, TFrameBitmap& bitmap) {
+        return Convert(picture, bitmap.Bits(), bitmap.BlockBytes());
+    }
     // Lets go of the converted picture kept for the next one.
     void ReleasePicture() { converted_ = {}; }
 

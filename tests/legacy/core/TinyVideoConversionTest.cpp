@@ -7,6 +7,8 @@
 #include "platform/media/FFDecoder.h"
 #include "tests/app/ConversionSupport.h"
 #include "tests/legacy-gifwriter/GiflibRecords.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FfmpegCpuLevel.h"
 #include "tests/support/TestVideos.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,43 @@ TEST(TinyVideoConversion, BothProgramsWriteTheDecodedPicture) {
                 EXPECT_LE(WorstDifference(gif.frames[0].rgb, expected), 16);
             }
         }
+}
+
+// A phone's portrait video (H.264, 4:2:0, 1080 x 1920: rows that are not a whole number of 16 pixels)
+// converts through both programs with FFmpeg's code chosen for processors without AVX-512 and without
+// AVX, as on most users' machines, into the pictures it gives with the machine's own code. Each
+// conversion is a child's, so a crash is seen as a missing report.
+TEST(TinyVideoConversion, APortraitPhoneVideoConvertsOnSmallerProcessors) {
+    ASSERT_TRUE(LoadCodecLibraries(""));
+    constexpr int kWidth = 1080, kHeight = 1920;
+    testsupport::TempDir dir;
+    const std::string video = testsupport::TinyVideo(kWidth, kHeight, "yuv420p", "libx264", "mp4");
+    for (const bool legacyWay : {false, true}) {
+        decltype(giflibtest::SlurpedFile::frames) nativeFrames;
+        for (const char* levelName : {"native", "avx2", "sse4"}) {
+            const testsupport::FfmpegCpuLevel& level = testsupport::FfmpegCpuLevelNamed(levelName);
+            SCOPED_TRACE(std::string(level.name) + (legacyWay ? " Legacy" : " Clipmint"));
+            const std::string out = dir.file(std::string(level.name) + (legacyWay ? "-legacy.gif" : ".gif"));
+            const bool converted = testsupport::RunInChild<bool>([&] {
+                return testsupport::ForceFfmpegCpuLevel(level) &&
+                       ConvertTiny(video, kWidth, kHeight, legacyWay, out);
+            });
+            ASSERT_TRUE(converted) << "the conversion crashed or failed";
+            const std::string bytes = testsupport::ReadFile(out);
+            const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+            const auto gif = legacyWay ? legacytest::ReadGifRecords(file) : giflibtest::SlurpWithGiflib(file);
+            ASSERT_EQ(gif.error, "");
+            ASSERT_EQ(gif.screenWidth, kWidth);
+            ASSERT_EQ(gif.screenHeight, kHeight);
+            ASSERT_EQ(gif.frames.size(), 3u);
+            if (nativeFrames.empty()) {
+                nativeFrames = gif.frames;
+                continue;
+            }
+            for (size_t i = 0; i < gif.frames.size(); ++i)
+                EXPECT_TRUE(gif.frames[i].rgb == nativeFrames[i].rgb) << "frame " << i;
+        }
+    }
 }
 
 } // namespace
