@@ -302,9 +302,12 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
 
         if (options & foCropTransparent) {
             // Frames left empty leave the list together once the step is done, so that dropping many
-            // of them costs one pass; until then they stay in place, empty, and `live` counts the others.
+            // of them costs one pass; until then they stay in place, empty. `live` counts the frames
+            // with a picture: blocks kept in a frame without one (after the last image) show nothing.
             std::vector<bool> dropped(static_cast<size_t>(count));
-            int live = count;
+            int live = 0;
+            for (int i = 0; i < count; ++i)
+                live += FrameAt(i).IsEmpty() ? 0 : 1;
             std::vector<std::unique_ptr<TGIFItem>> firstLoops;
             for (int i = count - 1; i >= 0; --i) {
                 ++done;
@@ -316,7 +319,7 @@ void TGIFImage::OptimizeFrames(uint8_t options, uint8_t paletteMethod) {
                 // A frame that shows nothing is dropped, its time going to the frame before, unless
                 // that would change what is shown: the time of a first frame, or of a frame after
                 // one that clears or restores its area (whose picture is not what this frame shows),
-                // or the image's last frame.
+                // or the image's last picture.
                 if (AllTransparent(f) &&
                     (live == 1 || (delay > 0 && (i == 0 || DisposesArea(FrameAt(i - 1)))))) {
                     ShrinkToOneTransparentPixel(f);

@@ -124,6 +124,12 @@ std::weak_ptr<TGIFPainter> StartPainter(TGIFImage& image, const std::weak_ptr<QI
 void Draw(TGIFImage& image, const std::shared_ptr<QImage>& canvasRef, const TRect& rect) {
     if (!canvasRef)
         return;
+    const uint16_t flags = image.DrawFlags;
+    const bool animated = image.FrameCount() > 1 && (flags & dfAnimate);
+    // Before the drawing state is touched: an animation the main thread plays keeps its bitmap and
+    // painters up to date on that thread, and another thread reading them would race with it.
+    if (animated)
+        RequireApplication(flags);
     TGIFDrawingState& state = DrawingStateOf(image);
     if (state.DrawBusy || image.Empty())
         return;
@@ -142,8 +148,7 @@ void Draw(TGIFImage& image, const std::shared_ptr<QImage>& canvasRef, const TRec
     } clearAtEnd{imageAlive, state.DrawBusy};
     state.RaiseKeptError();
 
-    const uint16_t flags = image.DrawFlags;
-    if (image.FrameCount() == 1 || !(flags & dfAnimate)) {
+    if (!animated) {
         const int pinned = image.PinnedFrame;
         TGIFSubImage& frame = image.FrameAt(pinned >= 0 && pinned < image.FrameCount() ? pinned : 0);
         PaintFrame(frame, *canvasRef, rect, (flags & dfTransparent) != 0, (flags & dfTile) != 0);
@@ -158,8 +163,7 @@ void Draw(TGIFImage& image, const std::shared_ptr<QImage>& canvasRef, const TRec
     if (const std::shared_ptr<TGIFPainter> active = state.ActivePainter.lock();
         active && active->PaintsOn(canvasRef.get()) && active->Rect() == rect)
         return;
-    RequireApplication(flags); // before anything changes
-    state.DropImageBitmap();   // stops the active painter
+    state.DropImageBitmap(); // stops the active painter
     std::weak_ptr<QImage> paintCanvas = canvas;
     TRect paintRect = rect;
     if (!direct) {

@@ -50,7 +50,8 @@ TGIFDrawingState& DrawingStateOf(TGIFImage& image);
 bool IsImageBitmap(TGIFImage& image, const QImage* picture);
 
 // Draws the image into the rectangle of the canvas by its DrawFlags (see the .cpp for the rules).
-// Nothing for a null canvas.
+// Nothing for a null canvas. A threaded animated draw raises GIFException (gifmsg::sNoApplication) off
+// the application object's thread before it looks at the image's drawing state.
 void Draw(TGIFImage& image, const std::shared_ptr<QImage>& canvas, const TRect& rect);
 // The bitmap into the rectangle: stretched, or with dfTile repeated every image width and height.
 void DrawTiled(TGIFImage& image, QImage& canvas, const TRect& rect, const QImage& bitmap);

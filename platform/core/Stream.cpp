@@ -448,16 +448,20 @@ std::string FinalTarget(const std::string& name) {
 
 // Refuses a target that exists and cannot be replaced by a file: a folder, or a file that may not be
 // written (the system says so, or no write bit is set at all, which also holds for a process that may
-// write anywhere).
+// write anywhere). Where the file's permissions are not the reason (a read-only file system, say), the
+// system's reason is given.
 void CheckReplaceable(const std::string& path, const std::string& shownName) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return;
     if (S_ISDIR(st.st_mode))
         RaiseCannotCreate(shownName, std::strerror(EISDIR));
-    if (S_ISREG(st.st_mode) &&
-        ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
+    if (!S_ISREG(st.st_mode))
+        return;
+    if ((st.st_mode & 0222) == 0)
         RaiseCannotCreate(shownName, "The file is read-only.");
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        RaiseCannotCreate(shownName, errno == EACCES ? "The file is read-only." : std::strerror(errno));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Optimising GIFs made by other tools must not change the animation: disposal that clears, frames
-// that show nothing for a while, transparent entries of a global table and a lone spacer frame. Each
-// fixture is played by ImageMagick (-coalesce) before and after OptimizeFrames.
+// that show nothing for a while, transparent entries of a global table, a lone spacer frame, and blocks after
+// the last picture. Each fixture is played by ImageMagick (-coalesce) before and after OptimizeFrames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +123,25 @@ void LoneTransparentSpacerWithDelay(TGIFImage& im) {
     Control(giftest::AddRawFrame(im, 3, 2, Filled(3, 2, 1), 2), 8, dpRestoreBackground, 1);
 }
 
+// A frame without a picture, as a reader keeps blocks after the last image.
+TGIFSubImage& AddFrameWithoutPicture(TGIFImage& im) {
+    return im.FrameAt(im.AddFrame(std::make_unique<TGIFSubImage>(&im)));
+}
+
+void LoneTransparentSpacerThenAComment(TGIFImage& im) {
+    Control(giftest::AddRawFrame(im, 1, 1, Filled(1, 1, 1), 2), 0, dpKeep, 1);
+    TGIFSubImage& trailing = AddFrameWithoutPicture(im);
+    auto comment = std::make_unique<TGIFCommentExtension>(trailing);
+    comment->CommentLines = {"made here"};
+    trailing.Extensions().AppendItem(std::move(comment));
+}
+
+void TransparentFramesThenAControlBlock(TGIFImage& im) {
+    Control(giftest::AddRawFrame(im, W, H, Filled(W, H, 1), 2), 0, dpKeep, 1);
+    Control(giftest::AddRawFrame(im, 5, 5, Filled(5, 5, 1), 2), 0, dpKeep, 1);
+    Control(AddFrameWithoutPicture(im), 4, dpKeep, 0);
+}
+
 } // namespace
 
 TEST(OptimizeGeneralGifs, ComposedTimelineStaysTheSame) {
@@ -141,6 +160,8 @@ TEST(OptimizeGeneralGifs, ComposedTimelineStaysTheSame) {
         {"global transparent entry shown as a colour", GlobalTransparentEntryShownAsColour},
         {"lone transparent spacer", LoneTransparentSpacer},
         {"lone transparent spacer with a delay", LoneTransparentSpacerWithDelay},
+        {"lone transparent spacer, then a comment", LoneTransparentSpacerThenAComment},
+        {"transparent frames, then a control block", TransparentFramesThenAControlBlock},
     };
     testsupport::TempDir dir;
     for (const Case& c : cases) {

@@ -12,11 +12,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace clipmint;
 namespace fs = std::filesystem;
@@ -347,6 +350,71 @@ TEST(SafeFileWriter, ReadOnlyTargetIsRefusedWithAClearMessage) {
     }
     EXPECT_EQ(ReadFile(target), "old");
     EXPECT_EQ(EntriesIn(tmp.path()), 2u);
+}
+
+namespace {
+
+constexpr int kNoReadOnlyMount = 77;
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+// In a child: mounts a file system of its own on the folder, holding what fill writes there, then makes
+// it read-only; kNoReadOnlyMount when the process may not mount, as in a container that forbids it.
+// The mount lives in the child's own mount namespace and goes with it.
+int MountReadOnlyFileSystem(const std::string& folder, const std::function<void()>& fill) {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        // Without the right to mount, a user namespace of our own may still give it.
+        const std::string uid = std::to_string(::geteuid()), gid = std::to_string(::getegid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return kNoReadOnlyMount;
+        WriteText("/proc/self/setgroups", "deny");
+        WriteText("/proc/self/uid_map", "0 " + uid + " 1");
+        WriteText("/proc/self/gid_map", "0 " + gid + " 1");
+    }
+    // Private first, so that nothing mounted here reaches the parent's namespace.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        return kNoReadOnlyMount;
+    fill();
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return kNoReadOnlyMount;
+    return 0;
+}
+
+} // namespace
+
+// On a read-only file system a save is refused with the system's reason: the file itself may be
+// writable, and a new file cannot be made there either.
+TEST(SafeFileWriter, ReadOnlyFileSystemIsRefusedWithTheSystemsReason) {
+    const testsupport::TempDir tmp;
+    const std::string folder = tmp.file("mounted"), report = tmp.file("report.txt");
+    fs::create_directory(folder);
+    const std::vector<std::string> names = {folder + "/out.gif", folder + "/new.gif"};
+    const int status = testsupport::ExitCodeOfChild([&] {
+        if (const int mounted = MountReadOnlyFileSystem(folder, [&] { WriteText(names[0], "old"); });
+            mounted != 0)
+            return mounted;
+        std::string said;
+        for (const std::string& name : names) {
+            try {
+                Save(name, "new");
+                said += "saved\n";
+            } catch (const EFOpenError& e) {
+                said += std::string(e.what()) + "\n";
+            }
+        }
+        said += ReadFile(names[0]) + "\n";
+        WriteText(report, said);
+        return 0;
+    });
+    if (status == kNoReadOnlyMount)
+        GTEST_SKIP() << "this process may not mount a read-only file system (no mount namespace)";
+    ASSERT_EQ(status, 0);
+    const std::string reason = std::strerror(EROFS);
+    EXPECT_EQ(ReadFile(report), "Cannot create file \"" + names[0] + "\". " + reason + "\n" +
+                                    "Cannot create file \"" + names[1] + "\". " + reason + "\n" + "old\n");
 }
 
 // The check before a long job: a missing folder, a folder in the target's place and a full disk are

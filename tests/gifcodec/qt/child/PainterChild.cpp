@@ -9,6 +9,7 @@
 // of the build, so a use of something that went away ends it with their report.
 #include <QCoreApplication>
 #include <QImage>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -159,6 +160,24 @@ int ApplicationGoes() {
     return failures == 0 ? 0 : 1;
 }
 
+// While the main thread animates the image on its bitmap, a worker's draw is refused before it looks
+// at that bitmap, which the main thread's painter is painting, and the main thread plays on.
+void WorkerDrawsWhileTheMainThreadPlays(TGIFImage& image, const int& painted) {
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        const auto canvas = Canvas();
+        const std::string error = giftest::GifErrorOf([&] { Draw(image, canvas, {0, 0, 4, 3}); });
+        Check(error == gifmsg::sNoApplication,
+              "a worker's draw of a playing image raises a clear error, not: '" + error + "'");
+        Check(canvas->pixel(0, 0) == qRgb(255, 255, 255) && canvas->pixel(3, 2) == qRgb(255, 255, 255),
+              "a worker's draw of a playing image paints nothing");
+        done = true;
+    });
+    Check(ServeUntil([&] { return done.load(); }), "the worker ends");
+    worker.join();
+    Check(Plays(painted), "the main thread plays on after a worker's draw");
+}
+
 int WorkerThread() {
     auto app = std::make_unique<QCoreApplication>(appArgc, appArgv);
     TGIFImage image;
@@ -193,6 +212,8 @@ int WorkerThread() {
         Check(error.empty(), "the main thread's draw raises nothing, not: '" + error + "'");
         Check(Plays(painted),
               "the main thread's draw plays under application object " + std::to_string(round + 1));
+        if (round == 0)
+            WorkerDrawsWhileTheMainThreadPlays(image, painted);
         image.StopPainters();
         app.reset();
     }
