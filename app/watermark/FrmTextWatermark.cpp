@@ -1,6 +1,7 @@
 #include "app/watermark/FrmTextWatermark.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <memory>
 
 #include "app/language/WindowLanguage.h"
@@ -239,8 +240,8 @@ void TFrmTextWatermark::NewDesign(int width, int height) {
     SyncPanelFromLayer();
 }
 
-bool TFrmTextWatermark::LoadDesign(const QString& fileName) {
-    if (!VectorView1->LoadObjectsFile(fileName.toStdString()))
+bool TFrmTextWatermark::LoadDesign(const QString& fileName, std::string& why) {
+    if (!VectorView1->LoadObjectsFile(fileName.toStdString(), &why))
         return false;
     SyncPanelFromLayer();
     const int n = VectorView1->ObjectsCount();
@@ -432,24 +433,33 @@ void TFrmTextWatermark::BtnZoomOutClick() {
 
 void TFrmTextWatermark::BtnOkClick() {
     VectorView1->SetEditingObject(-1);
-    // A design the design file cannot keep is refused here, with the reason, and the editor stays
-    // open on it: the user's work is not lost and can be made smaller.
+    // The design is kept before the editor closes. A design the design file cannot keep, or a file that
+    // cannot be written (a read-only folder, a full disk), is refused here with the reason, and the
+    // editor stays open on it: the user's work is not lost and can be made smaller or saved again.
     CheckVectorDesign(VectorView1->Design());
+    if (HasWatermark()) {
+        // The Temp folder is made when it is missing.
+        const std::string file = DesignFileName().toStdString();
+        CreateFolderFor(file);
+        VectorView1->SaveObjectsFile(file);
+    }
     EndModal(*this, TModalResult::Ok);
 }
 
+bool TFrmTextWatermark::HasWatermark() const {
+    const TVectorView& v = *VectorView1;
+    for (int i = 0; i < v.ObjectsCount(); ++i)
+        if (HasVisibleText(v.Object(v.ObjectHandle(i))))
+            return true;
+    // Nothing to see over a fully transparent background is no watermark.
+    return std::clamp(SpinEditTran->IntValue(), 0, 255) != 0;
+}
+
 bool TFrmTextWatermark::RenderWatermark(TImageBitmap& target) {
+    if (!HasWatermark())
+        return false;
     TVectorView& v = *VectorView1;
     const int transparency = std::clamp(SpinEditTran->IntValue(), 0, 255);
-    bool text = false;
-    for (int i = 0; i < v.ObjectsCount() && !text; ++i)
-        text = HasVisibleText(v.Object(v.ObjectHandle(i)));
-    if (!text && transparency == 0)
-        return false; // nothing to see over a fully transparent background is no watermark
-    // The design is kept before it is flattened; the Temp folder is made when it is missing.
-    const std::string file = DesignFileName().toStdString();
-    CreateFolderFor(file);
-    v.SaveObjectsFile(file);
     const TBGR back = ToBGR(PanelColorValue());
     v.SetAlphaForColorRange(back, back, static_cast<uint8_t>(transparency));
     v.FlattenObjects();
@@ -464,9 +474,23 @@ bool EditTextWatermark(const TWatermarkSetup& setup, const QString& caption, int
     RelabelWindow(*editor, setup.AppDir, setup.Language, setup.ChineseFont);
     editor->PlaceSideLabels();
     const QString design = editor->DesignFileName();
-    // A design file that cannot be read (corrupt, truncated, beyond the limits) gives a new design.
-    if (!QFileInfo::exists(design) || !editor->LoadDesign(design))
+    // A design file that cannot be read (damaged, beyond the limits, unreadable) gives a new design,
+    // which OK keeps in its place; the editor says so, with the reason, once it is open.
+    std::string why;
+    if (!QFileInfo::exists(design) || !editor->LoadDesign(design, why)) {
         editor->NewDesign(width, height);
+        if (!why.empty()) {
+            const QString text =
+                QStringLiteral("The text design \"%1\" cannot be opened: %2. The editor starts a "
+                               "new design; OK replaces the file with it.")
+                    .arg(design, QString::fromStdString(why));
+            TFrmTextWatermark* shown = editor.get();
+            QTimer::singleShot(0, shown, [shown, text] {
+                shown->Dialogs().MessageBox(shown, text, Application::Title(), TMsgIcon::Warning,
+                                            TMsgButtons::Ok, TMsgResult::Ok);
+            });
+        }
+    }
     if (ShowModal(*editor) != TModalResult::Ok)
         return false;
     return editor->RenderWatermark(target);

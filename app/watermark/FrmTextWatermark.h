@@ -62,8 +62,8 @@ class TFrmTextWatermark : public TForm {
 
     // The design file's full name.
     QString DesignFileName() const;
-    // False, with nothing changed, for a design file that cannot be read.
-    bool LoadDesign(const QString& fileName);
+    // False, with nothing changed and the reason in why, for a design file that cannot be read.
+    bool LoadDesign(const QString& fileName, std::string& why);
     // A design for a GIF frame of width x height: its background is that size brought within
     // kMaxBackgroundSide a side, keeping the aspect ratio.
     void NewDesign(int width, int height);
@@ -71,8 +71,10 @@ class TFrmTextWatermark : public TForm {
     void ApplyTextProperty(TVectorView& view, int handle, int tag);
     void ApplyToolbarFont(TVectorView& view, int handle);
     void BeginPutText(TVectorView& view);
-    // Saves the design and renders it into the target; false when there is nothing to render (no
-    // visible text over a fully transparent background).
+    // Whether the design makes a watermark: a visible text, or a background that is not fully
+    // transparent.
+    bool HasWatermark() const;
+    // Renders the design (kept by OK) into the target; false when it makes no watermark.
     bool RenderWatermark(TImageBitmap& target);
     // Moves a relabelled background label that grew too wide to the side panel's left edge.
     void PlaceSideLabels();

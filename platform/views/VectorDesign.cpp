@@ -1,8 +1,11 @@
 #include "platform/views/VectorDesign.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Stream.h"
@@ -81,7 +84,6 @@ class TReader {
         pos_ += n;
         return true;
     }
-    bool Fail() { return ok_ = false; }
 
   private:
     bool Need(size_t n) {
@@ -195,19 +197,23 @@ void WriteObject(TWriter& w, const TVectorObject& o) {
     w.U8(o.Editable ? 1 : 0);
 }
 
-bool ReadObject(TReader& r, TVectorObject& o) {
+// What a reader says of a file that is not in the shape of a design file.
+constexpr const char* kDamaged = "it is damaged";
+
+// Why the object cannot be read, or null.
+const char* ReadObject(TReader& r, TVectorObject& o) {
     const uint8_t kind = r.U8();
     if (kind > static_cast<uint8_t>(TObjectKind::okText))
-        return r.Fail();
+        return kDamaged;
     o.Kind = static_cast<TObjectKind>(kind);
     if (!r.Text(o.Text, kMaxObjectTextBytes))
-        return false;
+        return kDamaged;
     o.Left = r.I32();
     o.Top = r.I32();
     o.Width = r.I32();
     o.Height = r.I32();
     if (!r.Text(o.Font.Name, kMaxFontNameBytes))
-        return false;
+        return kDamaged;
     o.Font.Height = r.I32();
     o.Font.Color = r.U32();
     const uint8_t style = r.U8();
@@ -219,11 +225,13 @@ bool ReadObject(TReader& r, TVectorObject& o) {
     o.MemoSetting = r.I32();
     o.FrameStyle = r.I32();
     const uint8_t editable = r.U8();
-    if (!r.Ok() || style > 7 || shadow > 1 || editable > 1 || ObjectFault(o))
-        return r.Fail();
+    if (!r.Ok() || style > 7 || shadow > 1 || editable > 1)
+        return kDamaged;
+    if (const char* fault = ObjectFault(o))
+        return fault;
     o.Shadow = shadow == 1;
     o.Editable = editable == 1;
-    return true;
+    return nullptr;
 }
 
 // What breaks a rule of a kept design, or null; otherwise the bytes of its file.
@@ -317,47 +325,99 @@ std::vector<uint8_t> WriteVectorDesign(const TVectorDesign& d) {
     return std::move(w.out);
 }
 
-bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design) {
-    if (SizeFault(data.size()))
-        return false;
+namespace {
+
+// Why the bytes are not a design the reader takes, or null with the design read.
+const char* ReadFault(std::span<const uint8_t> data, TVectorDesign& design) {
+    if (const char* fault = SizeFault(data.size()))
+        return fault;
     TReader r(data);
     const uint32_t objectPart = r.U32();
     char magic[4] = {};
     r.Bytes(magic, 4);
     if (!r.Ok() || std::memcmp(magic, kLayerMagic, 4) != 0 || r.U16() != kVersion)
-        return false;
+        return kDamaged;
     const int32_t w = r.I32();
     const int32_t h = r.I32();
     TVectorDesign d;
     d.LayerX = r.I32();
     d.LayerY = r.I32();
     d.Transparency = r.U8();
-    if (!r.Ok() || LayerFault(w, h, d.LayerX, d.LayerY, d.Transparency))
-        return false;
+    if (!r.Ok())
+        return kDamaged;
+    if (const char* fault = LayerFault(w, h, d.LayerX, d.LayerY, d.Transparency))
+        return fault;
     // The pixels must be in the file before any is allocated (both sides are checked above, so the
     // product cannot overflow).
     if (uint64_t(w) * uint64_t(h) * 3 > r.Left())
-        return false;
+        return kDamaged;
     d.Layer.Allocate(w, h, TIEPixelFormat::ie24RGB);
     for (int y = 0; y < h; ++y)
         r.Bytes(d.Layer.ScanLine(y), static_cast<size_t>(w) * 3);
     if (!r.Ok() || r.Pos() != objectPart)
-        return false;
+        return kDamaged;
     r.Bytes(magic, 4);
     if (!r.Ok() || std::memcmp(magic, kObjectMagic, 4) != 0)
-        return false;
+        return kDamaged;
     const uint32_t count = r.U32();
+    if (!r.Ok())
+        return kDamaged;
+    if (const char* fault = CountFault(count))
+        return fault;
     // Each object takes more than 40 bytes, so a count the file cannot hold is refused before reserving.
-    if (!r.Ok() || CountFault(count) || count > r.Left() / kObjectFixedBytes)
-        return false;
+    if (count > r.Left() / kObjectFixedBytes)
+        return kDamaged;
     d.Objects.resize(count);
     for (TVectorObject& o : d.Objects)
-        if (!ReadObject(r, o))
-            return false;
-    if (r.Left() != 0 || TextWorkFault(d))
-        return false;
+        if (const char* fault = ReadObject(r, o))
+            return fault;
+    if (r.Left() != 0)
+        return kDamaged;
+    if (const char* fault = TextWorkFault(d))
+        return fault;
     design = std::move(d);
-    return true;
+    return nullptr;
+}
+
+// The whole file, or why it cannot be read: the system's reason, or the reader's for a file larger
+// than any design file or one that ends before its size.
+const char* FileBytes(const std::string& fileName, std::vector<uint8_t>& bytes) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    const char* fault = nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        fault = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        fault = std::strerror(EISDIR);
+    else if (!(fault = SizeFault(static_cast<uint64_t>(std::max<off_t>(st.st_size, 0))))) {
+        bytes.resize(static_cast<size_t>(std::max<off_t>(st.st_size, 0)));
+        for (size_t done = 0; done < bytes.size() && !fault;) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n > 0)
+                done += static_cast<size_t>(n);
+            else if (n == 0)
+                fault = kDamaged;
+            else if (errno != EINTR)
+                fault = std::strerror(errno);
+        }
+    }
+    ::close(fd);
+    return fault;
+}
+
+bool Refused(const char* fault, std::string* why) {
+    if (why)
+        *why = fault;
+    return false;
+}
+
+} // namespace
+
+bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design, std::string* why) {
+    const char* fault = ReadFault(data, design);
+    return !fault || Refused(fault, why);
 }
 
 void SaveVectorDesignFile(const std::string& fileName, const TVectorDesign& design) {
@@ -367,18 +427,11 @@ void SaveVectorDesignFile(const std::string& fileName, const TVectorDesign& desi
     writer.Commit();
 }
 
-bool LoadVectorDesignFile(const std::string& fileName, TVectorDesign& design) {
-    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxDesignFileBytes)
-        return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return false;
-    return ReadVectorDesign(bytes, design);
+bool LoadVectorDesignFile(const std::string& fileName, TVectorDesign& design, std::string* why) {
+    std::vector<uint8_t> bytes;
+    if (const char* fault = FileBytes(fileName, bytes))
+        return Refused(fault, why);
+    return ReadVectorDesign(bytes, design, why);
 }
 
 } // namespace clipmint

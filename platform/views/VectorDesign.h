@@ -104,14 +104,16 @@ void CheckVectorDesign(const TVectorDesign& design);
 // The file: a 4-byte offset of the object part, the layer part, the object part (little-endian).
 // Raises EOutOfRange, with the reason, for a design the reader would refuse.
 std::vector<uint8_t> WriteVectorDesign(const TVectorDesign& design);
-// False, with the design left as it was, for anything but a well-formed file within the limits.
-bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design);
+// False, with the design left as it was, for anything but a well-formed file within the limits; why,
+// when given, then names the limit the file breaks, or says that it is damaged.
+bool ReadVectorDesign(std::span<const uint8_t> data, TVectorDesign& design, std::string* why = nullptr);
 
 // The same for files. Saving is safe: a temporary file beside the target replaces it only when whole;
 // raises EOutOfRange for a design the reader would refuse (the old file stays), EFOpenError /
 // EWriteError when the file cannot be written. Loading returns false for a
-// missing, unreadable, oversized or malformed file.
+// missing, unreadable, oversized or malformed file; why, when given, then holds the system's reason or
+// the reader's.
 void SaveVectorDesignFile(const std::string& fileName, const TVectorDesign& design);
-bool LoadVectorDesignFile(const std::string& fileName, TVectorDesign& design);
+bool LoadVectorDesignFile(const std::string& fileName, TVectorDesign& design, std::string* why = nullptr);
 
 } // namespace clipmint

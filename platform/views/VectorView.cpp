@@ -425,9 +425,9 @@ void TVectorView::SaveObjectsFile(const std::string& fileName) const {
     SaveVectorDesignFile(fileName, Design());
 }
 
-bool TVectorView::LoadObjectsFile(const std::string& fileName) {
+bool TVectorView::LoadObjectsFile(const std::string& fileName, std::string* why) {
     TVectorDesign d;
-    if (!LoadVectorDesignFile(fileName, d))
+    if (!LoadVectorDesignFile(fileName, d, why))
         return false;
     RemoveAllObjects();
     RemoveUpperLayers();

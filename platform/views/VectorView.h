@@ -83,8 +83,9 @@ class TVectorView : public TLayeredView {
     TVectorDesign Design() const;
     // Saves layer 0 and all objects; raises when the file cannot be written (the old file stays).
     void SaveObjectsFile(const std::string& fileName) const;
-    // Replaces layer 0 and the objects by the file's; false (nothing changed) for a bad file.
-    bool LoadObjectsFile(const std::string& fileName);
+    // Replaces layer 0 and the objects by the file's; false (nothing changed) for a bad file, with the
+    // reason in why when given.
+    bool LoadObjectsFile(const std::string& fileName, std::string* why = nullptr);
 
     // Fires when a placed object was added, when the selection changed, and on key presses.
     std::function<void(int handle)> OnNewObject;

@@ -1,12 +1,18 @@
 // The text-watermark editor driven through its controls: the first design, rendering with and
-// without background, the design file (kept, restored, refused when corrupt, its folder made), the
-// toolbar on several selected objects, the keys, and the screenshot.
+// without background, the design file (kept, restored, its folder made; one that cannot be read is
+// told, one that cannot be written keeps the editor open), the toolbar on several selected objects,
+// the keys, and the screenshot.
 #include "tests/app/watermark/WatermarkTestSupport.h"
 #include "tests/support/TextDesigns.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace clipmint;
 using wmtest::AddText;
@@ -34,6 +40,44 @@ std::string KeepSmallDesign(const std::string& file) {
     SaveVectorDesignFile(file, previous);
     return testsupport::ReadFile(file);
 }
+
+constexpr uid_t kNobody = 65534;
+
+// Runs fn as the user nobody when the test runs as root, to whom no folder is read-only.
+void AsOrdinaryUser(const std::function<void()>& fn) {
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(kNobody), 0);
+    }
+    fn();
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+}
+
+// Runs fn while no file may grow beyond limit bytes, which a writer meets as a full disk.
+void WithFileSizeLimit(rlim_t limit, const std::function<void()>& fn) {
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = old;
+    low.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    fn();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+// A way the design file cannot be written: block() makes it so and names the file that must keep its
+// bytes, whileBlocked runs a click meanwhile (as whoever, or under whatever limit, it takes), unblock()
+// takes the cause away; the error box gives the reason.
+struct TBlockedSave {
+    const char* name;
+    std::string reason;
+    std::function<std::string()> block;
+    std::function<void(const std::function<void()>&)> whileBlocked;
+    std::function<void()> unblock;
+};
 
 } // namespace
 
@@ -498,25 +542,165 @@ TEST_F(Fixture, DesignThatCannotBeWrittenShowsTheErrorAndKeepsTheDialogsWatermar
     EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
 }
 
-TEST_F(Fixture, CorruptOrTooHeavyDesignFileOpensANewDesign) {
-    // Junk, and a design whose texts would keep the editor painting for minutes: 1000 turned texts
-    // that each reach over the whole of a background of 2000 x 2000 pixels.
-    const std::vector<uint8_t> junk(5000, 0x7f);
-    const std::vector<uint8_t> heavy = testsupport::DesignBytesPastTheWriter(
-        testsupport::TurnedTexts(2000, kMaxDesignObjects, "Clip", 20, {-30000, 0}, kMaxDesignSide));
-    int runs = 0;
-    for (const std::vector<uint8_t>* bytes : {&junk, &heavy}) {
-        SCOPED_TRACE(bytes == &junk ? "junk" : "heavy");
-        std::ofstream(DesignFile(), std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+TEST_F(Fixture, OkWhenTheDesignFileCannotBeWrittenShowsWhyAndKeepsTheEditorOpenOnTheDesign) {
+    // The name Temp taken by a file, a read-only Temp folder, a full disk. OK shows the system's reason
+    // and leaves the editor open on the typed text, the old file as it was; Cancel then leaves it so too.
+    // With the cause gone, OK keeps the design and renders it.
+    const std::string temp = dir.file("Temp");
+    const std::string design = DesignFile();
+    const TBlockedSave cases[] = {
+        {"Temp is a file", "Cannot create folder \"" + temp + "\". " + std::strerror(ENOTDIR),
+         [&] {
+             std::filesystem::remove(temp);
+             std::ofstream(temp) << "a file where the folder should be";
+             return temp;
+         },
+         [](const std::function<void()>& click) { click(); }, [&] { std::filesystem::remove(temp); }},
+        {"read-only Temp", "Cannot create file \"" + design + "\". " + std::strerror(EACCES),
+         [&] {
+             KeepSmallDesign(design);
+             // Root writes into any folder: its clicks run as the user nobody, who owns the files.
+             if (::geteuid() == 0) {
+                 for (const std::string& p : {dir.path().string(), temp, design})
+                     EXPECT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+             }
+             std::filesystem::permissions(temp, std::filesystem::perms(0555));
+             return design;
+         },
+         AsOrdinaryUser, [&] { std::filesystem::permissions(temp, std::filesystem::perms(0755)); }},
+        {"full disk", std::strerror(EFBIG),
+         [&] {
+             KeepSmallDesign(design);
+             return design;
+         },
+         [](const std::function<void()>& click) { WithFileSizeLimit(1000, click); }, [] {}},
+    };
+    for (const TBlockedSave& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string kept = c.block();
+        const std::string before = testsupport::ReadFile(kept);
+        ASSERT_FALSE(before.empty());
+        const auto refused = [&](wmtest::Editor& e) {
+            dialogs.messages.clear();
+            AddText(e, {5, 5}, QStringLiteral("typed"));
+            c.whileBlocked([&] { e.BtnOk->Click(); });
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Error);
+            EXPECT_TRUE(dialogs.messages[0].text.contains(QString::fromStdString(c.reason)))
+                << dialogs.messages[0].text.toStdString();
+            EXPECT_TRUE(e.form.isVisible()) << "the editor stays open";
+            ASSERT_EQ(e.VectorView1->ObjectsCount(), 1);
+            EXPECT_EQ(e.VectorView1->Object(e.VectorView1->ObjectHandle(0)).Text, "typed");
+            EXPECT_EQ(testsupport::ReadFile(kept), before);
+        };
         driveEditor = [&](wmtest::Editor& e) {
-            EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 320);
-            EXPECT_EQ(e.VectorView1->ObjectsCount(), 0);
+            refused(e);
             e.BtnCancel->Click();
         };
         TImageBitmap target;
         EXPECT_FALSE(EditText(target));
-        EXPECT_EQ(editorRuns, ++runs);
+        EXPECT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(testsupport::ReadFile(kept), before);
+
+        driveEditor = [&](wmtest::Editor& e) {
+            refused(e);
+            c.unblock();
+            e.BtnOk->Click();
+            EXPECT_FALSE(e.form.isVisible());
+        };
+        ASSERT_TRUE(EditText(target));
+        EXPECT_EQ(dialogs.messages.size(), 1u);
+        TVectorDesign saved;
+        ASSERT_TRUE(LoadVectorDesignFile(design, saved));
+        EXPECT_EQ(target.Width(), saved.Layer.Width());
+        ASSERT_EQ(saved.Objects.size(), 1u);
+        EXPECT_EQ(saved.Objects[0].Text, "typed");
+    }
+}
+
+TEST_F(Fixture, DesignFileThatCannotBeReadIsToldOnceAsTheEditorOpensOnANewDesign) {
+    // Junk; a design whose texts would keep the editor painting for minutes (1000 turned texts that each
+    // reach over the whole of a background of 2000 x 2000 pixels); a file larger than any design file;
+    // a folder in the design file's place. The editor tells why in one box over itself, opens on a new
+    // design with the file as it was, and OK then keeps the new design in its place, where it can.
+    const std::vector<uint8_t> junk(5000, 0x7f);
+    const TVectorDesign heavyDesign =
+        testsupport::TurnedTexts(2000, kMaxDesignObjects, "Clip", 20, {-30000, 0}, kMaxDesignSide);
+    const std::vector<uint8_t> heavy = testsupport::DesignBytesPastTheWriter(heavyDesign);
+    const auto writes = [this](const std::vector<uint8_t>& b) {
+        return [this, &b] {
+            std::ofstream(DesignFile(), std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+        bool okReplaces;
+    };
+    const Case cases[] = {
+        {"junk", writes(junk), "it is damaged", true},
+        {"heavy", writes(heavy), VectorDesignFault(heavyDesign), true},
+        {"too large",
+         [this] {
+             std::ofstream(DesignFile()).put('x');
+             std::filesystem::resize_file(DesignFile(), kMaxDesignFileBytes + 1);
+         },
+         "it is larger than a design file may be (64 MiB)", true},
+        {"folder", [this] { std::filesystem::create_directory(DesignFile()); }, std::strerror(EISDIR), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.reason.empty());
+        std::filesystem::remove_all(DesignFile());
+        c.make();
+        // The file's bytes, read in one go (one is 64 MiB), or what stands in its place.
+        const auto contents = [this] {
+            if (std::filesystem::is_directory(DesignFile()))
+                return std::string("a folder");
+            std::string bytes(std::filesystem::file_size(DesignFile()), '\0');
+            std::ifstream(DesignFile(), std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
+            return bytes;
+        };
+        const std::string before = contents();
+        dialogs.messages.clear();
+        bool shownOverTheEditor = false;
+        driveEditor = [&](wmtest::Editor& e) {
+            dialogs.whileBoxShown = [&] { shownOverTheEditor = e.form.isVisible(); };
+            QApplication::processEvents();
+            dialogs.whileBoxShown = {};
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].icon, TMsgIcon::Warning);
+            EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+                      "The text design \"" + DesignFile() + "\" cannot be opened: " + c.reason +
+                          ". The editor starts a new design; OK replaces the file with it.");
+            EXPECT_TRUE(shownOverTheEditor);
+            EXPECT_EQ(e.VectorView1->LayerAt(0).Width(), 320);
+            EXPECT_EQ(e.VectorView1->ObjectsCount(), 0);
+            EXPECT_EQ(contents(), before);
+            AddText(e, {5, 5}, QStringLiteral("new"));
+            e.BtnOk->Click();
+            QApplication::processEvents();
+            EXPECT_EQ(e.form.isVisible(), !c.okReplaces);
+            if (!c.okReplaces)
+                e.BtnCancel->Click();
+        };
+        TImageBitmap target;
+        EXPECT_EQ(EditText(target), c.okReplaces);
+        if (c.okReplaces) {
+            EXPECT_EQ(dialogs.messages.size(), 1u) << "told once";
+            TVectorDesign kept;
+            ASSERT_TRUE(LoadVectorDesignFile(DesignFile(), kept));
+            ASSERT_EQ(kept.Objects.size(), 1u);
+            EXPECT_EQ(kept.Objects[0].Text, "new");
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 2u);
+            EXPECT_EQ(dialogs.messages[1].icon, TMsgIcon::Error);
+            EXPECT_TRUE(dialogs.messages[1].text.contains(QString::fromUtf8(std::strerror(EISDIR))))
+                << dialogs.messages[1].text.toStdString();
+            EXPECT_TRUE(std::filesystem::is_directory(DesignFile()));
+        }
     }
 }
 

@@ -84,7 +84,9 @@ TEST(VectorDesign, EveryTruncationIsRefusedAndLeavesTheDesign) {
     for (size_t n = 0; n < bytes.size(); ++n) {
         TVectorDesign d;
         d.Transparency = 17;
-        EXPECT_FALSE(ReadVectorDesign(std::span(bytes.data(), n), d)) << n;
+        std::string why;
+        EXPECT_FALSE(ReadVectorDesign(std::span(bytes.data(), n), d, &why)) << n;
+        EXPECT_EQ(why, "it is damaged") << n;
         EXPECT_EQ(d.Transparency, 17);
         EXPECT_TRUE(d.Layer.IsEmpty());
     }
