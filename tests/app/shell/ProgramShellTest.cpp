@@ -144,6 +144,46 @@ TYPED_TEST(ProgramShell, TrackBarRangeFromALanguageIsBoundedAndItsEndsWork) {
     }
 }
 
+// Page Up and Page Down move at least one picture whatever the track bar's range: the program's own
+// range (in Clipmint a page of its short video is less than a picture), and a language's range so
+// wide that a page is a small part of a picture and Home lies far before the first picture. From
+// either end, each key settles on a picture further on in its direction, and a held key moves a
+// picture for each of its repeats.
+TYPED_TEST(ProgramShell, PageUpAndPageDownMoveAtLeastOnePictureWhateverTheRange) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "a language's wide range" : "the program's range");
+        apptest::FakeProgramWindow<TypeParam> w;
+        const std::filesystem::path languages = w.folder.dir.path() / "Languages";
+        apptest::Write(languages / "Lug.idx", "English\r\nWide\r\n");
+        apptest::Write(languages / "Wide.isl",
+                       "[FrmClipmint]\nTrackBarPlay.Max=2147483647\nTrackBarPlay.Min=-2147483648\n");
+        w.Reopen();
+        w.Open();
+        if (wide)
+            w.form->Window().ApplyLanguage("Wide");
+        for (const int key : {Qt::Key_PageDown, Qt::Key_PageUp}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            const bool down = key == Qt::Key_PageDown;
+            w.Key(down ? Qt::Key_Home : Qt::Key_End);
+            w.Settle();
+            ASSERT_EQ(w.Shown(), down ? 0 : TypeParam::kFakePictures - 1);
+            for (int press = 0; press < 3; ++press) {
+                const int before = w.Shown();
+                w.Key(key);
+                w.Settle();
+                EXPECT_TRUE(down ? w.Shown() > before : w.Shown() < before)
+                    << "press " << press << ": picture " << before << ", then " << w.Shown();
+            }
+            // Three presses before the thumb comes to rest, as a held key gives them.
+            const int before = w.Shown();
+            w.Keys(key, 3);
+            w.Settle();
+            EXPECT_GE(down ? w.Shown() - before : before - w.Shown(), 3)
+                << "held: picture " << before << ", then " << w.Shown();
+        }
+    }
+}
+
 // Settings that cannot be written are reported when the window closes, while it still stands, and
 // never from its destructor.
 TYPED_TEST(ProgramShell, SettingsThatCannotBeWrittenAreReportedWhenTheWindowCloses) {
