@@ -312,6 +312,9 @@ class TMainFormBase final : public TForm, public IMainShell {
     // The track-bar position of a media time, and the media time a position stands for.
     int32_t TrackPosition(TMediaTime time) const;
     TMediaTime TrackTarget(int32_t position) const;
+    // Where Page Down (forward) or Page Up takes the thumb: a page on, and at least as far as the next
+    // (or previous) picture, where there is one.
+    int32_t PagedTrackPosition(bool forward) const;
     void TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bool& consumed);
     void TrackBarPlayChange();
     // Moves the decoder for the track bar: one position on from lastPosition decodes the next picture,

@@ -2,6 +2,8 @@
 // progress panel and the watermark thumbnail.
 #include <QFile>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "app/core/ClipMarks.h"
@@ -307,7 +309,52 @@ void TMainFormBase::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers shift, bo
         consumed = true;
         if (!shifted)
             ui_.BtnPrvKeyFrame->Click();
+    } else if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+        consumed = true;
+        ui_.TrackBarPlay->SetPosition(PagedTrackPosition(key == Qt::Key_PageDown));
     }
+}
+
+int32_t TMainFormBase::PagedTrackPosition(bool forward) const {
+    const TTrackBar* track = ui_.TrackBarPlay;
+    const int32_t position = track->Position();
+    const int64_t page = forward ? int64_t{track->pageStep()} : -int64_t{track->pageStep()};
+    const auto paged = static_cast<int32_t>(std::clamp<int64_t>(position + page, track->Min(), track->Max()));
+    if (State.Duration <= 0 || State.FrameDurationMs <= 0)
+        return paged;
+    // A page can be less than a picture (a short video, or a language's wide range), or lie wholly before
+    // the first picture (a range below 0). A seek lands on the first picture at or after its target.
+    // Once the thumb has come to rest, the picture shown is the one it stands for: half a picture on
+    // comes to the next one, a picture and a half back to the previous one (the halves take up times
+    // rounded in the file). While it settles, the picture it stands for is the first at or after its
+    // place: a picture's time on or back from there comes to the one next to it.
+    const double picture = State.FrameDurationMs * 1000.0;
+    const bool settled = restPosition_ < 0;
+    const TMediaTime from =
+        settled ? State.CurrentPts
+                : std::clamp<TMediaTime>(TrackTarget(position), 0,
+                                         std::max<TMediaTime>(0, State.Duration - Round(picture)));
+    TMediaTime target =
+        from + Round(forward ? (settled ? picture / 2 : picture) : (settled ? -picture * 3 / 2 : -picture));
+    // No picture there: the page as it is. Back from the first picture (time 0 or less) there is none;
+    // back from any other the first picture is as far as it goes.
+    if (forward ? target >= State.Duration : from <= 0)
+        return paged;
+    target = std::max<TMediaTime>(target, 0);
+    // The nearest position whose target reaches that far.
+    int32_t q = std::clamp(TrackPosition(target), track->Min(), track->Max());
+    if (forward) {
+        while (q < track->Max() && TrackTarget(q) < target)
+            ++q;
+        while (q > track->Min() && TrackTarget(q - 1) >= target)
+            --q;
+        return std::max(paged, q);
+    }
+    while (q > track->Min() && TrackTarget(q) > target)
+        --q;
+    while (q < track->Max() && TrackTarget(q + 1) <= target)
+        ++q;
+    return std::min(paged, q);
 }
 
 void TMainFormBase::TrackBarPlayChange() {

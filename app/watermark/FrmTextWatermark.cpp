@@ -15,6 +15,8 @@ namespace clipmint {
 namespace {
 
 constexpr int kSideLabelMaxWidth = 67;
+// The free pixels kept between a side label and its box.
+constexpr int kSideLabelGap = 2;
 // The toolbar controls tell the shared handler what they change.
 enum TToolbarTag { tagName = 0, tagSize = 1, tagColor = 2, tagStyle = 3, tagAngle = 4, tagShadow = 5 };
 
@@ -188,6 +190,25 @@ void TFrmTextWatermark::PlaceSideLabels() {
             l->move(2, l->y());
             FitCaption(*l);
         }
+    // A label whose text does not fit left of its box even so at its own size takes a line of its own
+    // above the box, whole: the box and the rows below it move down into the panel's free room.
+    const std::pair<TLabel*, QWidget*> rows[] = {{LabelWidth, SpinEditWidth},
+                                                 {LabelHeight, SpinEditHeight},
+                                                 {LabelTransp, SpinEditTran},
+                                                 {LabelBkColor, PanelColor}};
+    int down = 0;
+    for (const auto& [label, box] : rows) {
+        label->move(label->x(), label->y() + down);
+        box->move(box->x(), box->y() + down);
+        const QSize need = label->CaptionExtent(1.0, TCaptionWrap::None, 0);
+        if (label->x() + need.width() + kSideLabelGap <= box->x())
+            continue;
+        label->setGeometry(label->x(), box->y(), need.width(), need.height());
+        const int line = need.height() + kSideLabelGap;
+        box->move(box->x(), box->y() + line);
+        down += line;
+        FitCaption(*label);
+    }
 }
 
 void TFrmTextWatermark::FormCreate() {

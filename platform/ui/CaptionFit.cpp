@@ -209,10 +209,17 @@ void DrawCaptionText(QPainter& p, const QRect& r, const QFont& font, const QStri
 int PlaceCaptionColumn(TCaptionColumn& column) {
     if (column.Captions.empty())
         return 0;
-    for (auto& [control, place] : column.Captions)
-        if (const int right = control->x() + control->width();
-            right != place.x() + place.width() + column.Shift)
-            place.moveLeft(right - place.width());
+    // A caption fitted since the last placing stands, for this, where the placing put it: a fit only
+    // fills in its room. Moved or resized otherwise, its right edge or its row is its own.
+    for (auto& [control, place] : column.Captions) {
+        QRect now = control->geometry();
+        if (auto* c = dynamic_cast<IFittedCaption*>(control))
+            if (const TCaptionFit& fit = c->CaptionFit(); fit.Anchored && now == fit.Fitted)
+                now = fit.Anchor;
+        if (now.x() + now.width() != place.x() + place.width() + column.Shift || now.y() != place.y() ||
+            now.height() != place.height())
+            place = QRect(now.x() + now.width() - place.width(), now.y(), place.width(), now.height());
+    }
     for (auto& [control, place] : column.Rows)
         if (control->x() != place.x() + column.Shift)
             place.moveLeft(control->x());
@@ -243,9 +250,18 @@ int PlaceCaptionColumn(TCaptionColumn& column) {
                 shift = std::min(shift, s.x() - kGap - (place.x() + place.width()));
     shift = std::max(shift, 0);
 
-    // A caption keeps its width and row from its last fit: only its right edge moves.
-    for (const auto& [control, place] : column.Captions)
-        control->move(place.x() + place.width() + shift - control->width(), control->y());
+    // Each caption stands at its place moved by the shift, and is fitted from there: what an earlier
+    // language's texts made of it (a row taken over, a width of nothing) is not carried on.
+    for (const auto& [control, place] : column.Captions) {
+        const QRect at = place.translated(shift, 0);
+        control->setGeometry(at);
+        if (auto* c = dynamic_cast<IFittedCaption*>(control)) {
+            TCaptionFit& fit = c->CaptionFit();
+            fit.Anchored = true;
+            fit.Anchor = at;
+            fit.Fitted = control->geometry();
+        }
+    }
     for (const auto& [control, place] : column.Rows)
         control->move(place.x() + shift, control->y());
     column.Shift = shift;

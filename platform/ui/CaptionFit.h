@@ -69,7 +69,9 @@ struct TCaptionColumn {
 // the most needing caption lacks, as far as the rows are free up to the next shown control that is not
 // in the column. With nothing lacking everything stands where the window first put it. A control
 // that something else has moved since the last placing (a language file's own place for it) takes
-// that place as its own. Call before the captions are fitted; returns the move.
+// that place as its own. Each caption is put back at its place, moved, and fitted from there, so the
+// column follows the texts of the language now shown, not what earlier texts made of it. Call before
+// the captions are fitted; returns the move.
 int PlaceCaptionColumn(TCaptionColumn& column);
 
 // Fits one control's caption into the room its neighbours leave it (nothing for other controls).

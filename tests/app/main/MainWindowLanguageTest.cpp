@@ -111,14 +111,20 @@ TEST(MainWindowLanguage, SecondLanguageRelabelsTheWindow) {
 TEST(MainWindowLanguage, PlacesALanguageGivesTheOptionsStay) {
     Folder f;
     f.Index("English\r\nMoved\r\n");
-    f.Language("Moved", "[FrmClipmint]\nSpinEditSpeed.Left=100\nCheckBoxCustom.Left=150\n");
+    f.Language("Moved", "[FrmClipmint]\nSpinEditSpeed.Left=100\nCheckBoxCustom.Left=150\n"
+                        "LabelGifColor.Left=40\nLabelGifColor.Top=149\n");
     auto form = f.Open();
-    form->Window().ApplyLanguage("Moved");
-    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditSpeed")->x(), 100);
-    EXPECT_EQ(form->Ctl<TCheckBox>("CheckBoxCustom")->x(), 150);
-    form->Window().ApplyLanguage("English");
-    EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditSpeed")->x(), 100);
-    EXPECT_EQ(form->Ctl<TCheckBox>("CheckBoxCustom")->x(), 150);
+    const int colorWidth = form->Ctl<TLabel>("LabelGifColor")->width();
+    for (const char* language : {"Moved", "English"}) {
+        SCOPED_TRACE(language);
+        form->Window().ApplyLanguage(language);
+        EXPECT_EQ(form->Ctl<TSpinEdit>("SpinEditSpeed")->x(), 100);
+        EXPECT_EQ(form->Ctl<TCheckBox>("CheckBoxCustom")->x(), 150);
+        // A right-aligned caption keeps the right edge and the row the language gave it.
+        const TLabel* color = form->Ctl<TLabel>("LabelGifColor");
+        EXPECT_EQ(color->x() + color->width(), 40 + colorWidth);
+        EXPECT_EQ(color->y(), 149);
+    }
 }
 
 TEST(MainWindowLanguage, RelabellingStopsAtABadLineAndIgnoresWhatItCannotSet) {

@@ -189,7 +189,8 @@ TEST_F(RealVideoWindow, TrackBarReachesEveryPictureWithFewKeyFrames) {
         EXPECT_GT(form->Shell().State.CurrentPts, 0);
         EXPECT_LE(std::abs(bar->Position() - position), bar->Max() / c.pictures + 1)
             << "the thumb stays where it was let go, at the picture's place";
-        // End: the last picture; Home: the first; Page Down: the picture a page on.
+        // End: the last picture; Home: the first; Page Down: the picture a page on, which here is less
+        // than a picture, so the next one; Page Up back from the last picture: the one before it.
         Key(Qt::Key_End);
         Settle();
         EXPECT_EQ(Shown(), c.pictures - 1);
@@ -201,7 +202,16 @@ TEST_F(RealVideoWindow, TrackBarReachesEveryPictureWithFewKeyFrames) {
         Settle();
         const TMediaTime page =
             TimeOfTrackPosition(bar->pageStep(), bar->Max(), form->Shell().State.Duration);
-        EXPECT_EQ(Shown(), static_cast<int>((page * c.rate + 999999) / 1000000));
+        ASSERT_LT(page * c.rate, 1000000);
+        EXPECT_EQ(Shown(), 1);
+        Key(Qt::Key_PageUp);
+        Settle();
+        EXPECT_EQ(Shown(), 0);
+        Key(Qt::Key_End);
+        Settle();
+        Key(Qt::Key_PageUp);
+        Settle();
+        EXPECT_EQ(Shown(), c.pictures - 2);
         EXPECT_TRUE(folder.dialogs.messages.empty());
     }
 }

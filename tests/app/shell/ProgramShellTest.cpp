@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,110 @@ TYPED_TEST(ProgramShell, TrackBarRangeFromALanguageIsBoundedAndItsEndsWork) {
         EXPECT_GE(track->Position(), track->Min());
         EXPECT_LE(track->Position(), track->Max());
     }
+}
+
+// Page Up and Page Down move at least one picture whatever the track bar's range: the program's own
+// range (in Clipmint a page of its short video is less than a picture), and a language's range so
+// wide that a page is a small part of a picture and Home lies far before the first picture. From
+// either end, each key settles on a picture further on in its direction, and a held key moves a
+// picture for each of its repeats.
+TYPED_TEST(ProgramShell, PageUpAndPageDownMoveAtLeastOnePictureWhateverTheRange) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "a language's wide range" : "the program's range");
+        apptest::FakeProgramWindow<TypeParam> w;
+        const std::filesystem::path languages = w.folder.dir.path() / "Languages";
+        apptest::Write(languages / "Lug.idx", "English\r\nWide\r\n");
+        apptest::Write(languages / "Wide.isl",
+                       "[FrmClipmint]\nTrackBarPlay.Max=2147483647\nTrackBarPlay.Min=-2147483648\n");
+        w.Reopen();
+        w.Open();
+        if (wide)
+            w.form->Window().ApplyLanguage("Wide");
+        for (const int key : {Qt::Key_PageDown, Qt::Key_PageUp}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            const bool down = key == Qt::Key_PageDown;
+            w.Key(down ? Qt::Key_Home : Qt::Key_End);
+            w.Settle();
+            ASSERT_EQ(w.Shown(), down ? 0 : TypeParam::kFakePictures - 1);
+            for (int press = 0; press < 3; ++press) {
+                const int before = w.Shown();
+                w.Key(key);
+                w.Settle();
+                EXPECT_TRUE(down ? w.Shown() > before : w.Shown() < before)
+                    << "press " << press << ": picture " << before << ", then " << w.Shown();
+            }
+            // Three presses before the thumb comes to rest, as a held key gives them.
+            const int before = w.Shown();
+            w.Keys(key, 3);
+            w.Settle();
+            EXPECT_GE(down ? w.Shown() - before : before - w.Shown(), 3)
+                << "held: picture " << before << ", then " << w.Shown();
+        }
+    }
+}
+
+// The options panel as it looks, and where each of its controls stands.
+struct OptionsLook {
+    QImage picture;
+    std::map<QString, std::string> places; // "x,y wxh"
+};
+template <class Form> OptionsLook LookOfOptions(const Form& form) {
+    auto* panel = form->template Ctl<TPanel>("PanelGif");
+    OptionsLook look{panel->grab().toImage(), {}};
+    for (QWidget* w : panel->template findChildren<QWidget*>())
+        look.places[w->objectName()] = QStringLiteral("%1,%2 %3x%4")
+                                           .arg(w->x())
+                                           .arg(w->y())
+                                           .arg(w->width())
+                                           .arg(w->height())
+                                           .toStdString();
+    return look;
+}
+
+// The column of field captions is placed from the language's texts and the layout's places each time,
+// whatever languages came before: languages whose field captions are one word too long for any room
+// (46 letters) or long enough to move the column (26 letters), switched in turn, each look as they do
+// when switched to from English, and English as at the start.
+TYPED_TEST(ProgramShell, FieldCaptionColumnFollowsEachLanguageWhateverCameBefore) {
+    apptest::ProgramWindowFolder<TypeParam> folder;
+    const std::filesystem::path languages = folder.dir.path() / "Languages";
+    apptest::Write(languages / "Lug.idx", "English\r\nLonger\r\nLong\r\n");
+    const auto captions = [](const char* word) {
+        std::string s = "[FrmClipmint]\n";
+        for (const char* name : {"LabelVideoScale", "LabelGifSize", "LabelGifSpeed", "LabelGifFrame",
+                                 "LabelGifColor", "LabelQuality"})
+            s += std::string(name) + ".Caption=" + word + "\n";
+        return s;
+    };
+    apptest::Write(languages / "Longer.isl", captions("Rindfleischetikettierungsueberwachungsaufgaben"));
+    apptest::Write(languages / "Long.isl", captions("Geschwindigkeitsbegrenzung"));
+    const auto open = [&folder] {
+        apptest::Write(folder.dir.path() / "Options.ini", "[LANGUAGE]\nDefault=English\n");
+        auto form = folder.Open();
+        form->template Ctl<TPanel>("PanelGif")->SetEnabled(true);
+        form->Window().show();
+        return form;
+    };
+    std::map<QString, OptionsLook> looks;
+    for (const char* language : {"English", "Longer", "Long"}) {
+        auto form = open();
+        form->Window().ApplyLanguage(language);
+        looks[language] = LookOfOptions(form);
+    }
+    auto form = open();
+    for (const char* language :
+         {"Longer", "English", "Long", "English", "Longer", "Long", "Longer", "English"}) {
+        SCOPED_TRACE(language);
+        form->Window().ApplyLanguage(language);
+        const OptionsLook now = LookOfOptions(form);
+        for (const auto& [name, place] : looks[language].places)
+            EXPECT_EQ(now.places.at(name), place) << name.toStdString();
+        EXPECT_EQ(now.picture, looks[language].picture);
+        if (now.picture != looks[language].picture)
+            now.picture.save(
+                QString::fromStdString(GetAppDir() + ShotName(std::string("options-") + language)));
+    }
+    EXPECT_TRUE(folder.dialogs.messages.empty());
 }
 
 // Settings that cannot be written are reported when the window closes, while it still stands, and
