@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -263,8 +262,8 @@ TEST(HugeGifLoad, LoadsPeakNearThePixelsTheyHold) {
 }
 
 TEST(HugeGifLoad, ManyEmptyBlocksLoadAndFreeInLinearTime) {
-    // Five times the blocks take about five times as long, not twenty-five; the factor left between
-    // the two allows for a busy machine.
+    // Five times the blocks take about five times the processor time, not twenty-five; the factor left
+    // between the two allows for a busy machine.
     struct Case {
         const char* name;
         int count;
@@ -296,24 +295,22 @@ TEST(HugeGifLoad, ManyEmptyBlocksLoadAndFreeInLinearTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The best of two rounds, in a child process like the other loads.
+        // The best of three rounds, in a child process like the other loads.
         auto seconds = [&](int n) {
             const Bytes file = c.file(n);
             return testsupport::RunInChild<double>([&] {
                 ::alarm(120);
                 double best = 1e9;
-                for (int round = 0; round < 2; ++round) {
+                for (int round = 0; round < 3; ++round) {
                     auto stream = giftest::StreamOf(file);
-                    const auto start = std::chrono::steady_clock::now();
+                    const std::clock_t start = std::clock();
                     {
                         TGIFImage image;
                         image.LoadFromStream(*stream);
                         if (image.FrameCount() != (c.blocksAreFrames ? n : 1))
                             return -1.0;
                     }
-                    best = std::min(
-                        best,
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                    best = std::min(best, CpuSecondsSince(start));
                 }
                 return best;
             });

@@ -1,6 +1,7 @@
 #pragma once
 // Timing for the benchmarks: the median of a few timed runs, in milliseconds, for the figure lines
-// they print last, and the processor time of a stage.
+// they print last; and the processor time of a stage, which the benchmarks report and the tests of how
+// a cost grows compare.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -21,8 +22,8 @@ inline double MedianMs(const std::function<void()>& run, int runs = 9) {
     return ms[ms.size() / 2];
 }
 
-// Processor seconds of this process since start (a std::clock() reading): a busy machine stretches
-// wall time, not these.
+// Processor seconds of this process, all its threads, since start (a std::clock() reading): a busy
+// machine stretches wall time, not these.
 inline double CpuSecondsSince(std::clock_t start) {
     return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }

@@ -4,10 +4,11 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Relabel.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/BenchTiming.h"
 #include "tests/support/ChildProcess.h"
 
-#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -77,8 +78,9 @@ TEST(Languages, NoIndexOrAnOversizedOneGivesNoLanguages) {
 
 TEST(Languages, AnIndexOfManyNamesIsReadInTimeAboutLinearInItsLength) {
     // Each name listed, each with its language file and every other one with a flag, in a folder
-    // listed once: six times the names take about six times as long (not 36 times). The best of two
-    // reads in a child process.
+    // listed once: six times the names take about six times the processor time (not 36 times). The
+    // best of three reads in a child process, whose processor time other processes on a busy machine
+    // do not stretch as they stretch wall time.
     auto seconds = [](int count) {
         TempDir dir;
         const fs::path lang = dir.path() / "Languages";
@@ -95,14 +97,14 @@ TEST(Languages, AnIndexOfManyNamesIsReadInTimeAboutLinearInItsLength) {
         return testsupport::RunInChild<double>([&] {
             ::alarm(600);
             double best = 1e9;
-            for (int round = 0; round < 2; ++round) {
-                const auto start = std::chrono::steady_clock::now();
+            for (int round = 0; round < 3; ++round) {
+                const std::clock_t start = std::clock();
                 const std::vector<TLanguage> languages = ReadLanguageIndex(folder);
-                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                const double took = testsupport::CpuSecondsSince(start);
                 if (static_cast<int>(languages.size()) != count ||
                     languages.back().FlagFile.empty() != (count % 2 == 0))
                     return -1.0;
-                best = std::min(best, took.count());
+                best = std::min(best, took);
             }
             return best;
         });

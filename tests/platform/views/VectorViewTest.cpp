@@ -1,6 +1,7 @@
 // The vector view: text objects by handle, the template, mouse selection and placing, in-place
 // editing, flattening into layer 0 with coverage, the colour-range alpha and the design file.
 #include "platform/views/VectorView.h"
+#include "tests/support/BenchTiming.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -8,8 +9,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -218,7 +219,7 @@ namespace {
 
 // The timed paint runs in a new run of this test program: a forked copy of a program whose Qt already
 // painted would wait for the painting threads that did not come along. The variable names the
-// design file the child paints; it prints the time and the pictures' fingerprint.
+// design file the child paints; it prints the processor time and the pictures' fingerprint.
 constexpr const char* kPaintDesignVariable = "VECTOR_VIEW_PAINT_DESIGN";
 
 struct TimedPaint {
@@ -226,19 +227,20 @@ struct TimedPaint {
     size_t picture = 0;
 };
 
-// Paints the design and flattens it as the editor's OK does, the best of two rounds.
+// Paints the design and flattens it as the editor's OK does: the processor time of the child (all its
+// threads), which other processes on a busy machine do not stretch as they stretch wall time, the
+// best of three rounds.
 TimedPaint PaintDesign(const std::string& file) {
     TVectorView view(nullptr);
     view.resize(496, 280);
     TimedPaint out{1e9, 0};
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         if (!view.LoadObjectsFile(file))
             return {};
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         const QImage shot = view.grab().toImage();
         view.FlattenObjects();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        out.seconds = std::min(out.seconds, took.count());
+        out.seconds = std::min(out.seconds, testsupport::CpuSecondsSince(start));
         const QImage flat = ToArgbImage(view.LayerAt(0).Bitmap);
         out.picture = qHashBits(shot.constBits(), static_cast<size_t>(shot.sizeInBytes())) ^
                       qHashBits(flat.constBits(), static_cast<size_t>(flat.sizeInBytes()));
@@ -286,7 +288,8 @@ TEST(VectorViewPaint, ShadowedTextsInHugeBoxesPaintAsFastAsInTheirOwnBoxes) {
     // A design file of shadowed texts in boxes of 8000 pixels a side, as many as the reader takes when
     // each box covers the background, reopened as the editor does, painted in a view of the editor's
     // size and flattened as its OK does. Each shadow is worked out around its text, so the huge boxes
-    // give the same pictures in about the time boxes of 100 x 50 pixels take. Timed in a child process.
+    // give the same pictures in about the processor time boxes of 100 x 50 pixels take, measured in a
+    // child process.
     if (const char* file = std::getenv(kPaintDesignVariable)) {
         const TimedPaint p = PaintDesign(file);
         std::cout << "painted " << p.seconds << " " << p.picture << std::endl;
