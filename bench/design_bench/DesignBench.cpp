@@ -1,12 +1,13 @@
 // design_bench [COUNT [NAME]]
 // Text designs of COUNT texts (kHeavyDesignTexts, 100, by default), each saved as a design file and reopened
-// as the text editor does, then painted in a view of the editor's size and flattened as its OK does (NAME
-// picks one):
+// as the text editor does, then painted in a view of the editor's size at 100 %, fitted, at zoom 5 and at
+// the largest zoom (50), and flattened as its OK does; processor time (NAME picks one):
 //   far      texts of 16 KB placed far outside a 500 x 500 layer;
 //   huge     turned, shadowed texts of 16 KB in a 1000 pixel font over a 500 x 500 layer;
 //   layer    a 4600 x 4600 layer under large turned texts;
 //   marks    the editor's longest texts in its largest font, turned and shadowed, of letters each under
 //            as many combining marks as a design file takes;
+//   mixed    the same of Hebrew and Arabic words among Latin ones;
 //   largest  the editor's longest texts in its largest font, turned and shadowed, each across the whole
 //            of a 500 x 500 layer; at the default count the heaviest design the reader takes.
 // A design the reader refuses is reported as such and not painted.
@@ -119,6 +120,18 @@ int main(int argc, char** argv) {
              for (int n = 0; n < kMaxEditedTextChars; ++n)
                  marked += n % (kMaxCombiningMarks + 1) == 0 ? "a" : "\xCC\x81";
              return TurnedTexts(kMaxEditedBackgroundSide, count, marked, kMaxEditedFontHeight, {0, 0}, 400);
+         }},
+        {"mixed",
+         [&] {
+             // Hebrew and Arabic words among Latin ones and digits, as many characters as the editor takes.
+             const QString words = QString::fromUtf8("Clipmint \u05E9\u05DC\u05D5\u05DD 2024 "
+                                                     "\u0633\u0644\u0627\u0645 ");
+             QString text;
+             while (text.size() < kMaxEditedTextChars)
+                 text += words;
+             text.truncate(kMaxEditedTextChars);
+             return TurnedTexts(kMaxEditedBackgroundSide, count, text.toStdString(), kMaxEditedFontHeight,
+                                {-30000, 0}, kMaxDesignSide);
          }},
         {"largest",
          [&] {

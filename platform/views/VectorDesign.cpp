@@ -125,6 +125,9 @@ const char* CountFault(uint64_t count) {
 // Whether a run of more than kMaxCombiningMarks combining marks (Unicode's marks: non-spacing, spacing
 // and enclosing) follows one another anywhere in the UTF-8 text.
 bool HasLongMarkRun(const std::string& text) {
+    // The first mark is U+0300: a text without its lead byte or a larger one has none.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0xCC; }))
+        return false;
     int run = 0;
     for (const char32_t c : QString::fromStdString(text).toUcs4()) {
         const QChar::Category category = QChar::category(c);

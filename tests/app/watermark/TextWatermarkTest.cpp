@@ -350,6 +350,26 @@ TEST_F(Fixture, OkOnADesignBeyondTheTextWorkLimitTellsWhyAndKeepsTheEditorOpenOn
     EXPECT_EQ(QString::fromStdString(kept.Objects[0].Text), QString(kMaxEditedTextChars, QChar(0x20AC)));
 }
 
+TEST_F(Fixture, OkOnALetterUnderMoreCombiningMarksThanADesignTakesTellsWhy) {
+    // A letter under 4095 pasted acute accents: OK tells why the design cannot be kept and leaves the
+    // editor open on it, the old design file as it was.
+    const std::string before = KeepSmallDesign(DesignFile());
+    driveEditor = [&](wmtest::Editor& e) {
+        AddText(e, {10, 10}, QStringLiteral("a") + QString(kMaxEditedTextChars - 1, QChar(0x301)));
+        e.BtnOk->Click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text,
+                  QStringLiteral("The design cannot be saved: one of its texts puts "
+                                 "more than 30 combining marks on one letter."));
+        EXPECT_TRUE(e.form.isVisible()) << "the editor stays open";
+        EXPECT_EQ(e.VectorView1->ObjectsCount(), 1);
+        e.BtnCancel->Click();
+    };
+    TImageBitmap target;
+    EXPECT_FALSE(EditText(target));
+    EXPECT_TRUE(testsupport::ReadFile(DesignFile()) == before) << "the old design file stays";
+}
+
 TEST_F(Fixture, DesignThatWouldNotReopenIsRefusedWithAMessageAndTheOldOneStays) {
     const std::string before = KeepSmallDesign(DesignFile());
     driveEditor = [&](wmtest::Editor& e) {
