@@ -1,10 +1,13 @@
 // design_bench [COUNT [NAME]]
 // Text designs of COUNT texts (kHeavyDesignTexts, 100, by default), each saved as a design file and reopened
-// as the text editor does, then painted in a view of the editor's size and flattened as its OK does (NAME
-// picks one):
+// as the text editor does, then painted in a view of the editor's size at 100 %, fitted, at zoom 5 and at
+// the largest zoom (50), and flattened as its OK does; processor time (NAME picks one):
 //   far      texts of 16 KB placed far outside a 500 x 500 layer;
 //   huge     turned, shadowed texts of 16 KB in a 1000 pixel font over a 500 x 500 layer;
 //   layer    a 4600 x 4600 layer under large turned texts;
+//   marks    the editor's longest texts in its largest font, turned and shadowed, of letters each under
+//            as many combining marks as a design file takes;
+//   mixed    the same of Hebrew and Arabic words among Latin ones;
 //   largest  the editor's longest texts in its largest font, turned and shadowed, each across the whole
 //            of a 500 x 500 layer; at the default count the heaviest design the reader takes.
 // A design the reader refuses is reported as such and not painted.
@@ -12,9 +15,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -29,9 +32,10 @@ using namespace clipmint;
 namespace {
 
 double SecondsOf(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
+    // Processor time: the machine may be busy.
+    const std::clock_t t0 = std::clock();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return double(std::clock() - t0) / CLOCKS_PER_SEC;
 }
 
 std::string LongText(size_t bytes) {
@@ -58,9 +62,25 @@ void Measure(const char* name, TVectorDesign design, const QString& dir) {
         return;
     }
     view.show();
-    const double paint = SecondsOf([&] { (void)view.grab(); });
+    std::printf("%-7s load %.3f s ", name, load);
+    // At 100 %, fitted, and zoomed in as far as the editor goes, its middle in the view's middle.
+    const struct {
+        const char* name;
+        std::function<void()> set;
+    } zooms[] = {
+        {"paint", [&] { view.SetZoom(1.0); }},
+        {"fitted", [&] { view.SetZoom(view.FitZoom()); }},
+        {"zoom 5", [&] { view.SetZoom(5.0); }},
+        {"zoom 50", [&] { view.SetZoom(50.0); }},
+    };
+    for (const auto& z : zooms) {
+        z.set();
+        std::printf(" %s %.3f s ", z.name, SecondsOf([&] { (void)view.grab(); }));
+        std::fflush(stdout);
+    }
+    view.SetZoom(1.0);
     const double flatten = SecondsOf([&] { view.FlattenObjects(); });
-    std::printf("%-7s load %.3f s  paint %.3f s  flatten %.3f s\n", name, load, paint, flatten);
+    std::printf(" flatten %.3f s\n", flatten);
     std::fflush(stdout);
 }
 
@@ -92,6 +112,26 @@ int main(int argc, char** argv) {
         {"layer",
          [&] {
              return TurnedTexts(4600, count, LongText(64), 500, {-4000, 2000}, 12000);
+         }},
+        {"marks",
+         [&] {
+             // Letters under as many stacked combining acute accents as a design file takes on one.
+             std::string marked;
+             for (int n = 0; n < kMaxEditedTextChars; ++n)
+                 marked += n % (kMaxCombiningMarks + 1) == 0 ? "a" : "\xCC\x81";
+             return TurnedTexts(kMaxEditedBackgroundSide, count, marked, kMaxEditedFontHeight, {0, 0}, 400);
+         }},
+        {"mixed",
+         [&] {
+             // Hebrew and Arabic words among Latin ones and digits, as many characters as the editor takes.
+             const QString words = QString::fromUtf8("Clipmint \u05E9\u05DC\u05D5\u05DD 2024 "
+                                                     "\u0633\u0644\u0627\u0645 ");
+             QString text;
+             while (text.size() < kMaxEditedTextChars)
+                 text += words;
+             text.truncate(kMaxEditedTextChars);
+             return TurnedTexts(kMaxEditedBackgroundSide, count, text.toStdString(), kMaxEditedFontHeight,
+                                {-30000, 0}, kMaxDesignSide);
          }},
         {"largest",
          [&] {

@@ -1,5 +1,6 @@
 #include "platform/views/VectorDesign.h"
 
+#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -121,6 +122,24 @@ const char* CountFault(uint64_t count) {
     return count > kMaxDesignObjects ? "it holds more than 1000 texts" : nullptr;
 }
 
+// Whether a run of more than kMaxCombiningMarks combining marks (Unicode's marks: non-spacing, spacing
+// and enclosing) follows one another anywhere in the UTF-8 text.
+bool HasLongMarkRun(const std::string& text) {
+    // The first mark is U+0300: a text without its lead byte or a larger one has none.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0xCC; }))
+        return false;
+    int run = 0;
+    for (const char32_t c : QString::fromStdString(text).toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                          category == QChar::Mark_Enclosing;
+        run = mark ? run + 1 : 0;
+        if (run > kMaxCombiningMarks)
+            return true;
+    }
+    return false;
+}
+
 const char* ObjectFault(const TVectorObject& o) {
     if (o.Kind != TObjectKind::okNone && o.Kind != TObjectKind::okText)
         return "one of its objects is of an unknown kind";
@@ -136,6 +155,8 @@ const char* ObjectFault(const TVectorObject& o) {
         !InRange(o.AngleTenths, -kMaxAngleTenths, kMaxAngleTenths) || !InRange(o.MemoSetting, 0, 255) ||
         !InRange(o.FrameStyle, 0, 255))
         return "one of its texts has a font, colour or angle a design file does not hold";
+    if (HasLongMarkRun(o.Text))
+        return "one of its texts puts more than 30 combining marks on one letter";
     return nullptr;
 }
 

@@ -65,6 +65,9 @@ inline constexpr int kMaxObjectCoordinate = 1 << 20;
 inline constexpr int kMinFontHeight = 1;
 inline constexpr int kMaxFontHeight = 1000;
 inline constexpr int kMaxAngleTenths = 900;
+// Combining marks in a row (on one letter), as Unicode's stream-safe text format holds them: longer
+// runs stack glyph on glyph in one place, each painted in full, and no writing system needs them.
+inline constexpr int kMaxCombiningMarks = 30;
 
 // What the text editor lets a user make: texts of at most this many characters (typed in place), in a
 // font of at most 100 points (133 pixels at 96 pixels an inch), over a background of at most 500

@@ -445,12 +445,32 @@ bool TVectorView::LoadObjectsFile(const std::string& fileName, std::string* why)
 void TVectorView::PaintOverlay(QPainter& p) const {
     // The objects show where they land: on the layer.
     const TImageLayer& base = LayerAt(0);
+    const QRect background(0, 0, std::max(1, base.Width()), std::max(1, base.Height()));
+    const auto paintTexts = [this](QPainter& on) {
+        for (int h : order_)
+            if (h != editing_)
+                PaintTextObject(on, objects_.at(h));
+    };
     p.save();
-    p.setClipRect(QRectF(0, 0, std::max(1, base.Width()), std::max(1, base.Height())), Qt::IntersectClip);
-    for (int h : order_) {
-        if (h == editing_)
-            continue;
-        PaintTextObject(p, objects_.at(h));
+    p.setClipRect(QRectF(background), Qt::IntersectClip);
+    if (Zoom() > 1.0) {
+        // Zoomed in, the texts are painted at 100 % over the pixels of the background the view shows,
+        // and that picture is shown enlarged as the background is: the view shows the pixels the texts
+        // leave in the watermark, and a turned text costs no more than at 100 % however far it is
+        // zoomed in (enlarged, its outlines would cost more with every step of the zoom).
+        const QRect shown = p.clipBoundingRect().toAlignedRect() & background;
+        if (!shown.isEmpty()) {
+            QImage texts = NewImage(shown.size(), QImage::Format_ARGB32_Premultiplied);
+            texts.fill(Qt::transparent);
+            {
+                QPainter t(&texts);
+                t.translate(-shown.topLeft());
+                paintTexts(t);
+            }
+            p.drawImage(shown.topLeft(), texts);
+        }
+    } else {
+        paintTexts(p);
     }
     p.restore();
     QPen pen(QColor(0, 120, 215));

@@ -41,6 +41,14 @@ std::string KeepSmallDesign(const std::string& file) {
     return testsupport::ReadFile(file);
 }
 
+// Clicks OK on a design the design file cannot keep: one box tells the reason, and the editor stays open.
+void ExpectOkTellsWhy(const wmtest::Editor& e, const wmtest::Dialogs& dialogs, const char* reason) {
+    e.BtnOk->Click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("The design cannot be saved: %1.").arg(reason));
+    EXPECT_TRUE(e.form.isVisible()) << "the editor stays open";
+}
+
 constexpr uid_t kNobody = 65534;
 
 // Runs fn as the user nobody when the test runs as root, to whom no folder is read-only.
@@ -326,12 +334,9 @@ TEST_F(Fixture, OkOnADesignBeyondTheTextWorkLimitTellsWhyAndKeepsTheEditorOpenOn
         const int h = AddText(e, {10, 10}, QString(kMaxEditedTextChars, QChar(0x20AC)));
         while (v.ObjectsCount() <= int(kHeavyDesignTexts))
             v.AddObject(v.Object(h));
-        e.BtnOk->Click();
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].text,
-                  QStringLiteral("The design cannot be saved: its texts over the background hold more "
-                                 "letters, or larger ones, than a design file holds."));
-        EXPECT_TRUE(e.form.isVisible()) << "the editor stays open";
+        ExpectOkTellsWhy(e, dialogs,
+                         "its texts over the background hold more letters, or larger ones, than a design "
+                         "file holds");
         EXPECT_EQ(v.ObjectsCount(), int(kHeavyDesignTexts) + 1) << "on every text";
         testsupport::SaveScreenshot(e.form, QStringLiteral("text-watermark-refused"),
                                     CLIPMINT_SCREENSHOT_DIR);
@@ -348,6 +353,21 @@ TEST_F(Fixture, OkOnADesignBeyondTheTextWorkLimitTellsWhyAndKeepsTheEditorOpenOn
     ASSERT_TRUE(LoadVectorDesignFile(DesignFile(), kept));
     ASSERT_EQ(kept.Objects.size(), 1u);
     EXPECT_EQ(QString::fromStdString(kept.Objects[0].Text), QString(kMaxEditedTextChars, QChar(0x20AC)));
+}
+
+TEST_F(Fixture, OkOnALetterUnderMoreCombiningMarksThanADesignTakesTellsWhy) {
+    // A letter under 4095 pasted acute accents: OK tells why the design cannot be kept and leaves the
+    // editor open on it, the old design file as it was.
+    const std::string before = KeepSmallDesign(DesignFile());
+    driveEditor = [&](wmtest::Editor& e) {
+        AddText(e, {10, 10}, QStringLiteral("a") + QString(kMaxEditedTextChars - 1, QChar(0x301)));
+        ExpectOkTellsWhy(e, dialogs, "one of its texts puts more than 30 combining marks on one letter");
+        EXPECT_EQ(e.VectorView1->ObjectsCount(), 1);
+        e.BtnCancel->Click();
+    };
+    TImageBitmap target;
+    EXPECT_FALSE(EditText(target));
+    EXPECT_TRUE(testsupport::ReadFile(DesignFile()) == before) << "the old design file stays";
 }
 
 TEST_F(Fixture, DesignThatWouldNotReopenIsRefusedWithAMessageAndTheOldOneStays) {

@@ -140,6 +140,13 @@ TEST(VectorDesign, WhatSavesReopensAndWhatWouldNotIsRefusedBySaving) {
         {"box", object([](auto& o, bool b) { o.Width = b ? -1 : 0; })},
         {"position", object([](auto& o, bool b) { o.Left = kMaxObjectCoordinate + (b ? 1 : 0); })},
         {"text", object([](auto& o, bool b) { o.Text.assign(kMaxObjectTextBytes + (b ? 1 : 0), 'x'); })},
+        {"combining marks", object([](auto& o, bool b) {
+             // Acute accents, then enclosing circles and vowel signs, which are marks as well.
+             o.Text = "x";
+             for (int i = 0; i < kMaxCombiningMarks + (b ? 1 : 0); ++i)
+                 o.Text += i < 10 ? "\xCC\x81" : i < 20 ? "\xE2\x83\x9D" : "\xE0\xA4\xBE";
+             o.Text += "y\xCC\x81";
+         })},
         {"object count", [](TVectorDesign& d, bool b) { d.Objects.resize(kMaxDesignObjects + (b ? 1 : 0)); }},
         {"background opacity", [](TVectorDesign& d, bool b) { d.Transparency = b ? 256 : 255; }},
         {"file size",
