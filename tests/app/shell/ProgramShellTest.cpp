@@ -107,17 +107,23 @@ TYPED_TEST(ProgramShell, LanguageGeometryAtTheEndsOfTheRangeIsKeptWithinTheScree
     }
 }
 
-// A language that stretches the track bar's range to the ends of the 32-bit range, applied while a
-// video is open: the range is bounded, and the thumb settles at either end and steps from there, each
-// key showing the picture at its place.
-TYPED_TEST(ProgramShell, TrackBarRangeFromALanguageIsBoundedAndItsEndsWork) {
-    apptest::FakeProgramWindow<TypeParam> w;
+// Gives the window's program a language "Wide" that stretches the track bar's range to the ends of the
+// 32-bit range, and opens a video in it (the language not yet applied).
+template <typename Program> void OpenWithAWideTrackRangeLanguage(apptest::FakeProgramWindow<Program>& w) {
     const std::filesystem::path languages = w.folder.dir.path() / "Languages";
     apptest::Write(languages / "Lug.idx", "English\r\nWide\r\n");
     apptest::Write(languages / "Wide.isl",
                    "[FrmClipmint]\nTrackBarPlay.Max=2147483647\nTrackBarPlay.Min=-2147483648\n");
     w.Reopen();
     w.Open();
+}
+
+// A language that stretches the track bar's range to the ends of the 32-bit range, applied while a
+// video is open: the range is bounded, and the thumb settles at either end and steps from there, each
+// key showing the picture at its place.
+TYPED_TEST(ProgramShell, TrackBarRangeFromALanguageIsBoundedAndItsEndsWork) {
+    apptest::FakeProgramWindow<TypeParam> w;
+    OpenWithAWideTrackRangeLanguage(w);
     w.form->Window().ApplyLanguage("Wide");
     const TTrackBar* track = w.form->template Ctl<TTrackBar>("TrackBarPlay");
     EXPECT_EQ(track->Min(), -kMaxRelabelledTrackValue);
@@ -154,12 +160,7 @@ TYPED_TEST(ProgramShell, PageUpAndPageDownMoveAtLeastOnePictureWhateverTheRange)
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "a language's wide range" : "the program's range");
         apptest::FakeProgramWindow<TypeParam> w;
-        const std::filesystem::path languages = w.folder.dir.path() / "Languages";
-        apptest::Write(languages / "Lug.idx", "English\r\nWide\r\n");
-        apptest::Write(languages / "Wide.isl",
-                       "[FrmClipmint]\nTrackBarPlay.Max=2147483647\nTrackBarPlay.Min=-2147483648\n");
-        w.Reopen();
-        w.Open();
+        OpenWithAWideTrackRangeLanguage(w);
         if (wide)
             w.form->Window().ApplyLanguage("Wide");
         for (const int key : {Qt::Key_PageDown, Qt::Key_PageUp}) {

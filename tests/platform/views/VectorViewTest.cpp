@@ -3,15 +3,14 @@
 #include "platform/views/VectorView.h"
 #include "tests/support/BenchTiming.h"
 #include "tests/support/QtTestSupport.h"
+#include "tests/support/TestRerun.h"
 #include "tests/support/TestSupport.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProcess>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <iostream>
 
 using namespace clipmint;
@@ -248,25 +247,6 @@ TimedPaint PaintDesign(const std::string& file) {
     return out;
 }
 
-// Runs the current test again in a new run of this test program, with the variable naming the file;
-// what it printed, or an empty text when it did not finish within ten minutes.
-QByteArray RunTestInChild(const char* variable, const std::string& file) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(variable, QString::fromStdString(file));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QString::fromStdString(std::filesystem::canonical("/proc/self/exe").string()),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    if (!child.waitForFinished(600000)) {
-        child.kill();
-        child.waitForFinished();
-        return {};
-    }
-    return child.readAllStandardOutput();
-}
-
 // The fields of the child's line that starts with the word, or none.
 QList<QByteArray> ChildLine(const QByteArray& output, const QByteArray& word) {
     for (const QByteArray& line : output.split('\n'))
@@ -276,7 +256,8 @@ QList<QByteArray> ChildLine(const QByteArray& output, const QByteArray& word) {
 }
 
 TimedPaint PaintDesignInChild(const std::string& file) {
-    const QList<QByteArray> f = ChildLine(RunTestInChild(kPaintDesignVariable, file), "painted");
+    const QList<QByteArray> f = ChildLine(
+        testsupport::RunThisTestAgain(kPaintDesignVariable, QString::fromStdString(file)), "painted");
     if (f.isEmpty())
         return {};
     return {f.value(1).toDouble(), static_cast<size_t>(f.value(2).toULongLong())};
@@ -363,7 +344,8 @@ uint64_t RenderDesignInChild(const TVectorDesign& d) {
     testsupport::TempDir dir;
     const std::string file = dir.file("w.tmp");
     SaveVectorDesignFile(file, d);
-    const QList<QByteArray> f = ChildLine(RunTestInChild(kFlattenDesignVariable, file), "rendered");
+    const QList<QByteArray> f = ChildLine(
+        testsupport::RunThisTestAgain(kFlattenDesignVariable, QString::fromStdString(file)), "rendered");
     return f.isEmpty() ? 0 : f.value(1).toULongLong();
 }
 
