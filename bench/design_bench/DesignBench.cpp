@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/views/VectorView.h"
+#include "tests/support/BenchTiming.h"
 #include "tests/support/TextDesigns.h"
 
 using namespace clipmint;
@@ -35,7 +36,7 @@ double SecondsOf(const std::function<void()>& f) {
     // Processor time: the machine may be busy.
     const std::clock_t t0 = std::clock();
     f();
-    return double(std::clock() - t0) / CLOCKS_PER_SEC;
+    return testsupport::CpuSecondsSince(t0);
 }
 
 std::string LongText(size_t bytes) {

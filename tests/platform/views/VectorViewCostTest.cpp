@@ -2,6 +2,7 @@
 // fitted and zoomed in as far as the view goes, and flattens, each within a bound of processor time,
 // and zoomed in the view shows the texts' own pixels enlarged.
 #include "platform/views/VectorView.h"
+#include "tests/support/BenchTiming.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/TestRerun.h"
 #include "tests/support/TestSupport.h"
@@ -64,10 +65,6 @@ TVectorDesign CentredTexts(int count, const std::string& text, int fontHeight, i
     return d;
 }
 
-double CpuSeconds() {
-    return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
 // Opens each design file as the text editor does, in a view of its size, and prints the processor
 // time its paints at 100 %, fitted and at the largest zoom, and its flattening take; or that the
 // reader refused it.
@@ -83,9 +80,9 @@ void MeasureDesigns(const std::string& list) {
         }
         std::cout << "cost " << name;
         const auto time = [&](const char* what, auto work) {
-            const double start = CpuSeconds();
+            const std::clock_t start = std::clock();
             work();
-            std::cout << " " << what << " " << CpuSeconds() - start << std::flush;
+            std::cout << " " << what << " " << testsupport::CpuSecondsSince(start) << std::flush;
         };
         time("100%", [&] {
             view.SetZoom(1.0);
